@@ -1,0 +1,84 @@
+// Loading a COB file into the image and showing its header.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cob/translator.h"
+
+namespace quorvel {
+
+namespace {
+
+std::string HexField(int32_t value) { return "0x" + Hex(static_cast<uint32_t>(value), 8); }
+
+// Reads at most `limit` bytes of the file; an empty message means success.
+std::string ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>* bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+  bytes->clear();
+  bytes->resize(limit);
+  size_t got = 0;
+  while (got < limit) {
+    const ssize_t n = ::read(fd, bytes->data() + got, limit - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string reason = std::strerror(errno);
+      ::close(fd);
+      return "cannot read " + path + ": " + reason;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes->resize(got);
+  if (::close(fd) != 0) return "cannot read " + path + ": " + std::strerror(errno);
+  return "";
+}
+
+}  // namespace
+
+LoadResult Translator::LoadCobFile(const std::string& path) {
+  // One byte more than the image holds tells a file that does not fit.
+  std::vector<uint8_t> bytes;
+  const std::string error = ReadFileBytes(path, kCobImageSize + 1, &bytes);
+  if (!error.empty()) return {OpenOutcome::IoError, 0, error};
+  if (bytes.empty()) return {OpenOutcome::Refused, 0, path + " is empty: there is nothing to translate"};
+  if (bytes.size() > static_cast<size_t>(kCobImageSize))
+    return {OpenOutcome::Refused, 0,
+            path + " is too long for a COB file: more than " + Decimal(kCobImageSize) + " bytes"};
+
+  std::fill(state_.Image.begin(), state_.Image.end(), 0);
+  std::copy(bytes.begin(), bytes.end(), state_.Image.begin());
+  state_.IndexReturnWords();
+  const int32_t fileLength = static_cast<int32_t>(bytes.size());
+
+  CobHeader& h = state_.Header;
+  h.Ident = Word(0);
+  h.ScriptCount = Word(4);
+  h.PieceCount = Word(8);
+  h.CodeLength = Word(12);
+  h.StaticVarCount = Word(16);
+  // Word 5 (byte 20) is not kept.
+  h.ScriptCodeTableOffset = Word(24);
+  h.ScriptNameTableOffset = Word(28);
+  h.PieceNameTableOffset = Word(32);
+  h.ScriptCodeOffset = Word(36);
+  h.NameDataOffset = Word(40);
+
+  display_.SetInfoLabel(InfoLabel::INF01, HexField(h.Ident));
+  display_.SetInfoLabel(InfoLabel::inf02, Decimal(h.ScriptCount));
+  display_.SetInfoLabel(InfoLabel::inf03, Decimal(h.PieceCount));
+  display_.SetInfoLabel(InfoLabel::inf04, Decimal(h.CodeLength));
+  display_.SetInfoLabel(InfoLabel::inf05, Decimal(h.StaticVarCount));
+  display_.SetInfoLabel(InfoLabel::inf06, HexField(h.ScriptCodeTableOffset));
+  display_.SetInfoLabel(InfoLabel::inf07, HexField(h.ScriptNameTableOffset));
+  display_.SetInfoLabel(InfoLabel::inf08, HexField(h.PieceNameTableOffset));
+  display_.SetInfoLabel(InfoLabel::inf09, HexField(h.ScriptCodeOffset));
+  display_.SetInfoLabel(InfoLabel::inf10, HexField(h.NameDataOffset));
+
+  return {OpenOutcome::Translated, fileLength, ""};
+}
+
+}  // namespace quorvel

@@ -1,0 +1,97 @@
+// The translation core: one object owns the translator state and the output
+// lines, and every operation of the pipeline is one of its methods, working on
+// them in place. The window and the command-line front end both drive it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "cob/display.h"
+#include "cob/translator_state.h"
+
+namespace quorvel {
+
+using LineList = std::deque<std::string>;
+
+// How opening a file ended.
+enum class OpenOutcome {
+  Translated,  // the text is in OutputLines
+  IoError,     // the file could not be read; nothing changed but Label14
+  Refused,     // the file cannot be a COB file we translate; the status label says why
+};
+
+struct OpenResult {
+  OpenOutcome outcome = OpenOutcome::Translated;
+  std::string message;  // the reason, for IoError and Refused
+};
+
+// What LoadCobFile read.
+struct LoadResult {
+  OpenOutcome outcome = OpenOutcome::Translated;  // Translated means: loaded
+  int32_t FileLength = 0;
+  std::string message;
+};
+
+class Translator {
+ public:
+  explicit Translator(Display& display);
+  Translator(const Translator&) = delete;
+  Translator& operator=(const Translator&) = delete;
+
+  // Window creation: empties the status label and fills the fixed tables.
+  void FillFixedTables();
+
+  // The open command once a file has been chosen and exists: writes the file
+  // name into Label14, loads, reads the tables and the branch targets, and
+  // translates. `fullPath` is the name as the user chose it.
+  OpenResult OpenCobFile(const std::string& fullPath);
+
+  // The steps of the pipeline, in the order the open command runs them.
+  LoadResult LoadCobFile(const std::string& path);
+  // Empty when the header and tables can be translated, else the reason.
+  std::string CheckScriptTables(int32_t fileLength) const;
+  void ReadScriptTables();
+  void CollectBranchTargets(int32_t fileLength);
+  void TranslateScripts();
+
+  // One step of the backward walk; see the translate/ sources.
+  bool TranslateStatement(const std::string& key, int32_t cursor);
+  // Infix text of the value whose last word is at `offset`.
+  std::string RebuildExpression(int32_t offset);
+  // Text of the GET frame whose OP_GET word is at `g`.
+  std::string ReadGetFrame(int32_t g);
+
+  // Case-insensitive replacement in every line ("*") or in the runs of the
+  // scripts whose name begins with `selector`.
+  void ReplaceInScripts(const std::string& replacement, const std::string& search,
+                        const std::string& selector);
+  void RunPostProcessing();
+
+  // When false, TranslateScripts leaves the driver's lines as they stand.
+  void SetPostProcessing(bool enabled) { postProcessing_ = enabled; }
+
+  TranslatorState& State() { return state_; }
+  const TranslatorState& State() const { return state_; }
+  LineList& OutputLines() { return lines_; }
+  const LineList& OutputLines() const { return lines_; }
+  Display& Ui() { return display_; }
+
+  // Shorthands for the words of the image.
+  int32_t Word(int64_t offset) const { return WordAt(state_.Image, offset); }
+  std::string Key(int64_t offset) const { return HexKeyAt(state_.Image, offset); }
+
+  // Status label text followed by an immediate repaint.
+  void ShowStatus(const std::string& text);
+
+ private:
+  Display& display_;
+  TranslatorState state_;
+  LineList lines_;
+  bool postProcessing_ = true;
+};
+
+// The saved form of the lines: each followed by CR LF, bytes as they are.
+std::string BosFileBytes(const LineList& lines);
+
+}  // namespace quorvel

@@ -1,0 +1,7 @@
+#include "cob/translator.h"
+
+namespace quorvel {
+
+void Translator::TranslateScripts() {}
+
+}  // namespace quorvel

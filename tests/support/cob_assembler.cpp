@@ -1,0 +1,177 @@
+#include "support/cob_assembler.h"
+
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "cob/words.h"
+
+namespace quorvel::test {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+int32_t ParseNumber(const std::string& text, int line) {
+  try {
+    size_t used = 0;
+    long long v;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+      v = std::stoll(text.substr(2), &used, 16), used += 2;
+    else if (text.size() > 3 && text[0] == '-' && text[1] == '0' && (text[2] == 'x' || text[2] == 'X'))
+      v = -std::stoll(text.substr(3), &used, 16), used += 3;
+    else
+      v = std::stoll(text, &used, 10);
+    if (used != text.size()) throw std::invalid_argument(text);
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+  } catch (const std::exception&) {
+    throw std::runtime_error("listing line " + std::to_string(line) + ": not a number: " + text);
+  }
+}
+
+struct Fixup {
+  size_t index;
+  std::string label;
+  int line;
+};
+
+}  // namespace
+
+AssembledCode Assemble(std::string_view listing) {
+  AssembledCode out;
+  std::map<std::string, int32_t> labels;
+  std::vector<Fixup> fixups;
+  std::istringstream in{std::string(listing)};
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    for (const char* mark : {"#", "//"}) {
+      const size_t at = raw.find(mark);
+      if (at != std::string::npos) raw.erase(at);
+    }
+    std::istringstream words(raw);
+    std::vector<std::string> tok;
+    for (std::string w; words >> w;) tok.push_back(w);
+    if (tok.empty()) continue;
+
+    if (tok[0].front() == '@' && tok[0].back() == ':') {
+      labels[tok[0].substr(0, tok[0].size() - 1)] = static_cast<int32_t>(out.words.size());
+      continue;
+    }
+    if (tok[0] == "script") {
+      if (tok.size() != 2) throw std::runtime_error("listing line " + std::to_string(lineNo) + ": script NAME");
+      out.scriptNames.push_back(tok[1]);
+      out.scriptStarts.push_back(static_cast<int32_t>(out.words.size()));
+      continue;
+    }
+
+    const std::string op = Upper(tok[0]);
+    int32_t opcode = 0;
+    if (op == "WORD") {
+      // raw words only
+    } else if (op == "PUSH_CONST") {
+      opcode = OP_PUSH_CONSTANT;
+    } else if (op == "PUSH_LOCAL") {
+      opcode = OP_PUSH_LOCAL;
+    } else if (op == "PUSH_STATIC") {
+      opcode = OP_PUSH_STATIC;
+    } else {
+      const std::string name = "OP_" + op;
+      const OpcodeInfo* found = nullptr;
+      for (const OpcodeInfo& info : OpcodeTable())
+        if (name == info.name) found = &info;
+      if (found == nullptr) throw std::runtime_error("listing line " + std::to_string(lineNo) + ": unknown " + tok[0]);
+      opcode = found->value;
+    }
+    if (op != "WORD") out.words.push_back(opcode);
+    for (size_t i = 1; i < tok.size(); ++i) {
+      if (tok[i].front() == '@') {
+        fixups.push_back({out.words.size(), tok[i], lineNo});
+        out.words.push_back(0);
+      } else {
+        out.words.push_back(ParseNumber(tok[i], lineNo));
+      }
+    }
+  }
+  for (const Fixup& f : fixups) {
+    auto it = labels.find(f.label);
+    if (it == labels.end()) throw std::runtime_error("listing line " + std::to_string(f.line) + ": no label " + f.label);
+    out.words[f.index] = it->second;
+  }
+  return out;
+}
+
+void PutWord(std::vector<uint8_t>& bytes, size_t offset, int32_t value) {
+  if (bytes.size() < offset + 4) bytes.resize(offset + 4, 0);
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int32_t GetWord(const std::vector<uint8_t>& bytes, size_t offset) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes.at(offset + i)) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+CobLayout LayoutOf(const CobSpec& spec) {
+  const AssembledCode code = Assemble(spec.listing);
+  CobLayout l{};
+  l.codeLength = static_cast<int32_t>(code.words.size());
+  l.scriptCodeTable = 44 + 4 * l.codeLength;
+  l.scriptNameTable = l.scriptCodeTable + 4 * static_cast<int32_t>(code.scriptNames.size());
+  l.pieceNameTable = l.scriptNameTable + 4 * static_cast<int32_t>(code.scriptNames.size());
+  l.names = l.pieceNameTable + 4 * static_cast<int32_t>(spec.pieces.size());
+  return l;
+}
+
+std::vector<uint8_t> BuildCob(const CobSpec& spec) {
+  const AssembledCode code = Assemble(spec.listing);
+  const CobLayout l = LayoutOf(spec);
+  const int32_t scripts = static_cast<int32_t>(code.scriptNames.size());
+  const int32_t pieces = static_cast<int32_t>(spec.pieces.size());
+
+  std::vector<uint8_t> bytes(static_cast<size_t>(l.names), 0);
+  PutWord(bytes, 0, spec.ident.value_or(4));
+  PutWord(bytes, 4, spec.scriptCount.value_or(scripts));
+  PutWord(bytes, 8, spec.pieceCount.value_or(pieces));
+  PutWord(bytes, 12, spec.codeLength.value_or(l.codeLength));
+  PutWord(bytes, 16, spec.staticVars.value_or(spec.staticVarCount));
+  PutWord(bytes, 20, spec.word5.value_or(0));
+  PutWord(bytes, 24, spec.scriptCodeTableOffset.value_or(l.scriptCodeTable));
+  PutWord(bytes, 28, spec.scriptNameTableOffset.value_or(l.scriptNameTable));
+  PutWord(bytes, 32, spec.pieceNameTableOffset.value_or(l.pieceNameTable));
+  PutWord(bytes, 36, spec.scriptCodeOffset.value_or(44));
+  PutWord(bytes, 40, spec.nameDataOffset.value_or(l.names));
+
+  for (size_t i = 0; i < code.words.size(); ++i) PutWord(bytes, 44 + 4 * i, code.words[i]);
+  const std::vector<int32_t>& starts = spec.scriptCodeTable ? *spec.scriptCodeTable : code.scriptStarts;
+  for (size_t k = 0; k < starts.size() && static_cast<int32_t>(k) < scripts; ++k)
+    PutWord(bytes, static_cast<size_t>(l.scriptCodeTable) + 4 * k, starts[k]);
+
+  auto addName = [&bytes](const std::string& name) {
+    const int32_t at = static_cast<int32_t>(bytes.size());
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(0);
+    return at;
+  };
+  for (int32_t k = 0; k < scripts; ++k)
+    PutWord(bytes, static_cast<size_t>(l.scriptNameTable + 4 * k), addName(code.scriptNames[static_cast<size_t>(k)]));
+  for (int32_t k = 0; k < pieces; ++k)
+    PutWord(bytes, static_cast<size_t>(l.pieceNameTable + 4 * k), addName(spec.pieces[static_cast<size_t>(k)]));
+  return bytes;
+}
+
+std::vector<uint8_t> BuildCob(std::string_view listing, std::vector<std::string> pieces, int32_t staticVarCount) {
+  CobSpec spec;
+  spec.listing = std::string(listing);
+  spec.pieces = std::move(pieces);
+  spec.staticVarCount = staticVarCount;
+  return BuildCob(spec);
+}
+
+}  // namespace quorvel::test

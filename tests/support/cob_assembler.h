@@ -1,0 +1,66 @@
+// A small assembler that builds COB files for the tests from a readable
+// listing of code words, one instruction a line:
+//
+//   script Create          starts a script (its first word is the next one)
+//     push_const 1         PUSH_CONSTANT and its value (also push_local, push_static)
+//     EQUAL                any opcode by its name without OP_, in any case
+//     JUMP_IF_FALSE @end   inline operands follow the name: numbers or @labels
+//     SHOW 2
+//   @end:                  a label: the code-area index of the next word
+//     word 0x00202920      a raw word
+//     RETURN
+//
+// Comments start with '#' or "//". Numbers are decimal or 0x-hexadecimal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::test {
+
+struct AssembledCode {
+  std::vector<int32_t> words;
+  std::vector<std::string> scriptNames;
+  std::vector<int32_t> scriptStarts;  // code-area word indices
+};
+
+// Assembles a listing; throws std::runtime_error on a line it cannot read.
+AssembledCode Assemble(std::string_view listing);
+
+struct CobSpec {
+  std::string listing;
+  std::vector<std::string> pieces;
+  int32_t staticVarCount = 0;
+
+  // Header words that replace what the layout gives.
+  std::optional<int32_t> ident, scriptCount, pieceCount, codeLength, staticVars, word5;
+  std::optional<int32_t> scriptCodeTableOffset, scriptNameTableOffset, pieceNameTableOffset;
+  std::optional<int32_t> scriptCodeOffset, nameDataOffset;
+  // Replaces the script code table entries (code-area word indices).
+  std::optional<std::vector<int32_t>> scriptCodeTable;
+};
+
+// Lays a COB file out as the compiler does: the 44-byte header, the code
+// area, the script code table, the script name table, the piece name table,
+// then the names, each ended by a zero byte.
+std::vector<uint8_t> BuildCob(const CobSpec& spec);
+
+// Shorthand: a file of one listing with the given pieces and static count.
+std::vector<uint8_t> BuildCob(std::string_view listing, std::vector<std::string> pieces = {},
+                              int32_t staticVarCount = 0);
+
+// Little-endian words to bytes, and a word patched into a built file.
+void PutWord(std::vector<uint8_t>& bytes, size_t offset, int32_t value);
+int32_t GetWord(const std::vector<uint8_t>& bytes, size_t offset);
+
+// Where BuildCob put its tables, for tests that patch a file.
+struct CobLayout {
+  int32_t codeLength;
+  int32_t scriptCodeTable, scriptNameTable, pieceNameTable, names;
+};
+CobLayout LayoutOf(const CobSpec& spec);
+
+}  // namespace quorvel::test

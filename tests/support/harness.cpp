@@ -1,0 +1,70 @@
+#include "support/harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quorvel::test {
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ScratchDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  return Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string ScratchDir::Write(const std::string& name, const std::string& bytes) const {
+  const std::string path = path_ + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Session::Session() : translator(recorder) { translator.FillFixedTables(); }
+
+OpenResult Session::Open(const std::vector<uint8_t>& bytes, const std::string& name) {
+  return translator.OpenCobFile(dir.Write(name, bytes));
+}
+
+int32_t Session::Load(const std::vector<uint8_t>& bytes, const std::string& name) {
+  const LoadResult load = translator.LoadCobFile(dir.Write(name, bytes));
+  if (load.outcome != OpenOutcome::Translated) throw std::runtime_error(load.message);
+  const std::string problem = translator.CheckScriptTables(load.FileLength);
+  if (!problem.empty()) throw std::runtime_error(problem);
+  translator.ReadScriptTables();
+  translator.CollectBranchTargets(load.FileLength);
+  return load.FileLength;
+}
+
+std::vector<std::string> Session::Lines() const {
+  const LineList& lines = translator.OutputLines();
+  return {lines.begin(), lines.end()};
+}
+
+std::vector<std::string> TranslateLines(const std::vector<uint8_t>& bytes, bool post) {
+  Session s;
+  s.translator.SetPostProcessing(post);
+  const OpenResult r = s.Open(bytes);
+  if (r.outcome != OpenOutcome::Translated) throw std::runtime_error(r.message);
+  return s.Lines();
+}
+
+}  // namespace quorvel::test
