@@ -47,11 +47,11 @@ script SmokeUnit
 script RestoreAfterDelay
   push_static 0
   SLEEP
+  push_const 27300
   push_const 0
-  push_const 27306
   TURN 1 1
+  push_const 27300
   push_const 0
-  push_const 27306
   TURN 2 0
   push_const 0
   push_const 0
@@ -116,9 +116,11 @@ script Killed
   EXPLODE 0
   push_const 32
   EXPLODE 1
-  push_const 1
-  RETURN
 @severe:
+  push_local 0
+  push_const 25
+  GREATER
+  JUMP_IF_FALSE @end
   push_const 2
   POP_LOCAL 1
   push_const 256
@@ -131,6 +133,7 @@ script Killed
   push_const 8
   BITWISE_OR
   EXPLODE 3
+@end:
   push_const 0
   RETURN
 )";

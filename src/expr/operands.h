@@ -1,0 +1,28 @@
+// Texts of pushed operands, shared by the statement forms and the
+// expression reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cob/translator_state.h"
+
+namespace quorvel {
+
+// "var" + the number in upper-case hexadecimal, at least two digits.
+inline std::string LocalName(int32_t number) { return "var" + Hex(static_cast<uint32_t>(number), 2); }
+
+inline bool IsPushOpcode(int32_t word) {
+  return word == OP_PUSH_CONSTANT || word == OP_PUSH_LOCAL || word == OP_PUSH_STATIC;
+}
+
+// Text of a pushed value v whose push opcode word is `pushWord`: a constant in
+// signed decimal, a local as "varNN", a static by its name. False when the
+// word is no push opcode.
+bool PushText(const TranslatorState& s, int32_t pushWord, int32_t v, std::string* text);
+
+// Like PushText for a local or static push only (constants are rendered by
+// each form in its own way).
+bool VariableText(const TranslatorState& s, int32_t pushWord, int32_t v, std::string* text);
+
+}  // namespace quorvel
