@@ -118,6 +118,24 @@ int32_t GetWord(const std::vector<uint8_t>& bytes, size_t offset) {
   return static_cast<int32_t>(v);
 }
 
+void PutBytes(std::vector<uint8_t>& bytes, size_t offset, std::string_view data) {
+  if (bytes.size() < offset + data.size()) bytes.resize(offset + data.size(), 0);
+  for (size_t i = 0; i < data.size(); ++i) bytes[offset + i] = static_cast<uint8_t>(data[i]);
+}
+
+std::string ScriptsListing(int count, const std::string& prefix) {
+  std::string listing;
+  for (int k = 1; k <= count; ++k)
+    listing += "script " + prefix + std::to_string(k) + "\n  push_const 0\n  RETURN\n";
+  return listing;
+}
+
+std::string FillerWords(int count) {
+  std::string listing;
+  for (int i = 0; i < count; ++i) listing += "  word 0\n";
+  return listing;
+}
+
 CobLayout LayoutOf(const CobSpec& spec) {
   const AssembledCode code = Assemble(spec.listing);
   CobLayout l{};
@@ -166,12 +184,16 @@ std::vector<uint8_t> BuildCob(const CobSpec& spec) {
   return bytes;
 }
 
-std::vector<uint8_t> BuildCob(std::string_view listing, std::vector<std::string> pieces, int32_t staticVarCount) {
+CobSpec SpecOf(std::string_view listing, std::vector<std::string> pieces, int32_t staticVarCount) {
   CobSpec spec;
   spec.listing = std::string(listing);
   spec.pieces = std::move(pieces);
   spec.staticVarCount = staticVarCount;
-  return BuildCob(spec);
+  return spec;
+}
+
+std::vector<uint8_t> BuildCob(std::string_view listing, std::vector<std::string> pieces, int32_t staticVarCount) {
+  return BuildCob(SpecOf(listing, std::move(pieces), staticVarCount));
 }
 
 }  // namespace quorvel::test

@@ -48,6 +48,10 @@ struct CobSpec {
 // then the names, each ended by a zero byte.
 std::vector<uint8_t> BuildCob(const CobSpec& spec);
 
+// A spec of one listing with the given pieces and static count, to adjust
+// further before BuildCob or LayoutOf.
+CobSpec SpecOf(std::string_view listing, std::vector<std::string> pieces = {}, int32_t staticVarCount = 0);
+
 // Shorthand: a file of one listing with the given pieces and static count.
 std::vector<uint8_t> BuildCob(std::string_view listing, std::vector<std::string> pieces = {},
                               int32_t staticVarCount = 0);
@@ -62,5 +66,23 @@ struct CobLayout {
   int32_t scriptCodeTable, scriptNameTable, pieceNameTable, names;
 };
 CobLayout LayoutOf(const CobSpec& spec);
+
+// Byte offsets of the header words, for tests that patch a built file.
+namespace header {
+inline constexpr size_t kIdent = 0, kScriptCount = 4, kPieceCount = 8, kCodeLength = 12, kStaticVarCount = 16,
+                        kWord5 = 20, kScriptCodeTable = 24, kScriptNameTable = 28, kPieceNameTable = 32,
+                        kScriptCode = 36, kNameData = 40;
+}  // namespace header
+
+// Raw bytes (a name, a run of text) written into a built file at an offset,
+// growing the file when needed.
+void PutBytes(std::vector<uint8_t>& bytes, size_t offset, std::string_view data);
+
+// A listing of `count` scripts named prefix1, prefix2, ..., each
+// `push_const 0` and `RETURN`.
+std::string ScriptsListing(int count, const std::string& prefix = "Script");
+
+// `count` raw zero words, to pad a script to a given length.
+std::string FillerWords(int count);
 
 }  // namespace quorvel::test
