@@ -1,0 +1,88 @@
+// The last three steps: static variables that nothing reads are taken out,
+// the text is searched for marks of an incomplete translation, and the final
+// status and the banner line are put in place.
+#include "post/passes.h"
+
+namespace quorvel::post {
+
+namespace {
+
+constexpr int kMaxSweeps = 30;
+constexpr std::string_view kStaticPattern = "VAR_STATIC";
+
+}  // namespace
+
+void RemoveStaticVars(Translator& t) {
+  LineList& lines = t.OutputLines();
+  for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+    // Line 0 is the "piece" line when there are pieces. Without pieces the
+    // declaration itself is line 0, and the search must meet it before any
+    // use, or an entry could go while a line still uses its variable.
+    const size_t start = !lines.empty() && lines[0].starts_with("static-var ") ? 0 : 1;
+    size_t found = lines.size();
+    std::string name;
+    for (size_t i = start; i < lines.size(); ++i) {
+      const std::string_view text = WithoutTabs(lines[i]);
+      const size_t pos = FindFolded(text, kStaticPattern);
+      Progress(t, i);
+      if (pos != kNotFound) {
+        found = i;
+        name = UpperAZ(Sub(text, pos, 12));
+        break;
+      }
+    }
+    if (found == lines.size()) return;
+
+    size_t uses = 1;
+    size_t lastUse = found;
+    for (size_t i = found + 1; i < lines.size(); ++i) {
+      if (FindFolded(lines[i], name) != kNotFound) {
+        ++uses;
+        lastUse = i;
+      }
+    }
+    if (uses == 1 || uses == 2) {
+      t.ReplaceInScripts("", "," + name, "*");
+      t.ReplaceInScripts("", name + " ,", "*");
+      t.ReplaceInScripts(" ", "static-var " + name + "  ;", "*");
+      t.ReplaceInScripts(" ", "static-var " + name + "   ;", "*");
+    }
+    // The one line that used it, typically its only assignment, goes too.
+    if (uses == 2) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(lastUse));
+    t.Ui().RepaintNow();
+  }
+}
+
+bool SearchErrors(Translator& t) {
+  const LineList& lines = t.OutputLines();
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view text = WithoutTabs(lines[i]);
+    for (size_t p = 0; p < text.size(); ++p) {
+      const std::string_view here = text.substr(p);
+      if (StartsFolded(here, "ERR")) {
+        t.ShowStatus("ERREUR ERR");
+        return true;
+      }
+      if (StartsFolded(here, "VAR0")) {
+        t.ShowStatus("ERREUR VAR");
+        return true;
+      }
+    }
+    Progress(t, i);
+  }
+  return false;
+}
+
+void Complete(Translator& t, bool errorFound) {
+  LineList& lines = t.OutputLines();
+  Progress(t, lines.size());
+  if (errorFound) {
+    t.Ui().RepaintNow();
+  } else {
+    t.ShowStatus("UNSCRIPT COMPLETED");
+  }
+  lines.push_front(" ");
+  lines.push_front("// " + t.State().FilePath + " DECIPHERED BY QUORVEL Ver 3.1 " + kAuthorCredit);
+}
+
+}  // namespace quorvel::post

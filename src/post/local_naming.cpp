@@ -1,0 +1,133 @@
+// Conventional names for the locals of well-known scripts, TRUE for constant
+// conditions and flags, and piece names for the piece numbers held in three
+// well-known locals. The order of the rows matters: a prefix such as "aim"
+// also selects AimFrom scripts, which the earlier "aimfrom" row has named.
+#include <array>
+#include <cstdint>
+
+#include "post/passes.h"
+
+namespace quorvel::post {
+
+namespace {
+
+constexpr Replacement kAfterRockUnit[] = {
+    {"*", "while (1 )", "WHILE ( TRUE )"},
+    {"*", "if (1 )", "IF ( TRUE )"},
+    {"sweetspo", "var00", "piecenum"},
+    {"fire", "var00", "barrelnum"},
+    {"pilotlight", "var00", "choix"},
+    {"queryland", "var00", "piece1"},
+    {"queryland", "var01", "piece2"},
+    {"querytransport", "var01", "height"},
+    {"query", "var00", "piecenum"},
+    {"transport", "var00", "unitid"},
+    {"transportdrop", "var01", "position"},
+    {"killed", "var00", "severity"},
+    {"killed", "var01", "corpsetype"},
+    {"aimfrom", "var00", "piecenum"},
+    {"aim", "var00", "heading"},
+    {"aim", "var01", "pitch"},
+    {"aim", "var02", "somebody_was_playing_with_my_cannon"},
+    {"motioncontrol", "var00", "moving"},
+    {"motioncontrol", "var01", "aiming"},
+    {"motioncontrol", "var02", "just_moved"},
+    {"setsfxoccupy", "var00", "level"},
+};
+
+// The motion flags were named by the MOTIONCONTROL pass; the comparison
+// ignores case, so bCanaim = 0 is found too and written as bCanAim.
+constexpr Replacement kAfterPieceNum[] = {
+    {"*", "bCanAim = 0", "bCanAim = FALSE"},
+    {"*", "bCanAim = 1", "bCanAim = TRUE"},
+    {"*", "bMoving = 1", "bMoving = TRUE"},
+    {"*", "bMoving = 0", "bMoving = FALSE"},
+    {"*", "bAiming = 0", "bAiming = FALSE"},
+    {"*", "bAiming = 1", "bAiming = TRUE"},
+    {"setmaxreloadtime", "var00", "time"},
+};
+
+constexpr Replacement kAfterStartBuilding[] = {
+    {"*", "RequestState(0)", "RequestState( ACTIVE )"},
+    {"*", "RequestState(1)", "RequestState( INACTIVE )"},
+    {"startbuilding", "var00", "heading"},
+    {"startbuilding", "var01", "pitch"},
+    {"startbuilding", "var02", "usednow"},
+    {"targetheading", "var00", "heading"},
+    {"targetheading", "var01", "pitch"},
+    {"targetheading", "var02", "usednow"},
+};
+
+constexpr Replacement kAfterSignalMasks[] = {
+    {"boom", "var00", "posxz"},
+    {"boom", "var01", "posy"},
+    {"boom", "var02", "dxz"},
+    {"boom", "var03", "dy"},
+    {"boom", "var04", "lenxz"},
+    {"begintransport", "var00", "height"},
+};
+
+constexpr Replacement kAfterMoveRate[] = {{"targetclear", "var00", "which"}};
+constexpr Replacement kAfterPieceX[] = {{"setspeed", "var00", "the_speed"}};
+constexpr Replacement kAfterSetSpeed[] = {{"setdirection", "var00", "dir"}};
+
+// A piece number far beyond any table names no piece.
+constexpr int64_t kNoPiece = -1;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// `text` begins with `head` ("piecenum = ", "piece1 = ", "piece2 = "). When
+// the value is a decimal number, the text up to it, with the blank after it,
+// becomes the head and the name of that piece in every line.
+void NamePieceNumber(Translator& t, const std::string& text, std::string_view head) {
+  size_t k = head.size();
+  while (k < text.size() && text[k] == ' ') ++k;
+  if (k >= text.size() || !IsDigit(text[k])) return;
+  size_t end = k;
+  while (end < text.size() && text[end] != ' ' && text[end] != ';') ++end;
+
+  int64_t number = 0;
+  for (size_t p = k; p < end; ++p) {
+    // A run that is not all digits is not a piece number: leave the line.
+    if (!IsDigit(text[p])) return;
+    if (number != kNoPiece) {
+      number = number * 10 + (text[p] - '0');
+      if (number > INT32_MAX) number = kNoPiece;
+    }
+  }
+  const std::string piece = number == kNoPiece ? std::string() : Slot(t.State().PieceNames, number + 1);
+
+  std::string search = text.substr(0, end);
+  if (end < text.size() && text[end] == ' ') search += ' ';
+  t.ReplaceInScripts(std::string(head) + piece, search, "*");
+}
+
+void NamePieceNumbers(Translator& t, std::initializer_list<std::string_view> heads) {
+  const LineList& lines = t.OutputLines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string text(WithoutTabs(lines[i]));
+    for (std::string_view head : heads) {
+      if (text.starts_with(head)) {
+        NamePieceNumber(t, text, head);
+        break;
+      }
+    }
+    Progress(t, i);
+  }
+}
+
+}  // namespace
+
+void NameLocalsAfterRockUnit(Translator& t) { ApplyReplacements(t, kAfterRockUnit); }
+void NameFlagsAfterPieceNum(Translator& t) { ApplyReplacements(t, kAfterPieceNum); }
+void NameLocalsAfterStartBuilding(Translator& t) { ApplyReplacements(t, kAfterStartBuilding); }
+void NameLocalsAfterSignalMasks(Translator& t) { ApplyReplacements(t, kAfterSignalMasks); }
+void NameLocalsAfterMoveRate(Translator& t) { ApplyReplacements(t, kAfterMoveRate); }
+void NameLocalsAfterPieceX(Translator& t) { ApplyReplacements(t, kAfterPieceX); }
+void NameLocalsAfterSetSpeed(Translator& t) { ApplyReplacements(t, kAfterSetSpeed); }
+
+void PieceNumPass(Translator& t) { NamePieceNumbers(t, {"piecenum = "}); }
+
+void PieceXPass(Translator& t) { NamePieceNumbers(t, {"piece1 = ", "piece2 = "}); }
+
+}  // namespace quorvel::post

@@ -1,0 +1,89 @@
+// Case-insensitive find-and-replace over the output lines, in every line or
+// in the runs of the scripts whose names begin with a prefix. The passes call
+// it dozens of times per file, so a line that cannot hold the search text is
+// passed over after one scan.
+#include <cstring>
+
+#include "post/passes.h"
+
+namespace quorvel::post {
+
+std::string UpperAZ(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperAZ(c);
+  return upper;
+}
+
+bool StartsFolded(std::string_view text, std::string_view upperKey) {
+  if (text.size() < upperKey.size()) return false;
+  for (size_t k = 0; k < upperKey.size(); ++k) {
+    if (UpperAZ(text[k]) != upperKey[k]) return false;
+  }
+  return true;
+}
+
+size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t from) {
+  if (upperPattern.empty()) return from <= text.size() ? from : kNotFound;
+  if (text.size() < upperPattern.size()) return kNotFound;
+  const size_t last = text.size() - upperPattern.size();
+  const char first = upperPattern.front();
+  const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + ('a' - 'A')) : first;
+  const std::string_view tail = upperPattern.substr(1);
+  for (size_t p = from; p <= last; ++p) {
+    const char c = text[p];
+    if (c != first && c != firstLower) continue;
+    if (StartsFolded(text.substr(p + 1), tail)) return p;
+  }
+  return kNotFound;
+}
+
+namespace {
+
+// Every occurrence, left to right; scanning goes on after each inserted
+// replacement, which is the same as going on after the match in the old line.
+void ReplaceInLine(std::string& line, std::string_view upperSearch, const std::string& replacement) {
+  size_t match = FindFolded(line, upperSearch);
+  if (match == kNotFound) return;
+  std::string edited;
+  edited.reserve(line.size() + replacement.size());
+  size_t copied = 0;
+  while (match != kNotFound) {
+    edited.append(line, copied, match - copied);
+    edited += replacement;
+    copied = match + upperSearch.size();
+    match = FindFolded(line, upperSearch, copied);
+  }
+  edited.append(line, copied, std::string::npos);
+  line = std::move(edited);
+}
+
+}  // namespace
+}  // namespace quorvel::post
+
+namespace quorvel {
+
+void Translator::ReplaceInScripts(const std::string& replacement, const std::string& search,
+                                  const std::string& selector) {
+  // An empty search text would match everywhere; no caller makes one.
+  if (search.empty()) return;
+  const std::string upperSearch = post::UpperAZ(search);
+  const bool everyLine = selector == "*";
+  const std::string prefix = everyLine ? std::string() : post::UpperAZ(selector);
+
+  const size_t count = lines_.size();
+  size_t i = 0;
+  while (i < count) {
+    if (!everyLine) {
+      while (i < count && !post::StartsFolded(lines_[i], prefix)) ++i;
+      if (i == count) break;
+    }
+    post::ReplaceInLine(lines_[i], upperSearch, replacement);
+    ++i;
+    while (i < count && post::BeginsWithTab(lines_[i])) {
+      post::ReplaceInLine(lines_[i], upperSearch, replacement);
+      ++i;
+    }
+  }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,172 @@
+// Names for the static variables that well-known scripts use. Each pass finds
+// a script by the beginning of its name, takes the first static name that a
+// body line shows in a given shape, and renames it in every line, the
+// "static-var" declaration included.
+#include <string>
+
+#include "post/passes.h"
+
+namespace quorvel::post {
+
+namespace {
+
+constexpr std::string_view kStaticPattern = "VAR_STATIC";
+// "Var_Static" and two hexadecimal digits.
+constexpr size_t kStaticNameLength = 12;
+
+enum class Yield {
+  Holds,       // the first body line holding the pattern
+  BeginsWith,  // the first body line beginning with the pattern
+  FirstSleep,  // the first SLEEP line ends the walk; it yields when it holds the pattern
+  EveryLine,   // every body line holding the pattern yields a name
+};
+
+struct Rule {
+  const char* key;
+  bool everyScript;
+  Yield yield;
+  const char* pattern;
+  size_t offset;
+  const char* newName;
+  bool counted;  // newName followed by the pass's counter
+};
+
+const Rule& RuleOf(StaticPass pass) {
+  static const Rule kRules[] = {
+      /* SetSfxOccupy      */ {"SETSFXOCCUPY", true, Yield::Holds, "VAR_STATIC", 0, "bLevel_", true},
+      /* RestoreAfterDelay */ {"RESTOREAFTERDELAY", false, Yield::FirstSleep, "VAR_STATIC", 0, "restore_delay", false},
+      /* Demo              */ {"DEMO", false, Yield::BeginsWith, "VAR_STATIC", 0, "unitviewer", false},
+      /* QueryNano         */ {"QUERYNANO", true, Yield::Holds, "VAR_STATIC", 0, "spray_", true},
+      /* Query             */ {"QUERY", true, Yield::Holds, "VAR_STATIC", 0, "gun_", true},
+      /* RestorePosition   */ {"RESTOREPOSI", true, Yield::Holds, "VAR_STATIC", 0, "aimtype_", true},
+      /* StartBuilding     */ {"STARTBUILDING", true, Yield::Holds, "VAR_STATIC", 0, "buildheading", false},
+      /* Boom              */ {"BOOM", false, Yield::EveryLine, "VAR_STATIC", 0, "", false},
+      /* Fire              */ {"FIRE", true, Yield::Holds, "VAR_STATIC", 0, "fire_", true},
+      /* MoveRate          */ {"MOVERATE", true, Yield::Holds, "VAR_STATIC", 0, "moverate", false},
+      /* SetSpeed          */ {"SETSPEED", true, Yield::Holds, "VAR_STATIC", 0, "spinspeed", false},
+      /* SetDirection      */ {"SETDIRECTION", true, Yield::Holds, "VAR_STATIC", 0, "lastdir", false},
+      /* Accelerate        */ {"GO", true, Yield::Holds, "ACCELERATE VAR_STATIC", 11, "spinacc", false},
+      /* Stop              */ {"STOP", false, Yield::Holds, "DECELERATE VAR_STATIC", 11, "spindec", false},
+      /* AimOpened         */ {"AIM", true, Yield::Holds, "BCANAIM || VAR_STATIC", 11, "bOpened", false},
+      /* AimClosed         */ {"AIM", true, Yield::Holds, "IF (VAR_STATIC", 4, "bClosed", false},
+      /* Go                */ {"GO", true, Yield::Holds, "VAR_STATIC", 0, "running_", true},
+  };
+  return kRules[static_cast<size_t>(pass)];
+}
+
+constexpr const char* kBoomNames[] = {"boom_len", "boom_heading", "boom_pitch", "boom_ok"};
+
+// The static name at `pos` + `offset` of the text; near the end of a line it
+// is whatever is left.
+std::string NameAt(std::string_view text, size_t pos, size_t offset) {
+  return std::string(Sub(text, pos + offset, kStaticNameLength));
+}
+
+// Walks the body after `head` and returns the name it yields, or empty text.
+std::string FindName(const LineList& lines, size_t head, const Rule& rule) {
+  for (size_t i = head + 1; i < lines.size() && BeginsWithTab(lines[i]); ++i) {
+    const std::string_view text = WithoutTabs(lines[i]);
+    switch (rule.yield) {
+      case Yield::FirstSleep:
+        if (StartsFolded(text, "SLEEP")) {
+          const size_t pos = FindFolded(text, rule.pattern);
+          return pos == kNotFound ? std::string() : NameAt(text, pos, rule.offset);
+        }
+        break;
+      case Yield::BeginsWith:
+        if (StartsFolded(text, rule.pattern)) return NameAt(text, 0, rule.offset);
+        break;
+      case Yield::Holds:
+      case Yield::EveryLine: {
+        const size_t pos = FindFolded(text, rule.pattern);
+        if (pos != kNotFound) return NameAt(text, pos, rule.offset);
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+// Every body line that shows a static name names it; only the first four
+// names are given, but every such line counts.
+void NameBoomStatics(Translator& t, size_t head) {
+  const LineList& lines = t.OutputLines();
+  size_t count = 0;
+  for (size_t i = head + 1; i < lines.size() && BeginsWithTab(lines[i]); ++i) {
+    const std::string_view text = WithoutTabs(lines[i]);
+    const size_t pos = FindFolded(text, kStaticPattern);
+    if (pos == kNotFound) continue;
+    if (count < std::size(kBoomNames)) t.ReplaceInScripts(kBoomNames[count], NameAt(text, pos, 0), "*");
+    ++count;
+  }
+}
+
+}  // namespace
+
+void NameStatics(Translator& t, StaticPass pass) {
+  const Rule& rule = RuleOf(pass);
+  const LineList& lines = t.OutputLines();
+  int counter = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool passes = HeadPasses(lines[i], rule.key);
+    Progress(t, i);
+    if (!passes) continue;
+
+    if (rule.yield == Yield::EveryLine) {
+      NameBoomStatics(t, i);
+    } else {
+      const std::string name = FindName(lines, i, rule);
+      if (!name.empty()) {
+        const std::string newName = rule.counted ? rule.newName + std::to_string(counter) : rule.newName;
+        t.ReplaceInScripts(newName, name, "*");
+        ++counter;
+        if (pass == StaticPass::Demo) {
+          t.ReplaceInScripts("unitviewer = TRUE", "unitviewer = 1", "*");
+          t.ReplaceInScripts("unitviewer = FALSE", "unitviewer = 0", "*");
+        }
+      }
+    }
+    if (!rule.everyScript) return;
+  }
+}
+
+void MotionControlPass(Translator& t) {
+  TextTable& marks = t.State().StaticVarMarks;
+  if (marks.size() < static_cast<size_t>(kStaticVarMarkSlots)) marks.resize(kStaticVarMarkSlots);
+  for (std::string& mark : marks) mark.clear();
+
+  const LineList& lines = t.OutputLines();
+  const size_t head = FindHead(t, "MOTIONCONTROL");
+  if (head == lines.size()) return;
+
+  // The head and the body; the two characters after each static name are
+  // read as its decimal number. Names with a hexadecimal letter, or numbers
+  // past the table, are passed over.
+  for (size_t i = head; i < lines.size() && (i == head || BeginsWithTab(lines[i])); ++i) {
+    const std::string_view text = WithoutTabs(lines[i]);
+    for (size_t pos = FindFolded(text, kStaticPattern); pos != kNotFound;
+         pos = FindFolded(text, kStaticPattern, pos + 1)) {
+      const std::string_view digits = Sub(text, pos + kStaticPattern.size(), 2);
+      if (digits.size() != 2 || digits[0] < '0' || digits[0] > '9' || digits[1] < '0' || digits[1] > '9') {
+        continue;
+      }
+      const size_t number = static_cast<size_t>((digits[0] - '0') * 10 + (digits[1] - '0'));
+      if (number < static_cast<size_t>(kStaticVarMarkSlots)) marks[number] = "*";
+    }
+  }
+
+  // Named in the order of their numbers, not of their use.
+  static constexpr const char* kFlagNames[] = {"bMoving", "bAiming", "bCanaim", "bHover"};
+  size_t named = 0;
+  for (size_t s = 0; s < static_cast<size_t>(kStaticVarMarkSlots); ++s) {
+    if (marks[s] != "*") continue;
+    const std::string oldName = "var_static" + std::string(1, static_cast<char>('0' + s / 10)) +
+                                static_cast<char>('0' + s % 10);
+    const std::string newName =
+        named < std::size(kFlagNames) ? std::string(kFlagNames[named]) : "baction_" + std::to_string(named);
+    t.ReplaceInScripts(newName, oldName, "*");
+    ++named;
+  }
+}
+
+}  // namespace quorvel::post
