@@ -48,7 +48,12 @@ LoadResult Translator::LoadCobFile(const std::string& path) {
   if (bytes.size() > static_cast<size_t>(kCobImageSize))
     return {OpenOutcome::Refused, 0,
             path + " is too long for a COB file: more than " + Decimal(kCobImageSize) + " bytes"};
+  return LoadCobBytes(bytes);
+}
 
+LoadResult Translator::LoadCobBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(kCobImageSize))
+    return {OpenOutcome::Refused, 0, "a COB file holds 1 to " + Decimal(kCobImageSize) + " bytes"};
   std::fill(state_.Image.begin(), state_.Image.end(), 0);
   std::copy(bytes.begin(), bytes.end(), state_.Image.begin());
   state_.IndexReturnWords();

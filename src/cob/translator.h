@@ -49,6 +49,8 @@ class Translator {
 
   // The steps of the pipeline, in the order the open command runs them.
   LoadResult LoadCobFile(const std::string& path);
+  // The part of LoadCobFile after the file is read: image, header, labels.
+  LoadResult LoadCobBytes(const std::vector<uint8_t>& bytes);
   // Empty when the header and tables can be translated, else the reason.
   std::string CheckScriptTables(int32_t fileLength) const;
   void ReadScriptTables();
