@@ -11,6 +11,8 @@ struct ReplaceCase {
   std::string replacement, search, selector;
   Lines expected;
 };
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ReplaceInScriptsTable : public ::testing::TestWithParam<ReplaceCase> {};
 
