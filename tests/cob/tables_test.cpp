@@ -208,6 +208,8 @@ TEST(Tables, SecondFileLeavesNothingOfTheFirst) {
     EXPECT_EQ(s.recorder.lscript, (std::vector<std::string>{"New1", "New2", "New3"}));
     EXPECT_EQ(s.recorder.lpieces, (std::vector<std::string>{"hull"}));
     EXPECT_EQ(s.recorder.pscript.size(), 3u);
+    EXPECT_EQ(s.recorder.infoLabels[static_cast<size_t>(InfoLabel::Label14)], s.dir.path() + "/second.cob");
+    EXPECT_EQ(s.recorder.infoLabels[static_cast<size_t>(InfoLabel::inf02)], "3");
   }
 }
 
