@@ -1,0 +1,509 @@
+// The main window driven through its buttons, with the dialogs answered by
+// FakeDialogs. What the window shows is compared with what the core reports
+// to a Recorder for the same file, and the saved bytes with quorvel-cli's.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+#include <csignal>
+#include <cstring>
+#include <sstream>
+#include <sys/resource.h>
+
+#include "cli/cli.h"
+#include "fake_dialogs.h"
+#include "support/cob_assembler.h"
+#include "support/harness.h"
+#include "support/sample_unit.h"
+#include "ui/pie_gauge.h"
+#include "ui/quorvel_window.h"
+
+using quorvel::InfoLabel;
+using quorvel::kInfoLabelCount;
+using quorvel::test::FakeDialogs;
+using quorvel::test::ScratchDir;
+using quorvel::test::Session;
+using quorvel::ui::TQuorvel;
+
+Q_DECLARE_METATYPE(std::vector<uint8_t>)
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+namespace {
+
+constexpr const char* kInfoNames[kInfoLabelCount] = {"Label14", "INF01", "inf02", "inf03", "inf04", "inf05",
+                                                     "inf06",   "inf07", "inf08", "inf09", "inf10"};
+
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+QStringList Latin1List(const std::vector<std::string>& texts) {
+  QStringList list;
+  for (const std::string& text : texts) list << Latin1(text);
+  return list;
+}
+
+// Statuses without the empty ones and without repeats in a row: the window
+// paints a status as often as anything asks it to, the core sets it once.
+QStringList Distinct(const QStringList& statuses) {
+  QStringList out;
+  for (const QString& s : statuses)
+    if (!s.isEmpty() && (out.isEmpty() || out.last() != s)) out << s;
+  return out;
+}
+
+// The texts a label showed each time it was painted.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  QStringList texts;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) texts << label_->text();
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
+
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// A shown window whose dialogs the test answers.
+struct Window {
+  Window() {
+    auto fake = std::make_unique<FakeDialogs>();
+    dialogs = fake.get();
+    window = std::make_unique<TQuorvel>(std::move(fake));
+    window->show();
+  }
+  bool Exposed() { return QTest::qWaitForWindowExposed(window.get()); }
+
+  template <typename T = QLabel>
+  T* Get(const char* name) const {
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) qFatal("no control %s", name);
+    return child;
+  }
+  QString Status() const { return Get("Label12")->text(); }
+  bool PanelShown() const { return Get<QWidget>("Panel2")->isVisible(); }
+  QStringList Infos() const {
+    QStringList texts;
+    for (const char* name : kInfoNames) texts << Get(name)->text();
+    return texts;
+  }
+  // What the output list shows, row by row.
+  QStringList Rows() const {
+    const QAbstractItemModel* model = Get<QListView>("unscript")->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) rows << model->index(r, 0).data().toString();
+    return rows;
+  }
+  void Open(const QString& path) {
+    dialogs->ChooseToOpen(path);
+    Get<QPushButton>("BitBtn1")->click();
+  }
+  void Save(const QString& path) {
+    dialogs->ChooseToSave(path);
+    Get<QPushButton>("BitBtn2")->click();
+  }
+
+  FakeDialogs* dialogs = nullptr;
+  std::unique_ptr<TQuorvel> window;
+};
+
+QString Q(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+std::string CliOutput(const std::string& path) {
+  const char* argv[] = {"quorvel-cli", path.c_str()};
+  std::ostringstream out, err;
+  if (quorvel::RunCli(2, argv, out, err) != 0) return "quorvel-cli failed: " + err.str();
+  return out.str();
+}
+
+// Two scripts with two stray words before the second one's start.
+std::vector<uint8_t> MisplacedStartCob() {
+  return quorvel::test::BuildCob(R"(
+script Create
+  push_const 0
+  RETURN
+  word 0x11111111
+  word 0x22222222
+script Killed
+  push_const 0
+  RETURN
+)");
+}
+
+std::vector<uint8_t> PiecesAndStaticsCob() {
+  return quorvel::test::BuildCob(R"(
+script Create
+  push_const 1
+  POP_STATIC 0
+  push_static 1
+  SLEEP
+  push_const 0
+  RETURN
+)",
+                                 {"base", "turret"}, 2);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsAsCreated();
+  void repaintNowShowsStatusAndLinesAtOnce();
+  void openShowsWhatTheCoreReports_data();
+  void openShowsWhatTheCoreReports();
+  void openEndingEarlyChangesNothingElse_data();
+  void openEndingEarlyChangesNothingElse();
+  void readErrorShowsReasonAndKeepsEarlierState();
+  void refusedFileShowsReasonInStatus_data();
+  void refusedFileShowsReasonInStatus();
+  void saveWritesEveryLineWithCrLf_data();
+  void saveWritesEveryLineWithCrLf();
+  void saveNotConfirmedWritesNothing_data();
+  void saveNotConfirmedWritesNothing();
+  void failedSaveKeepsOldFileAndStatus_data();
+  void failedSaveKeepsOldFileAndStatus();
+};
+
+void WindowTest::startsAsCreated() {
+  Window w;
+  QCOMPARE(w.window->windowTitle(),
+           QStringLiteral("QUORVEL  Ver 3.1 : COB to BOS translator   ") + QString::fromLatin1(quorvel::kAuthorCredit));
+  QVERIFY(w.window->windowState() & Qt::WindowMaximized);
+  QCOMPARE(w.Status(), QString());  // "???" until FormCreate empties it
+  for (const QString& info : w.Infos()) QCOMPARE(info, QStringLiteral("????????"));
+  QVERIFY(!w.PanelShown());
+  QCOMPARE(w.Rows(), QStringList());
+
+  auto* gauge = w.Get<quorvel::ui::PieGauge>("Gauge1");
+  QCOMPARE(gauge->minimum(), -100);
+  QCOMPARE(gauge->maximum(), 0);
+  QCOMPARE(gauge->progress(), -100);
+  QCOMPARE(gauge->percentDone(), 0);
+
+  QCOMPARE(w.Get<QPushButton>("BitBtn1")->text(), QStringLiteral("Open .COB"));
+  QCOMPARE(w.Get<QPushButton>("BitBtn2")->text(), QStringLiteral("Save as .BOS"));
+  QCOMPARE(w.Get("Label1")->text(), QStringLiteral("COB INFORMATIONS"));
+  QCOMPARE(w.Get("Label13")->text(), QStringLiteral("File : "));
+  QCOMPARE(w.Get("Label6")->text(), QStringLiteral("Ptr. to table of script code : "));
+  QCOMPARE(w.Get("Label15")->text(), QStringLiteral("ERROR IN .COB FILE "));
+  QCOMPARE(w.Get("Label17")->text(), QStringLiteral("WARNING THIS FILE CAN "));
+  QCOMPARE(w.Get("Label16")->text(), QStringLiteral("CRASH TOTAL ANNIHILATION"));
+  for (const char* list : {"Lscript", "Lpieces", "Pscript"}) QVERIFY(!w.Get<QWidget>(list)->isVisible());
+}
+
+void WindowTest::repaintNowShowsStatusAndLinesAtOnce() {
+  Window w;
+  QVERIFY(w.Exposed());
+  QCoreApplication::processEvents();
+  PaintedTexts status(w.Get("Label12"));
+  PaintCounter list(w.Get<QListView>("unscript")->viewport());
+
+  // As the core does it: edit the lines, set the status, repaint; no event
+  // loop runs in between.
+  w.window->translator().OutputLines() = {"Create()", "\t{", "\t\tSLEEP 10;", "\t}"};
+  w.window->SetStatus("UNSCRIPT Create");
+  w.window->RepaintNow();
+  QCOMPARE(status.texts, QStringList{"UNSCRIPT Create"});
+  QVERIFY(list.count > 0);
+  QCOMPARE(w.Rows(), (QStringList{"Create()", "\t{", "\t\tSLEEP 10;", "\t}"}));
+
+  w.window->translator().OutputLines().push_front("// caf\xe9");
+  w.window->SetStatus("SEARCHING SMOKEUNIT");
+  w.window->RepaintNow();
+  QCOMPARE(status.texts.last(), QStringLiteral("SEARCHING SMOKEUNIT"));
+  QCOMPARE(w.Rows().first(), QStringLiteral("// caf\u00e9"));
+}
+
+void WindowTest::openShowsWhatTheCoreReports_data() {
+  QTest::addColumn<std::vector<uint8_t>>("cob");
+  QTest::newRow("sample unit") << quorvel::test::SampleUnitCob();
+  QTest::newRow("misplaced script start") << MisplacedStartCob();
+  QTest::newRow("pieces and static variables") << PiecesAndStaticsCob();
+}
+
+void WindowTest::openShowsWhatTheCoreReports() {
+  QFETCH(std::vector<uint8_t>, cob);
+  ScratchDir dir;
+  const std::string path = dir.Write("unit.cob", cob);
+
+  Window w;
+  QVERIFY(w.Exposed());
+  // As if an earlier file had shown the error panel: only this file's
+  // translation may show it again.
+  w.window->SetErrorPanelVisible(true);
+  QCoreApplication::processEvents();
+  PaintedTexts painted(w.Get("Label12"));
+  w.Open(Q(path));
+
+  Session core;
+  QCOMPARE(core.translator.OpenCobFile(path).outcome, quorvel::OpenOutcome::Translated);
+  const quorvel::Recorder& r = core.recorder;
+
+  QCOMPARE(w.dialogs->errors, QStringList());
+  QCOMPARE(w.Get("Label14")->text(), Q(path));
+  QStringList infos;
+  for (const std::string& text : r.infoLabels) infos << Latin1(text);
+  infos[0] = Q(path);
+  QCOMPARE(w.Infos(), infos);
+  QCOMPARE(w.Rows(), Latin1List(core.Lines()));
+  QCOMPARE(w.PanelShown(), r.errorPanelVisible);
+  QCOMPARE(w.Status(), Latin1(r.status));
+  // Every status was painted as soon as it was set.
+  QCOMPARE(Distinct(painted.texts), Distinct(Latin1List(r.statuses)));
+  auto items = [](QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+  };
+  QCOMPARE(items(w.Get<QListWidget>("Lscript")), Latin1List(r.lscript));
+  QCOMPARE(items(w.Get<QListWidget>("Lpieces")), Latin1List(r.lpieces));
+  QCOMPARE(items(w.Get<QListWidget>("Pscript")), Latin1List(r.pscript));
+  auto* gauge = w.Get<quorvel::ui::PieGauge>("Gauge1");
+  QCOMPARE(gauge->minimum(), r.gaugeMinimum);
+  QCOMPARE(gauge->maximum(), r.gaugeMaximum);
+
+  // What the window saves is what quorvel-cli writes for the same file.
+  const std::string bos = dir.path() + "/unit.bos";
+  w.Save(Q(bos));
+  QCOMPARE(w.dialogs->errors, QStringList());
+  QCOMPARE(w.Status(), QStringLiteral("File saved"));
+  QCOMPARE(quorvel::test::ReadFile(bos), CliOutput(path));
+}
+
+void WindowTest::openEndingEarlyChangesNothingElse_data() {
+  QTest::addColumn<bool>("confirmed");
+  QTest::addColumn<QString>("name");  // relative to a scratch folder
+  QTest::newRow("dialog cancelled") << false << "unit.cob";
+  QTest::newRow("file does not exist") << true << "missing.cob";
+  QTest::newRow("a folder") << true << "folder.cob";
+  QTest::newRow("empty name") << true << "";
+}
+
+void WindowTest::openEndingEarlyChangesNothingElse() {
+  QFETCH(bool, confirmed);
+  QFETCH(QString, name);
+  ScratchDir dir;
+  const std::string earlier = dir.Write("unit.cob", quorvel::test::SampleUnitCob());
+  QVERIFY(QDir(Q(dir.path())).mkdir(QStringLiteral("folder.cob")));
+
+  Window w;
+  w.Open(Q(earlier));
+  w.window->SetErrorPanelVisible(true);
+  w.window->SetStatus("UNSCRIPT COMPLETED");
+  const QStringList infos = w.Infos();
+  const QStringList rows = w.Rows();
+
+  w.dialogs->openAnswers.push_back({confirmed, name.isEmpty() ? name : Q(dir.path()) + "/" + name});
+  w.Get<QPushButton>("BitBtn1")->click();
+  QVERIFY(w.dialogs->openAnswers.empty());
+  QVERIFY(!w.PanelShown());
+  QCOMPARE(w.Status(), QString());
+  QCOMPARE(w.Infos(), infos);
+  QCOMPARE(w.Rows(), rows);
+  QCOMPARE(w.dialogs->errors, QStringList());
+}
+
+void WindowTest::readErrorShowsReasonAndKeepsEarlierState() {
+  // A file that opens but fails to read, even for root: the start of this
+  // process's memory is not mapped.
+  const QString unreadable = QStringLiteral("/proc/self/mem");
+  if (!QFileInfo::exists(unreadable)) QSKIP("/proc/self/mem is not there");
+  ScratchDir dir;
+  const std::string earlier = dir.Write("unit.cob", quorvel::test::SampleUnitCob());
+
+  Window w;
+  w.Open(Q(earlier));
+  w.window->SetErrorPanelVisible(true);
+  const QStringList infos = w.Infos();
+  const QStringList rows = w.Rows();
+
+  w.Open(unreadable);
+  QCOMPARE(w.dialogs->errors.size(), 1);
+  QVERIFY2(w.dialogs->errors[0].contains(QString::fromLocal8Bit(std::strerror(EIO))),
+           qPrintable(w.dialogs->errors[0]));
+  QVERIFY(w.dialogs->errors[0].contains(unreadable));
+  // The file label already names the new file; everything else is the
+  // earlier file's.
+  QStringList expected = infos;
+  expected[0] = unreadable;
+  QCOMPARE(w.Infos(), expected);
+  QCOMPARE(w.Rows(), rows);
+  QCOMPARE(w.Status(), QString());
+  QVERIFY(!w.PanelShown());
+}
+
+void WindowTest::refusedFileShowsReasonInStatus_data() {
+  QTest::addColumn<std::vector<uint8_t>>("cob");
+  quorvel::test::CobSpec noScripts;
+  noScripts.listing = "script Create\n  push_const 0\n  RETURN\n";
+  noScripts.scriptCount = 0;
+  QTest::newRow("empty file") << std::vector<uint8_t>{};
+  QTest::newRow("longer than the image") << std::vector<uint8_t>(131073, 0);
+  QTest::newRow("header with no script") << quorvel::test::BuildCob(noScripts);
+}
+
+void WindowTest::refusedFileShowsReasonInStatus() {
+  QFETCH(std::vector<uint8_t>, cob);
+  ScratchDir dir;
+  const std::string earlier = dir.Write("earlier.cob", quorvel::test::SampleUnitCob());
+  const std::string path = dir.Write("refused.cob", cob);
+
+  Window w;
+  QVERIFY(w.Exposed());
+  w.Open(Q(earlier));
+  QCoreApplication::processEvents();
+  PaintedTexts painted(w.Get("Label12"));
+  w.Open(Q(path));
+
+  Session core;
+  core.translator.OpenCobFile(earlier);
+  QCOMPARE(core.translator.OpenCobFile(path).outcome, quorvel::OpenOutcome::Refused);
+  QVERIFY(!core.recorder.status.empty());
+  QCOMPARE(w.Status(), Latin1(core.recorder.status));
+  QVERIFY(painted.texts.contains(w.Status()));  // shown at once, not after the command
+  QCOMPARE(w.dialogs->errors, QStringList());
+  QCOMPARE(w.Get("Label14")->text(), Q(path));
+  QCOMPARE(w.Rows(), Latin1List(core.Lines()));
+}
+
+void WindowTest::saveWritesEveryLineWithCrLf_data() {
+  QTest::addColumn<std::vector<std::string>>("lines");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("before any open: an empty file") << std::vector<std::string>{} << QByteArray();
+  QTest::newRow("declarations, one-tab line, tabs kept")
+      << std::vector<std::string>{"piece base ,turret ;", "static-var Var_Static00 ;", "\t", "Create()",
+                                  "\t{", "\t\tSLEEP 10;", "\t}"}
+      << QByteArray("piece base ,turret ;\r\nstatic-var Var_Static00 ;\r\n\t\r\nCreate()\r\n\t{\r\n"
+                    "\t\tSLEEP 10;\r\n\t}\r\n");
+  QTest::newRow("banner, blank line, 8-bit bytes")
+      << std::vector<std::string>{"// C:\\units\\caf\xe9.cob DECIPHERED", " ", ""}
+      << QByteArray("// C:\\units\\caf\xe9.cob DECIPHERED\r\n \r\n\r\n");
+}
+
+void WindowTest::saveWritesEveryLineWithCrLf() {
+  QFETCH(std::vector<std::string>, lines);
+  QFETCH(QByteArray, bytes);
+  ScratchDir dir;
+  // An earlier, longer file of the same name is replaced whole.
+  const std::string bos = dir.Write("unit.bos", std::string(4096, 'x'));
+
+  Window w;
+  w.window->translator().OutputLines().assign(lines.begin(), lines.end());
+  w.Save(Q(bos));
+  QCOMPARE(w.dialogs->errors, QStringList());
+  QCOMPARE(w.Status(), QStringLiteral("File saved"));
+  QCOMPARE(QByteArray::fromStdString(quorvel::test::ReadFile(bos)), bytes);
+  QCOMPARE(QDir(Q(dir.path())).entryList(QDir::Files | QDir::Hidden), QStringList{"unit.bos"});
+
+  // Saving again to the same name replaces it again.
+  w.window->translator().OutputLines().push_back("\t}");
+  w.Save(Q(bos));
+  QCOMPARE(QByteArray::fromStdString(quorvel::test::ReadFile(bos)), bytes + "\t}\r\n");
+}
+
+void WindowTest::saveNotConfirmedWritesNothing_data() {
+  QTest::addColumn<bool>("confirmed");
+  QTest::addColumn<QString>("name");  // in the current folder, a scratch one
+  QTest::addColumn<bool>("written");
+  QTest::newRow("dialog cancelled") << false << "unit.bos" << false;
+  QTest::newRow("empty name") << true << "" << false;
+  QTest::newRow("the bare pattern") << true << "*.bos" << false;
+  QTest::newRow("pattern in other case is a name") << true << "*.BOS" << true;
+}
+
+void WindowTest::saveNotConfirmedWritesNothing() {
+  QFETCH(bool, confirmed);
+  QFETCH(QString, name);
+  QFETCH(bool, written);
+  ScratchDir dir;
+  const std::string old = dir.Write("unit.bos", "old text\r\n");
+  const QString cwd = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(Q(dir.path())));
+
+  Window w;
+  w.window->translator().OutputLines() = {"Create()"};
+  w.window->SetStatus("UNSCRIPT COMPLETED");
+  w.dialogs->saveAnswers.push_back({confirmed, name});
+  w.Get<QPushButton>("BitBtn2")->click();
+  const QStringList files = QDir().entryList(QDir::Files | QDir::Hidden);
+  QVERIFY(QDir::setCurrent(cwd));
+
+  QVERIFY(w.dialogs->saveAnswers.empty());
+  QCOMPARE(w.dialogs->errors, QStringList());
+  QCOMPARE(quorvel::test::ReadFile(old), std::string("old text\r\n"));
+  if (written) {
+    QCOMPARE(files, (QStringList{name, "unit.bos"}));
+    QCOMPARE(w.Status(), QStringLiteral("File saved"));
+  } else {
+    QCOMPARE(files, QStringList{"unit.bos"});
+    QCOMPARE(w.Status(), QStringLiteral("UNSCRIPT COMPLETED"));
+  }
+}
+
+void WindowTest::failedSaveKeepsOldFileAndStatus_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("sizeLimit");  // RLIMIT_FSIZE while saving; 0: none
+  QTest::newRow("folder does not exist") << "no-such-folder/unit.bos" << 0;
+  QTest::newRow("disk full midway") << "unit.bos" << 64;
+}
+
+void WindowTest::failedSaveKeepsOldFileAndStatus() {
+  QFETCH(QString, name);
+  QFETCH(int, sizeLimit);
+  ScratchDir dir;
+  const std::string old = dir.Write("unit.bos", "old text\r\n");
+  const QString target = Q(dir.path()) + "/" + name;
+
+  Window w;
+  w.window->translator().OutputLines().assign(40, "\t\tSLEEP 100;");
+  w.window->SetStatus("UNSCRIPT COMPLETED");
+  w.dialogs->ChooseToSave(target);
+
+  // A file size limit fails the write the way a full disk does (and, unlike
+  // permissions, also for root). Writing past it raises SIGXFSZ, which would
+  // end the test, so it is ignored meanwhile.
+  rlimit saved{};
+  void (*oldHandler)(int) = SIG_DFL;
+  if (sizeLimit > 0) {
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(sizeLimit);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  w.Get<QPushButton>("BitBtn2")->click();
+  if (sizeLimit > 0) {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+
+  QCOMPARE(w.dialogs->errors.size(), 1);
+  QVERIFY2(w.dialogs->errors[0].contains(QDir::toNativeSeparators(target)), qPrintable(w.dialogs->errors[0]));
+  QCOMPARE(w.Status(), QStringLiteral("UNSCRIPT COMPLETED"));
+  QCOMPARE(quorvel::test::ReadFile(old), std::string("old text\r\n"));
+  // Nothing half-written is left beside it.
+  QCOMPARE(QDir(Q(dir.path())).entryList(QDir::Files | QDir::Hidden), QStringList{"unit.bos"});
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
