@@ -95,6 +95,9 @@ TEST(Expression, ChainsAndEqualities) {
        "var00 + var01 + var02 + var03 + var04 ", -14},
       {"a parenthesised right operand is not followed",
        "push_local 0\npush_local 1\npush_local 2\nADD\n@W:\nMUL", " *  err(02 00 00 00)  err(01 00 00 00) ", -5},
+      {"an equality as an inner operator's right operand replaces its pending operator",
+       "push_local 0\npush_local 1\npush_const 2\nEQUAL\nAND\npush_local 3\n@W:\nOR", "var00var01 == 2  || var03 ",
+       -11},
       {"a second operand that is no push gives its words back",
        "push_local 0\nword 0x11111111\nword 5\nADD\npush_local 1\n@W:\nADD", " +  + var01  err(11 11 11 11) ", -6},
   });
@@ -105,6 +108,8 @@ TEST(Expression, NotPlacement) {
       {"NOT on the leftmost operand", "push_local 0\nNOT\npush_local 1\n@W:\nAND", "!var00 && var01 ", -6},
       {"NOT on the right operand: no blank after the operator", "push_local 0\npush_local 1\nNOT\n@W:\nAND",
        "var00 && !var01 ", -6},
+      {"NOT before an inner operator's right operand is appended to the result",
+       "push_local 0\npush_local 1\nNOT\nAND\npush_local 2\n@W:\nADD", "var00 && var01 + var02 !", -9},
       {"NOT as the top word reads one more operand below",
        "push_const 9\npush_local 0\n@W:\nNOT", "9 !var00 ", -5},
   });

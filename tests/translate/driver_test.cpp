@@ -190,12 +190,12 @@ script B
 }
 
 TEST(Driver, GaugeProgressFollowsTheWalk) {
-  Translated t(BuildCob("script Main\n  push_const 0\n  RETURN\n"), /*logProgress=*/true);
-  // max = end - start; the walk's one pass ends 12 bytes below the top;
-  // finally the gauge spans the three lines.
-  EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT Main", "repaint", "gauge.max:8", "gauge.min:0",
-                                    "gauge.progress:0", "gauge.progress:12", "gauge.max:3", "gauge.min:0",
-                                    "gauge.progress:0"}));
+  Translated t(BuildCob("script Main\n  SHOW 0\n  push_const 0\n  RETURN\n", {"base"}), /*logProgress=*/true);
+  // max = end - start; after each step the distance walked from the top;
+  // finally the gauge spans the five lines.
+  EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT Main", "repaint", "gauge.max:16", "gauge.min:0",
+                                    "gauge.progress:0", "gauge.progress:12", "gauge.progress:16", "gauge.progress:20",
+                                    "gauge.max:5", "gauge.min:0", "gauge.progress:0"}));
 }
 
 TEST(Driver, StatusTextsForEveryScriptLastFirst) {
@@ -258,6 +258,72 @@ script B
     EXPECT_EQ(t.lines(), (Lines{"piece base ;", "A()", "\t{", "\t\tSHOW base;", "\t}", "B()", "\t{", "\t}"}))
         << Show(t.lines());
   }
+}
+
+// With three scripts the repair of script 3 compares script 1's end with
+// script 2's start: script 2's start moves only when they do not meet.
+TEST(Driver, ExtentRepairOfAThirdScript) {
+  const std::string strayAndC = "  word 0x11111111\n  word 0x22222222\nscript C\n  push_const 0\n  RETURN\n";
+  {
+    SCOPED_TRACE("scripts 1 and 2 meet: script 2 keeps its start");
+    Translated t(BuildCob("script A\n  push_const 0\n  RETURN\nscript B\n  SHOW 0\n  push_const 0\n  RETURN\n" +
+                          strayAndC, {"base"}));
+    const TranslatorState& st = t.s.state();
+    EXPECT_TRUE(t.s.recorder.errorPanelVisible);
+    EXPECT_EQ(st.ScriptEnd[2], 72);
+    EXPECT_EQ(st.ScriptStart[2], 56);
+    EXPECT_EQ(st.ScriptStart[3], 76);
+    EXPECT_EQ(st.ScriptEnd[3], 92);
+    EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT C", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
+                                      "status:UNSCRIPT B", "repaint", "gauge.max:16", "gauge.min:0",
+                                      "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
+                                      "gauge.max:11", "gauge.min:0"}));
+    EXPECT_EQ(t.lines(), (Lines{"piece base ;", "A()", "\t{", "\t}", "B()", "\t{", "\t\tSHOW base;", "\t}", "C()",
+                                "\t{", "\t}"}))
+        << Show(t.lines());
+  }
+  {
+    SCOPED_TRACE("a text word between scripts 1 and 2: script 2 starts 8 bytes below its RETURN");
+    Translated t(BuildCob("script A\n  push_const 0\n  RETURN\n  word 0x00202920\nscript B\n  word 0x7777\n"
+                          "  word 0x00202920\n  push_const 0\n  RETURN\n" + strayAndC));
+    const TranslatorState& st = t.s.state();
+    EXPECT_EQ(st.ScriptEnd[2], 76);
+    EXPECT_EQ(st.ScriptStart[2], 68);
+    EXPECT_EQ(st.ScriptStart[3], 80);
+    EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT C", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
+                                      "status:UNSCRIPT B", "repaint", "gauge.max:8", "gauge.min:0",
+                                      "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
+                                      "gauge.max:9", "gauge.min:0"}));
+    // The gap of 16 bytes before script 2 brings the counter to A's RETURN.
+    EXPECT_EQ(st.WordCounter, -1);
+  }
+}
+
+// Only the gap before the second script is skipped by the counter: after a
+// gap before the third, script 2 is walked with a counter two words high,
+// so its block closes two words further down.
+TEST(Driver, NoCounterCorrectionBeforeTheThirdScript) {
+  Translated t(BuildCob(R"(
+script A
+  push_const 0
+  RETURN
+script B
+  push_const 1
+  JUMP_IF_FALSE @end
+  SHOW 0
+@end:
+  push_const 0
+  RETURN
+  word 0x11111111
+  word 0x00202920
+script C
+  push_const 0
+  RETURN
+)", {"base"}));
+  EXPECT_FALSE(t.s.recorder.errorPanelVisible);
+  EXPECT_EQ(t.lines(), (Lines{"piece base ;", "A()", "\t{", "\t}", "B()", "\t{", "\t\tIF (1 )", "\t\t\t{", "\t\t\t}",
+                              "\t\tSHOW base;", "\t}", "C()", "\t{", "\t}"}))
+      << Show(t.lines());
 }
 
 TEST(Driver, ExtentRepairOfTheFirstScriptStopsAtByte40) {
@@ -324,7 +390,14 @@ TEST(Driver, RockUnitLength) {
                 .outcome,
             OpenOutcome::Translated);
   EXPECT_EQ(s.state().RockUnitLength, 24);
-  // A later file without such a script resets it.
+  // A name that only begins with it does not count, and a later file
+  // without such a script resets the length.
+  ASSERT_EQ(s.Open(BuildCob("script RockUnits\n  SHOW 0\n  push_const 0\n  RETURN\n", {"base"})).outcome,
+            OpenOutcome::Translated);
+  EXPECT_EQ(s.state().RockUnitLength, 0);
+  ASSERT_EQ(s.Open(BuildCob("script rockunit\n  SHOW 0\n  push_const 0\n  RETURN\n", {"base"})).outcome,
+            OpenOutcome::Translated);
+  EXPECT_EQ(s.state().RockUnitLength, 16);
   ASSERT_EQ(s.Open(BuildCob("script Create\n  push_const 0\n  RETURN\n")).outcome, OpenOutcome::Translated);
   EXPECT_EQ(s.state().RockUnitLength, 0);
 }

@@ -336,6 +336,9 @@ TEST(UnitCommands, SetAttachAndDrop) {
       {.name = "ATTACH-UNIT a static",
        .listing = "push_static 1\npush_const 3\npush_const 0\n@W:\nATTACH_UNIT",
        .lines = {"\t\tATTACH-UNIT Var_Static01 TO door;"}, .after = -7},
+      {.name = "ATTACH-UNIT does not look at the third push",
+       .listing = "push_local 0\npush_const 3\nword 0x11111111\nword 0x22222222\n@W:\nATTACH_UNIT",
+       .lines = {"\t\tATTACH-UNIT var00 TO door;"}, .after = -7},
       {.name = "ATTACH-UNIT to a subtraction",
        .listing = "push_local 0\npush_const 0\npush_const 1\nSUB\npush_const 0\n@W:\nATTACH_UNIT",
        .lines = {"\t\tATTACH-UNIT var00 TO 0-1;"}, .after = -10},
@@ -490,6 +493,25 @@ SHOW 0
       {.name = "the smallest target is an IF",
        .listing = "push_const 1\n@W:\nJUMP_IF_FALSE -0x80000000",
        .lines = {"\t\tIF (1 )", "\t\t\t{"}, .after = -2, .setup = inBlock, .indentAfter = "\t\t"},
+  });
+}
+
+// Numbers below a table's first slot name nothing, like numbers above its last.
+TEST(UnitCommands, NegativeNumbersNameNothing) {
+  RunStatementTable({
+      {.name = "static -1", .listing = "push_const 5\n@W:\nPOP_STATIC -1", .lines = {"\t\t = 5;"}, .after = -3},
+      {.name = "static -1 pushed", .listing = "push_static -1\n@W:\nSLEEP", .lines = {"\t\tSLEEP ;"}, .after = -3},
+      {.name = "piece -2", .listing = "@W:\nSHOW -2", .lines = {"\t\tSHOW ;"}, .after = -1},
+      {.name = "axis -1", .listing = "@W:\nWAIT_FOR_TURN 0 -1", .lines = {"\t\tWAIT-FOR-TURN base around ;"}, .after = -1},
+      {.name = "explode type -1", .listing = "push_const -1\n@W:\nEXPLODE 0",
+       .lines = {"\t\tEXPLODE  base type  \t;"}, .after = -3},
+      {.name = "effect type -1", .listing = "push_const -1\n@W:\nEMIT_SFX 0", .lines = {"\t\tEMIT-SFX  FROM base;"},
+       .after = -3},
+      {.name = "unit value -1", .listing = "push_const -1\npush_const 1\n@W:\nSET", .lines = {"\t\tSET  TO TRUE ;"},
+       .after = -5},
+      {.name = "script -5", .listing = "@W:\nCALL_SCRIPT -5 0", .lines = {"\t\tCALL-SCRIPT ();"}, .after = -1},
+      {.name = "script 0x7FFFFFFF", .listing = "@W:\nSTART_SCRIPT 0x7FFFFFFF 0", .lines = {"\t\tSTART-SCRIPT ();"},
+       .after = -1},
   });
 }
 
