@@ -56,8 +56,8 @@ LoadResult Translator::LoadCobBytes(const std::vector<uint8_t>& bytes) {
     return {OpenOutcome::Refused, 0, "a COB file holds 1 to " + Decimal(kCobImageSize) + " bytes"};
   std::fill(state_.Image.begin(), state_.Image.end(), 0);
   std::copy(bytes.begin(), bytes.end(), state_.Image.begin());
-  state_.IndexReturnWords();
   const int32_t fileLength = static_cast<int32_t>(bytes.size());
+  state_.IndexReturnWords(fileLength);
 
   CobHeader& h = state_.Header;
   h.Ident = Word(0);

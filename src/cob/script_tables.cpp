@@ -39,10 +39,14 @@ int64_t TranslatorState::LastReturnAtOrBelow(int64_t offset, int64_t lowest) con
   return *it >= lowest ? *it : -1;
 }
 
-void TranslatorState::IndexReturnWords() {
+void TranslatorState::IndexReturnWords(int32_t fileLength) {
   for (auto& list : ReturnOffsets) list.clear();
-  for (int32_t offset = 0; offset + 4 <= static_cast<int32_t>(Image.size()); ++offset)
-    if (WordAt(Image, offset) == OP_RETURN) ReturnOffsets[static_cast<size_t>(offset % 4)].push_back(offset);
+  // Past the file every byte is 0, and a RETURN word ends in 0x10: only words
+  // that lie wholly inside the file can be one.
+  const uint8_t* b = Image.data();
+  for (int32_t offset = 0; offset + 4 <= fileLength; ++offset)
+    if (b[offset] == 0x00 && b[offset + 1] == 0x50 && b[offset + 2] == 0x06 && b[offset + 3] == 0x10)
+      ReturnOffsets[static_cast<size_t>(offset % 4)].push_back(offset);
 }
 
 // Start and end of script k (1-based); end is -1 when no RETURN word lies

@@ -78,7 +78,7 @@ struct TranslatorState {
   // offset modulo 4, so that the backward searches for the nearest RETURN
   // word take a lookup instead of a walk.
   std::vector<int32_t> ReturnOffsets[4];
-  void IndexReturnWords();
+  void IndexReturnWords(int32_t fileLength);
   // The highest RETURN word at or below `offset` with the same offset modulo
   // 4, not below `lowest`; -1 when there is none.
   int64_t LastReturnAtOrBelow(int64_t offset, int64_t lowest) const;

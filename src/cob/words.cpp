@@ -8,10 +8,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-bool InImage(const CobImage& image, int64_t offset) {
-  return offset >= 0 && offset + 4 <= static_cast<int64_t>(image.size());
-}
-
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -19,14 +15,6 @@ int HexDigitValue(char c) {
 }
 
 }  // namespace
-
-int32_t WordAt(const CobImage& image, int64_t offset) {
-  if (!InImage(image, offset)) return 0;
-  const uint8_t* b = image.data() + offset;
-  const uint32_t v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                     static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-  return static_cast<int32_t>(v);
-}
 
 std::string HexKeyOf(int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);

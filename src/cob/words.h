@@ -16,7 +16,13 @@ using CobImage = std::vector<uint8_t>;
 
 // Signed little-endian word at a byte offset. A word whose four bytes do not
 // all lie inside the image reads as 0.
-int32_t WordAt(const CobImage& image, int64_t offset);
+inline int32_t WordAt(const CobImage& image, int64_t offset) {
+  if (offset < 0 || offset + 4 > static_cast<int64_t>(image.size())) return 0;
+  const uint8_t* b = image.data() + offset;
+  const uint32_t v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                     static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+  return static_cast<int32_t>(v);
+}
 
 // The four bytes at an offset in file order, as upper-case hex pairs joined by
 // single blanks ("01 10 02 10"); "00 00 00 00" outside the image.
