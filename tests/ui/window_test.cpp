@@ -236,13 +236,15 @@ void WindowTest::repaintNowShowsStatusAndLinesAtOnce() {
 
 void WindowTest::openShowsWhatTheCoreReports_data() {
   QTest::addColumn<std::vector<uint8_t>>("cob");
-  QTest::newRow("sample unit") << quorvel::test::SampleUnitCob();
-  QTest::newRow("misplaced script start") << MisplacedStartCob();
-  QTest::newRow("pieces and static variables") << PiecesAndStaticsCob();
+  QTest::addColumn<bool>("panel");
+  QTest::newRow("sample unit") << quorvel::test::SampleUnitCob() << false;
+  QTest::newRow("misplaced script start") << MisplacedStartCob() << true;
+  QTest::newRow("pieces and static variables") << PiecesAndStaticsCob() << false;
 }
 
 void WindowTest::openShowsWhatTheCoreReports() {
   QFETCH(std::vector<uint8_t>, cob);
+  QFETCH(bool, panel);
   ScratchDir dir;
   const std::string path = dir.Write("unit.cob", cob);
 
@@ -267,7 +269,11 @@ void WindowTest::openShowsWhatTheCoreReports() {
   QCOMPARE(w.Infos(), infos);
   QCOMPARE(w.Rows(), Latin1List(core.Lines()));
   QCOMPARE(w.PanelShown(), r.errorPanelVisible);
+  QCOMPARE(w.PanelShown(), panel);
   QCOMPARE(w.Status(), Latin1(r.status));
+  // The banner names the file as the dialog returned it.
+  QVERIFY(!w.Rows().isEmpty());
+  QVERIFY(w.Rows().first().startsWith("// " + Q(path) + " DECIPHERED BY QUORVEL Ver 3.1"));
   // Every status was painted as soon as it was set.
   QCOMPARE(Distinct(painted.texts), Distinct(Latin1List(r.statuses)));
   auto items = [](QListWidget* list) {
