@@ -2,6 +2,7 @@
 // a script by the beginning of its name, takes the first static name that a
 // body line shows in a given shape, and renames it in every line, the
 // "static-var" declaration included.
+#include <iterator>
 #include <string>
 
 #include "post/passes.h"
@@ -31,28 +32,29 @@ struct Rule {
   bool counted;  // newName followed by the pass's counter
 };
 
-const Rule& RuleOf(StaticPass pass) {
-  static const Rule kRules[] = {
-      /* SetSfxOccupy      */ {"SETSFXOCCUPY", true, Yield::Holds, "VAR_STATIC", 0, "bLevel_", true},
-      /* RestoreAfterDelay */ {"RESTOREAFTERDELAY", false, Yield::FirstSleep, "VAR_STATIC", 0, "restore_delay", false},
-      /* Demo              */ {"DEMO", false, Yield::BeginsWith, "VAR_STATIC", 0, "unitviewer", false},
-      /* QueryNano         */ {"QUERYNANO", true, Yield::Holds, "VAR_STATIC", 0, "spray_", true},
-      /* Query             */ {"QUERY", true, Yield::Holds, "VAR_STATIC", 0, "gun_", true},
-      /* RestorePosition   */ {"RESTOREPOSI", true, Yield::Holds, "VAR_STATIC", 0, "aimtype_", true},
-      /* StartBuilding     */ {"STARTBUILDING", true, Yield::Holds, "VAR_STATIC", 0, "buildheading", false},
-      /* Boom              */ {"BOOM", false, Yield::EveryLine, "VAR_STATIC", 0, "", false},
-      /* Fire              */ {"FIRE", true, Yield::Holds, "VAR_STATIC", 0, "fire_", true},
-      /* MoveRate          */ {"MOVERATE", true, Yield::Holds, "VAR_STATIC", 0, "moverate", false},
-      /* SetSpeed          */ {"SETSPEED", true, Yield::Holds, "VAR_STATIC", 0, "spinspeed", false},
-      /* SetDirection      */ {"SETDIRECTION", true, Yield::Holds, "VAR_STATIC", 0, "lastdir", false},
-      /* Accelerate        */ {"GO", true, Yield::Holds, "ACCELERATE VAR_STATIC", 11, "spinacc", false},
-      /* Stop              */ {"STOP", false, Yield::Holds, "DECELERATE VAR_STATIC", 11, "spindec", false},
-      /* AimOpened         */ {"AIM", true, Yield::Holds, "BCANAIM || VAR_STATIC", 11, "bOpened", false},
-      /* AimClosed         */ {"AIM", true, Yield::Holds, "IF (VAR_STATIC", 4, "bClosed", false},
-      /* Go                */ {"GO", true, Yield::Holds, "VAR_STATIC", 0, "running_", true},
-  };
-  return kRules[static_cast<size_t>(pass)];
-}
+// One row per StaticPass, in the order of the enumeration.
+constexpr Rule kRules[] = {
+    /* SetSfxOccupy      */ {"SETSFXOCCUPY", true, Yield::Holds, "VAR_STATIC", 0, "bLevel_", true},
+    /* RestoreAfterDelay */ {"RESTOREAFTERDELAY", false, Yield::FirstSleep, "VAR_STATIC", 0, "restore_delay", false},
+    /* Demo              */ {"DEMO", false, Yield::BeginsWith, "VAR_STATIC", 0, "unitviewer", false},
+    /* QueryNano         */ {"QUERYNANO", true, Yield::Holds, "VAR_STATIC", 0, "spray_", true},
+    /* Query             */ {"QUERY", true, Yield::Holds, "VAR_STATIC", 0, "gun_", true},
+    /* RestorePosition   */ {"RESTOREPOSI", true, Yield::Holds, "VAR_STATIC", 0, "aimtype_", true},
+    /* StartBuilding     */ {"STARTBUILDING", true, Yield::Holds, "VAR_STATIC", 0, "buildheading", false},
+    /* Boom              */ {"BOOM", false, Yield::EveryLine, "VAR_STATIC", 0, "", false},
+    /* Fire              */ {"FIRE", true, Yield::Holds, "VAR_STATIC", 0, "fire_", true},
+    /* MoveRate          */ {"MOVERATE", true, Yield::Holds, "VAR_STATIC", 0, "moverate", false},
+    /* SetSpeed          */ {"SETSPEED", true, Yield::Holds, "VAR_STATIC", 0, "spinspeed", false},
+    /* SetDirection      */ {"SETDIRECTION", true, Yield::Holds, "VAR_STATIC", 0, "lastdir", false},
+    /* Accelerate        */ {"GO", true, Yield::Holds, "ACCELERATE VAR_STATIC", 11, "spinacc", false},
+    /* Stop              */ {"STOP", false, Yield::Holds, "DECELERATE VAR_STATIC", 11, "spindec", false},
+    /* AimOpened         */ {"AIM", true, Yield::Holds, "BCANAIM || VAR_STATIC", 11, "bOpened", false},
+    /* AimClosed         */ {"AIM", true, Yield::Holds, "IF (VAR_STATIC", 4, "bClosed", false},
+    /* Go                */ {"GO", true, Yield::Holds, "VAR_STATIC", 0, "running_", true},
+};
+static_assert(std::size(kRules) == static_cast<size_t>(StaticPass::Go) + 1);
+
+const Rule& RuleOf(StaticPass pass) { return kRules[static_cast<size_t>(pass)]; }
 
 constexpr const char* kBoomNames[] = {"boom_len", "boom_heading", "boom_pitch", "boom_ok"};
 
