@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "ui/button_glyphs.h"
 #include "ui/dialogs.h"
@@ -47,6 +48,21 @@ QFont FormFont(int pixels, bool bold = false, bool underline = false) {
   font.setPixelSize(pixels);
   font.setBold(bold);
   font.setUnderline(underline);
+  return font;
+}
+
+// The font of the information panel's labels. The panel was laid out for a
+// narrow font; where the fallback is wider, it is condensed just enough that
+// the widest caption and an eight-digit offset fit side by side.
+QFont InfoPanelFont(int panelWidth) {
+  QFont font = FormFont(11, true);
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const char* caption : kInfoCaptions)
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(caption)));
+  const int needed = 16 + widest + metrics.horizontalAdvance(QStringLiteral("0x00000000"));
+  const int room = panelWidth - 4;  // inside the bevel, with a margin
+  if (needed > room) font.setStretch(std::max(50, 100 * room / needed));
   return font;
 }
 
@@ -122,9 +138,9 @@ void TQuorvel::CreateControls() {
   Panel1->setColor(kTeal);
   Panel1->setBevels(Panel::Bevel::Raised, Panel::Bevel::None, 1, 0, false);
 
-  const QFont info = FormFont(11, true);
+  const QFont info = InfoPanelFont(Panel1->width());
   MakeLabel(Panel1, "Label1", QStringLiteral("COB INFORMATIONS"), 72, 16, FormFont(11, true, true));
-  MakeLabel(Panel1, "Label13", Latin1(kInfoCaptions[0]), 16, 48, info, &kLightYellow);
+  QLabel* fileCaption = MakeLabel(Panel1, "Label13", Latin1(kInfoCaptions[0]), 16, 48, info, &kLightYellow);
   struct Row {
     const char* caption;
     const char* value;
@@ -139,9 +155,14 @@ void TQuorvel::CreateControls() {
   };
   for (int i = 0; i < kInfoLabelCount; ++i) {
     const Row& row = rows[i];
-    if (row.caption != nullptr) MakeLabel(Panel1, row.caption, Latin1(kInfoCaptions[i]), 16, row.captionY, info, &kWhite);
+    QLabel* caption = row.caption != nullptr
+                          ? MakeLabel(Panel1, row.caption, Latin1(kInfoCaptions[i]), 16, row.captionY, info, &kWhite)
+                          : fileCaption;
+    // The places suit the narrow original font; with a wider one the value
+    // moves right of its caption instead of running over it.
+    const int x = std::max(row.valueX, caption->x() + caption->width());
     infoLabels_[static_cast<size_t>(i)] =
-        MakeLabel(Panel1, row.value, QStringLiteral("????????"), row.valueX, row.captionY, info, &kLime);
+        MakeLabel(Panel1, row.value, QStringLiteral("????????"), x, row.captionY, info, &kLime);
   }
 
   Lscript = MakeHiddenList(this, "Lscript", 496, 16);

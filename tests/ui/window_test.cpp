@@ -182,6 +182,7 @@ class WindowTest : public QObject {
   void saveNotConfirmedWritesNothing();
   void failedSaveKeepsOldFileAndStatus_data();
   void failedSaveKeepsOldFileAndStatus();
+  void corpusFilesSaveAsTheCliWrites();
 };
 
 void WindowTest::startsAsCreated() {
@@ -509,6 +510,33 @@ void WindowTest::failedSaveKeepsOldFileAndStatus() {
   QCOMPARE(quorvel::test::ReadFile(old), std::string("old text\r\n"));
   // Nothing half-written is left beside it.
   QCOMPARE(QDir(Q(dir.path())).entryList(QDir::Files | QDir::Hidden), QStringList{"unit.bos"});
+}
+
+void WindowTest::corpusFilesSaveAsTheCliWrites() {
+  // Clean, as a file dialog returns it (the banner shows it).
+  const QDir corpus(QDir::cleanPath(QStringLiteral(QUORVEL_CORPUS_DIR "/ba")));
+  const QStringList files = corpus.entryList({QStringLiteral("*.cob")}, QDir::Files, QDir::Name);
+  if (files.isEmpty()) QSKIP("no corpus of COB files at " QUORVEL_CORPUS_DIR "/ba");
+  ScratchDir dir;
+  const std::string bos = dir.path() + "/unit.bos";
+
+  // One window for every file, as a user opening one after another.
+  Window w;
+  for (const QString& name : files) {
+    const std::string path = QFile::encodeName(corpus.filePath(name)).toStdString();
+    w.Open(Q(path));
+    const char* argv[] = {"quorvel-cli", path.c_str()};
+    std::ostringstream out, err;
+    const int exit = quorvel::RunCli(2, argv, out, err);
+    if (exit != 0) {  // refused: the reason is in the status label
+      QVERIFY2(err.str().find(w.Status().toStdString()) != std::string::npos, qPrintable(name));
+      continue;
+    }
+    QVERIFY2(err.str().rfind(w.Status().toStdString() + "\n", 0) == 0, qPrintable(name));
+    w.Save(Q(bos));
+    QVERIFY2(quorvel::test::ReadFile(bos) == out.str(), qPrintable(name));
+  }
+  QCOMPARE(w.dialogs->errors, QStringList());
 }
 
 QTEST_MAIN(WindowTest)
