@@ -171,6 +171,7 @@ class WindowTest : public QObject {
   void repaintNowShowsStatusAndLinesAtOnce();
   void openShowsWhatTheCoreReports_data();
   void openShowsWhatTheCoreReports();
+  void errorPanelStaysUntilTheNextOpen();
   void openEndingEarlyChangesNothingElse_data();
   void openEndingEarlyChangesNothingElse();
   void readErrorShowsReasonAndKeepsEarlierState();
@@ -295,6 +296,25 @@ void WindowTest::openShowsWhatTheCoreReports() {
   QCOMPARE(w.dialogs->errors, QStringList());
   QCOMPARE(w.Status(), QStringLiteral("File saved"));
   QCOMPARE(quorvel::test::ReadFile(bos), CliOutput(path));
+}
+
+void WindowTest::errorPanelStaysUntilTheNextOpen() {
+  ScratchDir dir;
+  const QString misplaced = Q(dir.Write("misplaced.cob", MisplacedStartCob()));
+  const QString sample = Q(dir.Write("sample.cob", quorvel::test::SampleUnitCob()));
+
+  Window w;
+  w.Open(misplaced);
+  QVERIFY(w.PanelShown());
+  w.Save(Q(dir.path()) + "/misplaced.bos");
+  QVERIFY(w.PanelShown());
+  w.Get<QPushButton>("BitBtn1")->click();  // cancelled
+  QVERIFY(!w.PanelShown());
+  w.Open(misplaced);
+  QVERIFY(w.PanelShown());
+  w.Open(sample);
+  QVERIFY(!w.PanelShown());
+  QCOMPARE(w.Status(), QStringLiteral("UNSCRIPT COMPLETED"));
 }
 
 void WindowTest::openEndingEarlyChangesNothingElse_data() {
