@@ -2,8 +2,10 @@
 // conditions and flags, and piece names for the piece numbers held in three
 // well-known locals. The order of the rows matters: a prefix such as "aim"
 // also selects AimFrom scripts, which the earlier "aimfrom" row has named.
-#include <array>
 #include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "post/passes.h"
 
@@ -76,10 +78,66 @@ constexpr int64_t kNoPiece = -1;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// `text` begins with `head` ("piecenum = ", "piece1 = ", "piece2 = "). When
-// the value is a decimal number, the text up to it, with the blank after it,
-// becomes the head and the name of that piece in every line.
-void NamePieceNumber(Translator& t, const std::string& text, std::string_view head) {
+// Every search text of these passes is a head ("piecenum = ", "piece1 = ",
+// "piece2 = "), blanks, a decimal number and perhaps one blank, so only a line
+// where a head stands before blanks and a digit can hold one. Such places are
+// indexed by their folded text up to the character after the digit run: a
+// search text occurs in a line exactly when one of the line's keys begins
+// with it. A file of thousands of piece numbers then costs no scan of every
+// line per number.
+class PieceNumberIndex {
+ public:
+  PieceNumberIndex(const LineList& lines, std::initializer_list<std::string_view> heads) {
+    for (std::string_view head : heads) heads_.push_back(UpperAZ(head));
+    keysOf_.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) Add(i, lines[i]);
+  }
+
+  // The lines that hold `upperSearch`, which begins with one of the heads.
+  std::set<size_t> LinesHolding(const std::string& upperSearch) const {
+    std::set<size_t> found;
+    for (auto it = linesOf_.lower_bound(upperSearch); it != linesOf_.end() && it->first.starts_with(upperSearch);
+         ++it) {
+      found.insert(it->second.begin(), it->second.end());
+    }
+    return found;
+  }
+
+  void Update(size_t line, const std::string& text) {
+    for (const std::string& key : keysOf_[line]) {
+      auto it = linesOf_.find(key);
+      it->second.erase(line);
+      if (it->second.empty()) linesOf_.erase(it);
+    }
+    keysOf_[line].clear();
+    Add(line, text);
+  }
+
+ private:
+  void Add(size_t line, std::string_view text) {
+    for (const std::string& head : heads_) {
+      for (size_t pos = FindFolded(text, head); pos != kNotFound; pos = FindFolded(text, head, pos + 1)) {
+        size_t digit = pos + head.size();
+        while (digit < text.size() && text[digit] == ' ') ++digit;
+        if (digit >= text.size() || !IsDigit(text[digit])) continue;
+        size_t end = digit;
+        while (end < text.size() && IsDigit(text[end])) ++end;
+        const std::string key = UpperAZ(Sub(text, pos, end + 1 - pos));
+        linesOf_[key].insert(line);
+        keysOf_[line].push_back(key);
+      }
+    }
+  }
+
+  std::vector<std::string> heads_;
+  std::map<std::string, std::set<size_t>> linesOf_;
+  std::vector<std::vector<std::string>> keysOf_;
+};
+
+// `text` begins with `head`. When the value is a decimal number, the text up
+// to it, with the blank after it, becomes the head and the name of that piece
+// in every line, as ReplaceInScripts with "*" would make it.
+void NamePieceNumber(Translator& t, PieceNumberIndex& index, const std::string& text, std::string_view head) {
   size_t k = head.size();
   while (k < text.size() && text[k] == ' ') ++k;
   if (k >= text.size() || !IsDigit(text[k])) return;
@@ -99,16 +157,22 @@ void NamePieceNumber(Translator& t, const std::string& text, std::string_view he
 
   std::string search = text.substr(0, end);
   if (end < text.size() && text[end] == ' ') search += ' ';
-  t.ReplaceInScripts(std::string(head) + piece, search, "*");
+  const std::string upperSearch = UpperAZ(search);
+  const std::string replacement = std::string(head) + piece;
+  LineList& lines = t.OutputLines();
+  for (size_t line : index.LinesHolding(upperSearch)) {
+    if (ReplaceInLine(lines[line], upperSearch, replacement)) index.Update(line, lines[line]);
+  }
 }
 
 void NamePieceNumbers(Translator& t, std::initializer_list<std::string_view> heads) {
   const LineList& lines = t.OutputLines();
+  PieceNumberIndex index(lines, heads);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string text(WithoutTabs(lines[i]));
     for (std::string_view head : heads) {
       if (text.starts_with(head)) {
-        NamePieceNumber(t, text, head);
+        NamePieceNumber(t, index, text, head);
         break;
       }
     }

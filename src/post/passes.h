@@ -42,6 +42,10 @@ bool StartsFolded(std::string_view text, std::string_view upperKey);
 // after folding; kNotFound when it does not.
 size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t from = 0);
 
+// Replaces every occurrence of `upperSearch` in the line, left to right, as
+// ReplaceInScripts does in each line it edits; true when there was one.
+bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_view replacement);
+
 // The head test: only head lines can pass, since the others begin with a
 // tab, "#", a blank or a declaration keyword.
 inline bool HeadPasses(std::string_view line, std::string_view upperKey) {

@@ -37,13 +37,11 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
   return kNotFound;
 }
 
-namespace {
-
-// Every occurrence, left to right; scanning goes on after each inserted
-// replacement, which is the same as going on after the match in the old line.
-void ReplaceInLine(std::string& line, std::string_view upperSearch, const std::string& replacement) {
+// Scanning goes on after each inserted replacement, which is the same as
+// going on after the match in the old line.
+bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_view replacement) {
   size_t match = FindFolded(line, upperSearch);
-  if (match == kNotFound) return;
+  if (match == kNotFound) return false;
   std::string edited;
   edited.reserve(line.size() + replacement.size());
   size_t copied = 0;
@@ -55,9 +53,9 @@ void ReplaceInLine(std::string& line, std::string_view upperSearch, const std::s
   }
   edited.append(line, copied, std::string::npos);
   line = std::move(edited);
+  return true;
 }
 
-}  // namespace
 }  // namespace quorvel::post
 
 namespace quorvel {

@@ -96,6 +96,27 @@ TEST(PostLocalNaming, PieceNumbersBecomePieceNames) {
   EXPECT_EQ(Body(s), expected);
 }
 
+TEST(PostLocalNaming, PieceNumberReplacementReachesEveryLineHoldingItsText) {
+  // The search text of a number before ";" has no blank after it, so it is
+  // found at the start of a longer number too; a name that begins with a
+  // digit is found by a later search.
+  EXPECT_EQ(PostBody({"piece base ,turret ,7up ;", "Go()", "\t{",
+                      "\t\tpiecenum = 1;",
+                      "\t\tpiecenum = 10 ;",
+                      "\t\tx = 1; PieceNum = 1 ;",
+                      "\t\tpiecenum = 2 ;",
+                      "\t\tpiecenum = 7;",
+                      "\t}"},
+                     1, {"base", "turret", "7up"}),
+            (Lines{"piece base ,turret ,7up ;", "Go()", "\t{",
+                   "\t\tpiecenum = turret;",
+                   "\t\tpiecenum = turret0 ;",
+                   "\t\tx = 1; piecenum = turret ;",
+                   "\t\tpiecenum = up;",
+                   "\t\tpiecenum = ;",
+                   "\t}"}));
+}
+
 TEST(PostLocalNaming, PieceNumberOfALocalNamedAtStepEight) {
   EXPECT_EQ(PostBody({"piece base ,turret ;", "QueryPrimary(var00)", "\t{", "\t\tvar00 = 1 ;", "\t}",
                       "QueryLand(var00,var01)", "\t{", "\t\tvar00 = 0 ;", "\t\tvar01 = 1 ;", "\t}"},
