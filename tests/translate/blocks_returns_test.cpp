@@ -37,6 +37,22 @@ TEST(BlockClosing, ClosesEveryBlockEndingAtTheWord) {
        .after = 0,
        .branchCursorAfter = -1,
        .indentAfter = "\t\t\t\t"},
+      {.name = "three blocks ending at one word",
+       .listing = R"(
+  push_local 0
+  JUMP_IF_FALSE @end
+  push_local 1
+  JUMP_IF_FALSE @end
+  push_local 2
+  JUMP_IF_FALSE @end
+@W:
+  word 0x11111111
+@end:
+)",
+       .lines = {"\t\t\t\t\t}", "\t\t\t\t}", "\t\t\t}"},
+       .after = 0,
+       .branchCursorAfter = -1,
+       .indentAfter = "\t\t\t\t\t"},
       {.name = "a block ending on the axis operand of a MOVE",
        .listing = R"(
   push_local 0
@@ -235,6 +251,21 @@ TEST(ReturnForm, PrintsByValueFirstStepAndBlocks) {
        .lines = {"\t\t\t\t}", "\t\t\tRETURN ( TRUE );", "\t\t\t}"},
        .after = -3,
        .branchCursorAfter = -1,
+       .indentAfter = "\t\t\t\t"},
+      {.name = "TRUE elsewhere ending two blocks closes only one of them",
+       .listing = R"(
+  push_local 0
+  JUMP_IF_FALSE @end
+  push_local 1
+  JUMP_IF_FALSE @end
+  push_const 1
+@W:
+  RETURN
+@end:
+)",
+       .lines = {"\t\t\t\t}", "\t\t\tRETURN ( TRUE );", "\t\t\t}"},
+       .after = -3,
+       .branchCursorAfter = 0,
        .indentAfter = "\t\t\t\t"},
       {.name = "TRUE as the first step ending a block",
        .listing = R"(
