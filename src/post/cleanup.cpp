@@ -41,15 +41,26 @@ void RemoveStaticVars(Translator& t) {
         lastUse = i;
       }
     }
+    size_t edited = 0;
     if (uses == 1 || uses == 2) {
-      t.ReplaceInScripts("", "," + name, "*");
-      t.ReplaceInScripts("", name + " ,", "*");
-      t.ReplaceInScripts(" ", "static-var " + name + "  ;", "*");
-      t.ReplaceInScripts(" ", "static-var " + name + "   ;", "*");
+      edited += ReplaceCounting(t, "", "," + name, "*");
+      edited += ReplaceCounting(t, "", name + " ,", "*");
+      edited += ReplaceCounting(t, " ", "static-var " + name + "  ;", "*");
+      edited += ReplaceCounting(t, " ", "static-var " + name + "   ;", "*");
     }
     // The one line that used it, typically its only assignment, goes too.
     if (uses == 2) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(lastUse));
     t.Ui().RepaintNow();
+
+    if (edited == 0 && uses != 2) {
+      // Nothing changed, so every sweep left would meet the same variable
+      // and change nothing either: show what they would show and stop.
+      for (++sweep; sweep < kMaxSweeps; ++sweep) {
+        for (size_t i = start; i <= found; ++i) Progress(t, i);
+        t.Ui().RepaintNow();
+      }
+      return;
+    }
   }
 }
 

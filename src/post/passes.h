@@ -46,6 +46,10 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
 // ReplaceInScripts does in each line it edits; true when there was one.
 bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_view replacement);
 
+// ReplaceInScripts, telling how many lines held the search text.
+size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
+                       const std::string& selector);
+
 // The head test: only head lines can pass, since the others begin with a
 // tab, "#", a blank or a declaration keyword.
 inline bool HeadPasses(std::string_view line, std::string_view upperKey) {

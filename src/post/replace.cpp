@@ -29,10 +29,19 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
   const char first = upperPattern.front();
   const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + ('a' - 'A')) : first;
   const std::string_view tail = upperPattern.substr(1);
-  for (size_t p = from; p <= last; ++p) {
-    const char c = text[p];
-    if (c != first && c != firstLower) continue;
-    if (StartsFolded(text.substr(p + 1), tail)) return p;
+  const char* base = text.data();
+  // memchr finds the candidates for the first character; the lines of deep
+  // blocks are mostly tabs, which it passes over quickly.
+  for (size_t p = from; p <= last;) {
+    const void* upper = std::memchr(base + p, first, last + 1 - p);
+    size_t candidate = upper == nullptr ? last + 1 : static_cast<size_t>(static_cast<const char*>(upper) - base);
+    if (firstLower != first && candidate > p) {
+      const void* lower = std::memchr(base + p, firstLower, candidate - p);
+      if (lower != nullptr) candidate = static_cast<size_t>(static_cast<const char*>(lower) - base);
+    }
+    if (candidate > last) return kNotFound;
+    if (StartsFolded(text.substr(candidate + 1), tail)) return candidate;
+    p = candidate + 1;
   }
   return kNotFound;
 }
@@ -56,32 +65,40 @@ bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_
   return true;
 }
 
+size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
+                       const std::string& selector) {
+  // An empty search text would match everywhere; no caller makes one.
+  if (search.empty()) return 0;
+  LineList& lines = t.OutputLines();
+  const std::string upperSearch = UpperAZ(search);
+  const bool everyLine = selector == "*";
+  const std::string prefix = everyLine ? std::string() : UpperAZ(selector);
+
+  size_t edited = 0;
+  const size_t count = lines.size();
+  size_t i = 0;
+  while (i < count) {
+    if (!everyLine) {
+      while (i < count && !StartsFolded(lines[i], prefix)) ++i;
+      if (i == count) break;
+    }
+    edited += ReplaceInLine(lines[i], upperSearch, replacement);
+    ++i;
+    while (i < count && BeginsWithTab(lines[i])) {
+      edited += ReplaceInLine(lines[i], upperSearch, replacement);
+      ++i;
+    }
+  }
+  return edited;
+}
+
 }  // namespace quorvel::post
 
 namespace quorvel {
 
 void Translator::ReplaceInScripts(const std::string& replacement, const std::string& search,
                                   const std::string& selector) {
-  // An empty search text would match everywhere; no caller makes one.
-  if (search.empty()) return;
-  const std::string upperSearch = post::UpperAZ(search);
-  const bool everyLine = selector == "*";
-  const std::string prefix = everyLine ? std::string() : post::UpperAZ(selector);
-
-  const size_t count = lines_.size();
-  size_t i = 0;
-  while (i < count) {
-    if (!everyLine) {
-      while (i < count && !post::StartsFolded(lines_[i], prefix)) ++i;
-      if (i == count) break;
-    }
-    post::ReplaceInLine(lines_[i], upperSearch, replacement);
-    ++i;
-    while (i < count && post::BeginsWithTab(lines_[i])) {
-      post::ReplaceInLine(lines_[i], upperSearch, replacement);
-      ++i;
-    }
-  }
+  post::ReplaceCounting(*this, replacement, search, selector);
 }
 
 }  // namespace quorvel
