@@ -1,5 +1,6 @@
 // The targets of every JUMP_IF_FALSE word, in ascending order, so that the
 // backward walk knows where blocks end before it reaches their last word.
+#include <algorithm>
 #include <utility>
 
 #include "cob/translator.h"
@@ -19,19 +20,11 @@ void Translator::CollectBranchTargets(int32_t fileLength) {
     ++count;
   }
 
-  // Bubble passes over all entries but the last, which is already the greatest.
-  if (count >= 3) {
-    bool exchanged = true;
-    while (exchanged) {
-      exchanged = false;
-      for (int32_t i = 0; i <= count - 3; ++i) {
-        if (targets[i] > targets[i + 1]) {
-          std::swap(targets[i], targets[i + 1]);
-          exchanged = true;
-        }
-      }
-    }
-  }
+  // Ascending order of all entries but the last, which is already the
+  // greatest. Repeated exchange passes give exactly this order (equal targets
+  // cannot be told apart), but take quadratic time on a file full of
+  // descending targets; the library sort does not.
+  if (count >= 3) std::sort(targets.begin(), targets.begin() + (count - 1));
   state_.BranchCount = count;
   state_.BranchCursor = count - 1;
 }
