@@ -46,16 +46,27 @@ std::string FullPath(const std::string& path) {
   return full.lexically_normal().string();
 }
 
-// Writes the bytes beside the target and renames them over it, so that a
-// failed write never leaves a truncated file.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+// Each line followed by CR LF, bytes as they are, written a line at a time
+// so that a long text is not copied once more into one string.
+template <typename Write>
+bool WriteLines(const LineList& lines, Write write) {
+  for (const std::string& line : lines)
+    if (!write(line.data(), line.size()) || !write("\r\n", 2)) return false;
+  return true;
+}
+
+// Writes the text beside the target and renames it over the target, so that
+// a failed write never leaves a truncated file.
+bool WriteFileAtomically(const std::string& path, const LineList& lines, std::string* error) {
   const std::string temp = path + ".quorvel-tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (f == nullptr) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool written = WriteLines(lines, [f](const char* data, size_t size) {
+    return std::fwrite(data, 1, size, f) == size;
+  });
   const int writeErrno = errno;
   const bool flushed = written && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
   const int flushErrno = errno;
@@ -159,13 +170,19 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return 1;
   }
 
-  const std::string bytes = BosFileBytes(translator.OutputLines());
+  const LineList& lines = translator.OutputLines();
   if (output.empty()) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
+    const bool written = WriteLines(lines, [&out](const char* data, size_t size) {
+      out.write(data, static_cast<std::streamsize>(size));
+      return static_cast<bool>(out);
+    });
+    if (!written || !out.flush()) {
+      err << "quorvel-cli: cannot write the text to standard output\n";
+      return 1;
+    }
   } else {
     std::string error;
-    if (!WriteFileAtomically(output, bytes, &error)) {
+    if (!WriteFileAtomically(output, lines, &error)) {
       err << "quorvel-cli: " << error << "\n";
       return 1;
     }
