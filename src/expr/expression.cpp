@@ -84,8 +84,8 @@ std::string Translator::RebuildExpression(int32_t offset) {
     s.WalkCursor = Wrap32(r.c);
     return result.Str();
   } else if (top == OP_GET) {
+    // The frame read leaves WalkCursor on the frame's first word.
     result.Append("GET " + ReadGetFrame(Wrap32(r.c)));
-    s.WalkCursor = Wrap32(static_cast<int64_t>(s.WalkCursor));
     return result.Str();
   } else {
     // A single operand.

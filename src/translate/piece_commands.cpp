@@ -56,6 +56,25 @@ struct Reader {
 std::string Piece(Translator& t, int64_t w) { return PieceName(t.State(), t.Word(w + 4)); }
 std::string Axis(Translator& t, int64_t w) { return Slot(t.State().AxisNames, t.Word(w + 8)); }
 
+// The end of MOVE and TURN once the target is read: the speed push below it
+// for the SPEED form, or NOW.
+bool FinishMotion(Translator& t, Reader& r, bool withSpeed, const std::string& head, Conversion speedConversion) {
+  r.Down(1);
+  std::string line;
+  if (withSpeed) {
+    const int32_t speed = r.Value();
+    r.Down(1);
+    const std::string speedText = r.Operand(speed, speedConversion, true, "ERR => ");
+    r.Down(1);
+    line = head + " SPEED " + speedText + ";";
+  } else {
+    line = head + " NOW" + ";";
+  }
+  InsertLine(t, line);
+  t.State().WalkCursor = Wrap32(r.p);
+  return r.result;
+}
+
 const char* ChainOperatorText(int32_t op) {
   switch (op) {
     case OP_ADD: return " + ";
@@ -129,21 +148,7 @@ bool TranslateMove(Translator& t, int32_t opcode, int32_t cursor) {
     r.Down(1);
     target = r.Operand(v, Linear, true, "ERR => ");
   }
-  r.Down(1);
-
-  std::string line;
-  if (opcode == OP_MOVE) {
-    const int32_t speed = r.Value();
-    r.Down(1);
-    const std::string speedText = r.Operand(speed, LinearSpeed, true, "ERR => ");
-    r.Down(1);
-    line = text + target + " SPEED " + speedText + ";";
-  } else {
-    line = text + target + " NOW" + ";";
-  }
-  InsertLine(t, line);
-  t.State().WalkCursor = Wrap32(r.p);
-  return r.result;
+  return FinishMotion(t, r, opcode == OP_MOVE, text + target, LinearSpeed);
 }
 
 bool TranslateTurn(Translator& t, int32_t opcode, int32_t cursor) {
@@ -170,7 +175,7 @@ bool TranslateTurn(Translator& t, int32_t opcode, int32_t cursor) {
       const int32_t m = r.ValueBelow();
       r.Down(2);
       std::string factor;
-      if (r.Opcode() == OP_PUSH_CONSTANT || r.Opcode() == OP_PUSH_LOCAL || r.Opcode() == OP_PUSH_STATIC)
+      if (IsPushOpcode(r.Opcode()))
         factor = " * " + r.Operand(m, Angle, false, "");
       else
         factor = r.Operand(m, Angle, false, " ERR ");
@@ -186,21 +191,7 @@ bool TranslateTurn(Translator& t, int32_t opcode, int32_t cursor) {
     r.Down(1);
     target = r.Operand(v, Angle, true, "ERR => ");
   }
-  r.Down(1);
-
-  std::string line;
-  if (opcode == OP_TURN) {
-    const int32_t speed = r.Value();
-    r.Down(1);
-    const std::string speedText = r.Operand(speed, AngularSpeed, true, "ERR => ");
-    r.Down(1);
-    line = text + target + " SPEED " + speedText + ";";
-  } else {
-    line = text + target + " NOW" + ";";
-  }
-  InsertLine(t, line);
-  t.State().WalkCursor = Wrap32(r.p);
-  return r.result;
+  return FinishMotion(t, r, opcode == OP_TURN, text + target, AngularSpeed);
 }
 
 bool TranslateSpin(Translator& t, int32_t cursor) {
