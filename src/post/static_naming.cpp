@@ -162,8 +162,9 @@ void MotionControlPass(Translator& t) {
   size_t named = 0;
   for (size_t s = 0; s < static_cast<size_t>(kStaticVarMarkSlots); ++s) {
     if (marks[s] != "*") continue;
-    const std::string oldName = "var_static" + std::string(1, static_cast<char>('0' + s / 10)) +
-                                static_cast<char>('0' + s % 10);
+    std::string oldName = "var_static";
+    oldName += static_cast<char>('0' + s / 10);
+    oldName += static_cast<char>('0' + s % 10);
     const std::string newName =
         named < std::size(kFlagNames) ? std::string(kFlagNames[named]) : "baction_" + std::to_string(named);
     t.ReplaceInScripts(newName, oldName, "*");

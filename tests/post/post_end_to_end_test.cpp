@@ -43,7 +43,9 @@ TEST_P(PostEndToEnd, SavedBytes) {
   EXPECT_EQ(BosFileBytes(s.translator.OutputLines()), BosFileBytes(expectedList)) << Literal(Body(s));
   EXPECT_EQ(s.recorder.statuses.back(), "UNSCRIPT COMPLETED");
   const std::string name = c.name;
-  if (name.starts_with("RockUnit")) EXPECT_EQ(s.state().RockUnitLength, std::stoi(name.substr(8)));
+  if (name.starts_with("RockUnit")) {
+    EXPECT_EQ(s.state().RockUnitLength, std::stoi(name.substr(8)));
+  }
 }
 
 // RockUnit's standard script is 360 bytes long; the turns and waits after
