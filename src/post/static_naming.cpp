@@ -153,7 +153,7 @@ void MotionControlPass(Translator& t) {
         continue;
       }
       const size_t number = static_cast<size_t>((digits[0] - '0') * 10 + (digits[1] - '0'));
-      if (number < static_cast<size_t>(kStaticVarMarkSlots)) marks[number] = "*";
+      if (number < static_cast<size_t>(kStaticVarMarkSlots)) marks[number].assign(1, '*');
     }
   }
 
