@@ -336,18 +336,7 @@ TEST(HeadArguments, EachCreationWordAddsTheNextName) {
 // The worked example, one call at a time as the driver makes them.
 TEST(WorkedExample, EachCallOfTheWalk) {
   Session s;
-  s.Load(BuildCob(R"(
-script Create
-  CREATE_LOCAL
-  push_local 0
-  push_const 1
-  EQUAL
-  JUMP_IF_FALSE @end
-  SHOW 2
-@end:
-  push_const 0
-  RETURN
-)", {"base", "arm", "turret"}));
+  s.Load(BuildCob(kWorkedExampleListing, WorkedExamplePieces()));
   TranslatorState& st = s.state();
   ASSERT_EQ(st.BranchCursor, 0);
   ASSERT_EQ(st.BranchTargets[0], 10);

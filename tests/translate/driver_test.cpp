@@ -40,18 +40,7 @@ struct Translated {
 };
 
 TEST(Driver, WorkedExampleEndToEnd) {
-  Translated t(BuildCob(R"(
-script Create
-  CREATE_LOCAL
-  push_local 0
-  push_const 1
-  EQUAL
-  JUMP_IF_FALSE @end
-  SHOW 2
-@end:
-  push_const 0
-  RETURN
-)", {"base", "arm", "turret"}));
+  Translated t(BuildCob(kWorkedExampleListing, WorkedExamplePieces()));
   ASSERT_EQ(t.result.outcome, OpenOutcome::Translated);
   EXPECT_EQ(t.lines(), (Lines{"piece base ,arm ,turret ;", "Create(var00)", "\t{", "\t\tIF (var00 == 1 )", "\t\t\t{",
                               "\t\t\tSHOW turret;", "\t\t\t}", "\t}"}))

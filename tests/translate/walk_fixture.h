@@ -32,6 +32,21 @@ inline const std::vector<std::string>& TablePieces() {
 }
 inline constexpr int32_t kTableStatics = 8;  // Var_Static00 to Var_Static07
 
+// The worked example of the walk: one script whose IF shows piece 2.
+inline constexpr const char* kWorkedExampleListing = R"(
+script Create
+  CREATE_LOCAL
+  push_local 0
+  push_const 1
+  EQUAL
+  JUMP_IF_FALSE @end
+  SHOW 2
+@end:
+  push_const 0
+  RETURN
+)";
+inline std::vector<std::string> WorkedExamplePieces() { return {"base", "arm", "turret"}; }
+
 // Code-area index of the word that follows the line "@W:" (or `label`:) of a
 // listing: the listing up to that line is assembled with every label operand
 // read as 0, so that forward references do not matter.
