@@ -44,6 +44,10 @@ LoadResult Translator::LoadCobFile(const std::string& path) {
   std::vector<uint8_t> bytes;
   const std::string error = ReadFileBytes(path, kCobImageSize + 1, &bytes);
   if (!error.empty()) return {OpenOutcome::IoError, 0, error};
+  return LoadCobBytes(path, bytes);
+}
+
+LoadResult Translator::LoadCobBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return {OpenOutcome::Refused, 0, path + " is empty: there is nothing to translate"};
   if (bytes.size() > static_cast<size_t>(kCobImageSize))
     return {OpenOutcome::Refused, 0,

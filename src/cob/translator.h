@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "cob/display.h"
 #include "cob/translator_state.h"
@@ -46,11 +47,15 @@ class Translator {
   // name into Label14, loads, reads the tables and the branch targets, and
   // translates. `fullPath` is the name as the user chose it.
   OpenResult OpenCobFile(const std::string& fullPath);
+  // The same command on bytes already read (batch runs, fuzzing).
+  OpenResult OpenCobBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes);
 
   // The steps of the pipeline, in the order the open command runs them.
   LoadResult LoadCobFile(const std::string& path);
   // The part of LoadCobFile after the file is read: image, header, labels.
   LoadResult LoadCobBytes(const std::vector<uint8_t>& bytes);
+  // The same, with the refusals of an empty or oversized file named by `path`.
+  LoadResult LoadCobBytes(const std::string& path, const std::vector<uint8_t>& bytes);
   // Empty when the header and tables can be translated, else the reason.
   std::string CheckScriptTables(int32_t fileLength) const;
   void ReadScriptTables();
@@ -87,6 +92,8 @@ class Translator {
   void ShowStatus(const std::string& text);
 
  private:
+  OpenResult FinishOpen(const std::string& fullPath, const LoadResult& load);
+
   Display& display_;
   TranslatorState state_;
   LineList lines_;

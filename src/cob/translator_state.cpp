@@ -91,8 +91,16 @@ void Translator::ShowStatus(const std::string& text) {
 OpenResult Translator::OpenCobFile(const std::string& fullPath) {
   display_.SetErrorPanelVisible(false);
   display_.SetInfoLabel(InfoLabel::Label14, fullPath);
+  return FinishOpen(fullPath, LoadCobFile(fullPath));
+}
 
-  const LoadResult load = LoadCobFile(fullPath);
+OpenResult Translator::OpenCobBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes) {
+  display_.SetErrorPanelVisible(false);
+  display_.SetInfoLabel(InfoLabel::Label14, fullPath);
+  return FinishOpen(fullPath, LoadCobBytes(fullPath, bytes));
+}
+
+OpenResult Translator::FinishOpen(const std::string& fullPath, const LoadResult& load) {
   if (load.outcome == OpenOutcome::IoError) return {OpenOutcome::IoError, load.message};
   if (load.outcome == OpenOutcome::Refused) {
     ShowStatus(load.message);

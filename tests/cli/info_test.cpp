@@ -108,7 +108,8 @@ TEST(CliInfo, Help) {
   for (const char* flag : {"--help", "-h"}) {
     const CliRun r = RunQuorvelCli({flag});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: quorvel-cli [--literal] [-o FILE.bos] FILE.cob\n"
+    EXPECT_EQ(r.out.rfind("Usage: quorvel-cli [--literal] [-q] [-o FILE.bos] FILE.cob\n"
+                          "       quorvel-cli [--literal] [-q] [-j N] --out-dir DIR INPUT...\n"
                           "       quorvel-cli --info FILE.cob\n",
                           0),
               0u)
@@ -135,6 +136,7 @@ struct BadFile {
   const char* what;
   std::function<std::string(const ScratchDir&)> make;  // returns the path
   const char* cause;
+  bool infoOnly = false;  // a folder to translate is a batch and needs --out-dir
 };
 
 TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
@@ -145,7 +147,7 @@ TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
          std::filesystem::create_directory(d.path() + "/dir.cob");
          return d.path() + "/dir.cob";
        },
-       "Is a directory"},
+       "Is a directory", true},
       {"empty", [](const ScratchDir& d) { return d.Write("empty.cob", std::string()); }, "is empty"},
       {"too long",
        [](const ScratchDir& d) {
@@ -174,12 +176,14 @@ TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
   };
   for (const BadFile& c : cases) {
     for (bool info : {true, false}) {
+      if (c.infoOnly && !info) continue;
       SCOPED_TRACE(testing::Message() << c.what << (info ? " with --info" : " translated"));
       ScratchDir dir;
       const std::string path = c.make(dir);
       const CliRun r = info ? RunQuorvelCli({"--info", path}) : RunQuorvelCli({path});
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err.rfind("quorvel-cli: ", 0), 0u) << r.err;
+      // --info names the tool; a translation names the file on its status line.
+      EXPECT_EQ(r.err.rfind(info ? "quorvel-cli: " : path + ": ", 0), 0u) << r.err;
       EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
       EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
       if (!info) {

@@ -552,7 +552,7 @@ void WindowTest::corpusFilesSaveAsTheCliWrites() {
       QVERIFY2(err.str().find(w.Status().toStdString()) != std::string::npos, qPrintable(name));
       continue;
     }
-    QVERIFY2(err.str().rfind(w.Status().toStdString() + "\n", 0) == 0, qPrintable(name));
+    QVERIFY2(err.str().rfind(path + ": " + w.Status().toStdString(), 0) == 0, qPrintable(name));
     w.Save(Q(bos));
     QVERIFY2(quorvel::test::ReadFile(bos) == out.str(), qPrintable(name));
   }
