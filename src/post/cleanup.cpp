@@ -69,6 +69,8 @@ bool SearchErrors(Translator& t) {
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string_view text = WithoutTabs(lines[i]);
     for (size_t p = 0; p < text.size(); ++p) {
+      const char first = UpperAZ(text[p]);
+      if (first != 'E' && first != 'V') continue;
       const std::string_view here = text.substr(p);
       if (StartsFolded(here, "ERR")) {
         t.ShowStatus("ERREUR ERR");

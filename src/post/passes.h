@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cob/translator.h"
 
@@ -15,7 +16,7 @@ namespace quorvel::post {
 
 inline constexpr size_t kNotFound = std::string_view::npos;
 
-inline char UpperAZ(char c) {
+constexpr char UpperAZ(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 std::string UpperAZ(std::string_view text);
@@ -36,7 +37,19 @@ inline std::string_view WithoutTabs(std::string_view line) {
 
 // True when the first characters of `text`, folded, equal `upperKey` (which
 // is already upper case). A text shorter than the key never passes.
-bool StartsFolded(std::string_view text, std::string_view upperKey);
+inline bool StartsFolded(std::string_view text, std::string_view upperKey) {
+  if (text.size() < upperKey.size()) return false;
+  for (size_t k = 0; k < upperKey.size(); ++k) {
+    if (UpperAZ(text[k]) != upperKey[k]) return false;
+  }
+  return true;
+}
+
+// The folded characters a text holds, as a set of 64 bits (the low six bits
+// of each character; distinct characters may share a bit). A text can hold
+// a search text only when its set covers the search text's set, which rules
+// out most lines for most searches at the cost of one AND.
+uint64_t FoldedCharSet(std::string_view text);
 
 // Lowest position at or after `from` where `upperPattern` occurs in `text`
 // after folding; kNotFound when it does not.
@@ -46,9 +59,12 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
 // ReplaceInScripts does in each line it edits; true when there was one.
 bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_view replacement);
 
-// ReplaceInScripts, telling how many lines held the search text.
+// ReplaceInScripts, telling how many lines held the search text. With
+// `charSets`, which holds FoldedCharSet of every line, lines that cannot hold
+// the search text are passed over unread, and the sets of edited lines are
+// kept up to date.
 size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
-                       const std::string& selector);
+                       const std::string& selector, std::vector<uint64_t>* charSets = nullptr);
 
 // The head test: only head lines can pass, since the others begin with a
 // tab, "#", a blank or a declaration keyword.
@@ -83,9 +99,12 @@ struct Replacement {
   const char* search;
   const char* replacement;
 };
+// The rows run one after the other over the whole text, as separate calls
+// of ReplaceInScripts would; the character sets are taken once for them all.
+void ApplyReplacements(Translator& t, const Replacement* rows, size_t count);
 template <size_t N>
 void ApplyReplacements(Translator& t, const Replacement (&rows)[N]) {
-  for (const Replacement& row : rows) t.ReplaceInScripts(row.replacement, row.search, row.selector);
+  ApplyReplacements(t, rows, N);
 }
 
 // Standard scripts and the include and mask passes (sequence.cpp).

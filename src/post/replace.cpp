@@ -2,7 +2,11 @@
 // in the runs of the scripts whose names begin with a prefix. The passes call
 // it dozens of times per file, so a line that cannot hold the search text is
 // passed over after one scan.
+#include <array>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "post/passes.h"
 
@@ -14,12 +18,33 @@ std::string UpperAZ(std::string_view text) {
   return upper;
 }
 
-bool StartsFolded(std::string_view text, std::string_view upperKey) {
-  if (text.size() < upperKey.size()) return false;
-  for (size_t k = 0; k < upperKey.size(); ++k) {
-    if (UpperAZ(text[k]) != upperKey[k]) return false;
+namespace {
+
+// The bit of each byte value in a FoldedCharSet.
+constexpr std::array<uint64_t, 256> kCharBits = [] {
+  std::array<uint64_t, 256> bits{};
+  for (int c = 0; c < 256; ++c) bits[static_cast<size_t>(c)] = uint64_t{1} << (static_cast<unsigned char>(UpperAZ(static_cast<char>(c))) & 63);
+  return bits;
+}();
+
+}  // namespace
+
+uint64_t FoldedCharSet(std::string_view text) {
+  // Most of a deep line is its leading tabs, which stand for one bit.
+  size_t i = 0;
+  while (i < text.size() && text[i] == '\t') ++i;
+  uint64_t set = i > 0 ? kCharBits['\t'] : 0;
+  // Four independent chains, so that the ORs do not wait on each other.
+  uint64_t a = 0, b = 0, c = 0, d = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (; i + 4 <= text.size(); i += 4) {
+    a |= kCharBits[p[i]];
+    b |= kCharBits[p[i + 1]];
+    c |= kCharBits[p[i + 2]];
+    d |= kCharBits[p[i + 3]];
   }
-  return true;
+  for (; i < text.size(); ++i) a |= kCharBits[p[i]];
+  return set | a | b | c | d;
 }
 
 size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t from) {
@@ -27,21 +52,30 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
   if (text.size() < upperPattern.size()) return kNotFound;
   const size_t last = text.size() - upperPattern.size();
   const char first = upperPattern.front();
-  const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + ('a' - 'A')) : first;
   const std::string_view tail = upperPattern.substr(1);
-  const char* base = text.data();
-  // memchr finds the candidates for the first character; the lines of deep
-  // blocks are mostly tabs, which it passes over quickly.
-  for (size_t p = from; p <= last;) {
-    const void* upper = std::memchr(base + p, first, last + 1 - p);
-    size_t candidate = upper == nullptr ? last + 1 : static_cast<size_t>(static_cast<const char*>(upper) - base);
-    if (firstLower != first && candidate > p) {
-      const void* lower = std::memchr(base + p, firstLower, candidate - p);
-      if (lower != nullptr) candidate = static_cast<size_t>(static_cast<const char*>(lower) - base);
+  // Setting bit 5 maps both cases of a letter to one byte. A few other bytes
+  // map there too, so each candidate is checked in full.
+  const auto near = static_cast<unsigned char>(first | 0x20);
+  auto matchesAt = [&](size_t p) {
+    return UpperAZ(text[p]) == first && StartsFolded(text.substr(p + 1), tail);
+  };
+  size_t p = from;
+#ifdef __SSE2__
+  // Sixteen candidates at a time; the lines are short and mostly tabs.
+  const __m128i bit5 = _mm_set1_epi8(0x20);
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(near));
+  for (; p <= last && p + 16 <= text.size(); p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, bit5), wanted)));
+    for (; hits != 0; hits &= hits - 1) {
+      const size_t candidate = p + static_cast<size_t>(__builtin_ctz(hits));
+      if (candidate > last) return kNotFound;
+      if (matchesAt(candidate)) return candidate;
     }
-    if (candidate > last) return kNotFound;
-    if (StartsFolded(text.substr(candidate + 1), tail)) return candidate;
-    p = candidate + 1;
+  }
+#endif
+  for (; p <= last; ++p) {
+    if ((static_cast<unsigned char>(text[p]) | 0x20) == near && matchesAt(p)) return p;
   }
   return kNotFound;
 }
@@ -66,30 +100,52 @@ bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_
 }
 
 size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
-                       const std::string& selector) {
+                       const std::string& selector, std::vector<uint64_t>* charSets) {
   // An empty search text would match everywhere; no caller makes one.
   if (search.empty()) return 0;
   LineList& lines = t.OutputLines();
   const std::string upperSearch = UpperAZ(search);
+  const uint64_t searchSet = FoldedCharSet(upperSearch);
   const bool everyLine = selector == "*";
   const std::string prefix = everyLine ? std::string() : UpperAZ(selector);
 
   size_t edited = 0;
-  const size_t count = lines.size();
-  size_t i = 0;
-  while (i < count) {
-    if (!everyLine) {
-      while (i < count && !StartsFolded(lines[i], prefix)) ++i;
-      if (i == count) break;
+  auto replaceIn = [&](std::string& line, size_t index) {
+    if (charSets != nullptr) {
+      uint64_t& set = (*charSets)[index];
+      if ((set & searchSet) != searchSet) return;
+      if (ReplaceInLine(line, upperSearch, replacement)) {
+        ++edited;
+        set = FoldedCharSet(line);
+      }
+    } else {
+      edited += ReplaceInLine(line, upperSearch, replacement);
     }
-    edited += ReplaceInLine(lines[i], upperSearch, replacement);
-    ++i;
-    while (i < count && BeginsWithTab(lines[i])) {
-      edited += ReplaceInLine(lines[i], upperSearch, replacement);
-      ++i;
+  };
+  const LineList::iterator end = lines.end();
+  LineList::iterator line = lines.begin();
+  size_t index = 0;
+  while (line != end) {
+    if (!everyLine) {
+      while (line != end && !StartsFolded(*line, prefix)) ++line, ++index;
+      if (line == end) break;
+    }
+    replaceIn(*line, index);
+    ++line, ++index;
+    while (line != end && BeginsWithTab(*line)) {
+      replaceIn(*line, index);
+      ++line, ++index;
     }
   }
   return edited;
+}
+
+void ApplyReplacements(Translator& t, const Replacement* rows, size_t count) {
+  const LineList& lines = t.OutputLines();
+  std::vector<uint64_t> charSets;
+  charSets.reserve(lines.size());
+  for (const std::string& line : lines) charSets.push_back(FoldedCharSet(line));
+  for (size_t r = 0; r < count; ++r) ReplaceCounting(t, rows[r].replacement, rows[r].search, rows[r].selector, &charSets);
 }
 
 }  // namespace quorvel::post
