@@ -78,6 +78,11 @@ class Translator {
   // When false, TranslateScripts leaves the driver's lines as they stand.
   void SetPostProcessing(bool enabled) { postProcessing_ = enabled; }
 
+  // The size of text past which the walks stop; far above any real file and
+  // above the deepest block nesting an image can hold.
+  static constexpr size_t kDefaultTextBudget = size_t{160} << 20;
+  void SetTextBudget(size_t bytes) { textBudget_ = bytes; }
+
   TranslatorState& State() { return state_; }
   const TranslatorState& State() const { return state_; }
   LineList& OutputLines() { return lines_; }
@@ -98,6 +103,7 @@ class Translator {
   TranslatorState state_;
   LineList lines_;
   bool postProcessing_ = true;
+  size_t textBudget_ = kDefaultTextBudget;
 };
 
 // The saved form of the lines: each followed by CR LF, bytes as they are.

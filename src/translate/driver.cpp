@@ -34,6 +34,13 @@ constexpr int64_t kWalkBudgetPerScript = 8;
 constexpr int64_t kWalkBudgetBase = 4 * (kCobImageSize / 4);
 constexpr const char* kWalkStoppedMark = "ERR => WALK STOPPED: SCRIPT CODE OVERLAPS";
 
+// Deep block nesting makes the text grow with the square of the depth (about
+// 100 MB for the deepest nesting an image can hold), and so do calls whose
+// argument counts reach back over the whole image. The second kind can reach
+// many gigabytes; past the text budget (Translator::kDefaultTextBudget) the
+// translation stops walking and says so.
+constexpr const char* kTextStoppedMark = "ERR => WALK STOPPED: TEXT TOO LONG";
+
 }  // namespace
 
 void Translator::TranslateScripts() {
@@ -45,6 +52,7 @@ void Translator::TranslateScripts() {
   const int32_t scriptCount = s.Header.ScriptCount;
   int64_t budget = kWalkBudgetBase + kWalkBudgetPerScript * static_cast<int64_t>(scriptCount > 0 ? scriptCount : 0);
   bool walkStopped = false;
+  size_t textBytes = 0;
 
   for (int32_t i = scriptCount; i >= 1; --i) {
     const size_t k = static_cast<size_t>(i);
@@ -105,7 +113,16 @@ void Translator::TranslateScripts() {
           break;
         }
         const int32_t cursor = s.WalkCursor;
+        const size_t linesBefore = lines_.size();
         bool handled = TranslateStatement(Key(cursor), cursor);
+        // The statements put their lines on top.
+        const size_t added = lines_.size() > linesBefore ? lines_.size() - linesBefore : 0;
+        for (size_t j = 0; j < added; ++j) textBytes += lines_[j].size();
+        if (textBytes > textBudget_) {
+          InsertLine(*this, kTextStoppedMark);
+          walkStopped = true;
+          break;
+        }
         s.FirstStepDone = 1;
         // A call that returns true without moving has closed blocks and is
         // made once more for the same word; never a third time.

@@ -4,6 +4,7 @@
 // window is told (status texts, repaints, gauge, error panel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,41 @@ TEST(Driver, OverlappingScriptsStopAfterTheWalkBudget) {
     EXPECT_EQ(l.substr(l.find_first_not_of('\t')), "ERR => WALK STOPPED: SCRIPT CODE OVERLAPS");
   }
   EXPECT_EQ(stops, 1);
+}
+
+TEST(Driver, TextPastTheBudgetStopsTheWalks) {
+  // Two hundred short statements make more text than a small budget.
+  std::string listing = "script A\n  push_const 0\n  RETURN\nscript B\n";
+  for (int i = 0; i < 200; ++i) listing += "  push_const 100\n  SLEEP\n";
+  listing += "  push_const 0\n  RETURN\n";
+  Session s;
+  s.translator.SetPostProcessing(false);
+  s.translator.SetTextBudget(1500);
+  ASSERT_EQ(s.Open(BuildCob(listing)).outcome, OpenOutcome::Translated);
+  const std::vector<std::string> lines = s.Lines();
+  size_t bytes = 0, stops = 0, sleeps = 0;
+  for (const std::string& l : lines) {
+    bytes += l.size();
+    stops += l == "\t\tERR => WALK STOPPED: TEXT TOO LONG";
+    sleeps += l.find("SLEEP") != std::string::npos;
+  }
+  EXPECT_EQ(stops, 1u);
+  EXPECT_GE(sleeps, 50u);
+  EXPECT_LT(sleeps, 200u) << "the walk went on past the budget";
+  EXPECT_LT(bytes, 1500u + 100u);
+  // Script A, whose turn comes after B's, keeps its head and braces only.
+  const auto a = std::find(lines.begin(), lines.end(), "A()");
+  ASSERT_NE(a, lines.end());
+  ASSERT_GT(lines.end() - a, 3);
+  EXPECT_EQ(a[1], "\t{");
+  EXPECT_EQ(a[2], "\t}");
+  EXPECT_EQ(a[3], "B()");
+
+  // The same file within the budget has no mark.
+  Session whole;
+  whole.translator.SetPostProcessing(false);
+  ASSERT_EQ(whole.Open(BuildCob(listing)).outcome, OpenOutcome::Translated);
+  for (const std::string& l : whole.Lines()) EXPECT_EQ(l.find("WALK STOPPED"), std::string::npos);
 }
 
 }  // namespace
