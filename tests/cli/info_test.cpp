@@ -6,27 +6,12 @@
 #include <functional>
 #include <sstream>
 
-#include "cli/cli.h"
+#include "cli/cli_run.h"
 #include "support/cob_assembler.h"
 #include "support/harness.h"
 
 namespace quorvel::test {
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun RunQuorvelCli(std::vector<std::string> args) {
-  args.insert(args.begin(), "quorvel-cli");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  std::ostringstream out, err;
-  const int status = RunCli(static_cast<int>(args.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
 
 constexpr const char* kListing = R"(
 script Create
