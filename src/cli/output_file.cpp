@@ -79,8 +79,10 @@ std::string WriteLinesAtomically(const std::string& path, const LineList& lines)
   const mode_t mode = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
                           ? (existing.st_mode & 07777)
                           : (0666 & ~ProcessUmask());
+  // The mode is set after the text: a write drops the set-id bits of a file
+  // whose writer may not keep them.
   int error = 0;
-  if (::fchmod(fd, mode) != 0 || !WriteLines(fd, lines)) error = errno;
+  if (!WriteLines(fd, lines) || ::fchmod(fd, mode) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {

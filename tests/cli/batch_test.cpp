@@ -1,0 +1,841 @@
+// quorvel-cli in batch use: folders, --out-dir, workers, status lines, -q,
+// exit statuses, output names that clash, atomic writes, the progress line.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <regex>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "support/cob_assembler.h"
+#include "support/harness.h"
+#include "support/sample_unit.h"
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPanelWarning = "; ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION";
+
+// The kinds of input a batch meets; the first five translate.
+enum class Kind { Clean, Err, Var, Panel, Big, Refused, Empty, Missing };
+
+bool Translates(Kind kind) { return kind <= Kind::Big; }
+
+std::vector<uint8_t> BytesOf(Kind kind, int variant) {
+  switch (kind) {
+    case Kind::Clean:
+      return variant == 0 ? SampleUnitCob() : BuildCob(ScriptsListing(variant, "Walk"), {"base"});
+    case Kind::Err:  // a piece whose name holds "err" shows in a body line
+      return BuildCob("script Create\n  SHOW 0\n  push_const 0\n  RETURN\n", {"terrain"});
+    case Kind::Var:
+      return BuildCob("script Create\n  HIDE 0\n  push_const 0\n  RETURN\n", {"var01"});
+    case Kind::Panel:  // script B starts on its own RETURN: its extent is repaired
+      return BuildCob("script A\n  push_const 0\n  RETURN\nscript B\n  RETURN\n");
+    case Kind::Big:  // long enough that smaller files given after it finish first
+      return BuildCob(ScriptsListing(1500 + variant, "Long"), {"base"});
+    case Kind::Refused: {
+      CobSpec spec = SpecOf(ScriptsListing(1));
+      spec.scriptCount = 0;
+      return BuildCob(spec);
+    }
+    case Kind::Empty:
+    case Kind::Missing:
+      break;
+  }
+  return {};
+}
+
+// Writes a file of that kind (none for Missing) under the scratch folder.
+std::string Make(const ScratchDir& dir, const std::string& name, Kind kind, int variant = 0) {
+  if (kind == Kind::Missing) return dir.path() + "/" + name;
+  return dir.Write(name, BytesOf(kind, variant));
+}
+
+// The text and the status line the file gives alone, to standard output.
+CliRun Alone(const std::string& path) { return RunQuorvelCli({path}); }
+
+// Every entry under `dir`, relative, folders marked by a trailing '/'; hidden
+// ones included, so that a temporary file left behind shows.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+    names.push_back(fs::relative(e.path(), dir).string() + (e.is_directory() && !e.is_symlink() ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Runs a test body with another working folder.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(previous_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+// Takes capabilities out of this thread's effective set for its lifetime
+// (threads it starts meanwhile inherit that), so that root meets the checks
+// an ordinary user meets. Nothing to do for a user who lacks them anyway.
+class WithoutCapabilities {
+ public:
+  explicit WithoutCapabilities(std::initializer_list<int> caps) {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    for (int cap : caps) lowered[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutCapabilities() {
+    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutCapabilities(const WithoutCapabilities&) = delete;
+  WithoutCapabilities& operator=(const WithoutCapabilities&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool lowered_ = false;
+};
+
+// Permission bits as they bind an ordinary user, root included.
+WithoutCapabilities AsOrdinaryUser() {
+  return WithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FSETID});
+}
+
+TEST(CliBatch, StatusLineOfEachKind) {
+  struct Case {
+    Kind kind;
+    const char* line;  // after "PATH: "; for the read errors a part of the reason
+    bool exact;
+  } cases[] = {
+      {Kind::Clean, "UNSCRIPT COMPLETED", true},
+      {Kind::Err, "ERREUR ERR", true},
+      {Kind::Var, "ERREUR VAR", true},
+      {Kind::Panel, "UNSCRIPT COMPLETED; ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION", true},
+      {Kind::Refused, "is refused: the header counts 0 scripts", false},
+      {Kind::Empty, "is empty", false},
+      {Kind::Missing, "No such file or directory", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ScratchDir dir;
+    const std::string path = Make(dir, "unit.cob", c.kind, 2);
+    for (bool toFile : {false, true}) {
+      const CliRun r = toFile ? RunQuorvelCli({"--out-dir", dir.path() + "/out", path}) : Alone(path);
+      EXPECT_EQ(r.status, Translates(c.kind) ? 0 : 1) << r.err;
+      if (c.exact) {
+        EXPECT_EQ(r.err, path + ": " + c.line + "\n");
+      } else {
+        EXPECT_EQ(r.err.rfind(path + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_EQ(LinesOf(r.err).size(), 1u) << r.err;
+      }
+      EXPECT_EQ(fs::exists(dir.path() + "/out/unit.bos"), toFile && Translates(c.kind));
+    }
+  }
+}
+
+// A tree with names ending in .cob in several cases, other files, a folder
+// named like a COB file, a linked folder and a linked file: every COB file
+// under it gives DIR/NAME.bos holding the text it gives alone.
+TEST(CliBatch, FolderTreeGivesOneTextPerCobFile) {
+  ScratchDir dir;
+  const std::string tree = dir.path() + "/tree";
+  fs::create_directories(tree + "/sub/deeper");
+  fs::create_directories(tree + "/sub.cob");
+  fs::create_directories(dir.path() + "/elsewhere");
+  Make(dir, "tree/B.COB", Kind::Err);
+  Make(dir, "tree/a.cob", Kind::Clean, 1);
+  Make(dir, "tree/c.Cob", Kind::Panel);
+  Make(dir, "tree/notes.txt", Kind::Clean, 2);
+  Make(dir, "tree/d.cob.txt", Kind::Clean, 2);
+  Make(dir, "tree/xcob", Kind::Clean, 2);
+  Make(dir, "tree/sub.cob/e.cOB", Kind::Clean, 3);
+  Make(dir, "tree/sub/f.cob", Kind::Var);
+  Make(dir, "tree/sub/deeper/g.COB", Kind::Clean, 0);
+  Make(dir, "elsewhere/h.cob", Kind::Clean, 4);
+  fs::create_directory_symlink("../elsewhere", tree + "/link");
+  fs::create_symlink("a.cob", tree + "/alias.cob");  // a.cob again, reached a second time
+
+  // In sorted path order; a.cob also given twice more, translated once.
+  const std::vector<std::string> expected = {
+      tree + "/B.COB: ERREUR ERR",
+      tree + "/a.cob: UNSCRIPT COMPLETED",
+      tree + "/c.Cob: UNSCRIPT COMPLETED" + kPanelWarning,
+      tree + "/sub.cob/e.cOB: UNSCRIPT COMPLETED",
+      tree + "/sub/deeper/g.COB: UNSCRIPT COMPLETED",
+      tree + "/sub/f.cob: ERREUR VAR",
+  };
+  const std::string out = dir.path() + "/made/out";  // made with its parent
+  const CliRun r = RunQuorvelCli({"-j", "2", "--out-dir", out, tree, tree + "/a.cob", tree + "/sub/../a.cob"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(LinesOf(r.err), expected) << r.err;
+  EXPECT_EQ(Entries(out), (std::vector<std::string>{"B.bos", "a.bos", "c.bos", "e.bos", "f.bos", "g.bos"}));
+  const struct {
+    const char* input;
+    const char* output;
+  } pairs[] = {{"B.COB", "B.bos"},         {"a.cob", "a.bos"},     {"c.Cob", "c.bos"},
+               {"sub.cob/e.cOB", "e.bos"}, {"sub/f.cob", "f.bos"}, {"sub/deeper/g.COB", "g.bos"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.input);
+    const std::string alone = Alone(tree + "/" + p.input).out;
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(ReadFile(out + "/" + p.output), alone);
+  }
+
+  // A linked folder given by name is entered.
+  const CliRun linked = RunQuorvelCli({"--out-dir", dir.path() + "/out2", tree + "/link"});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_EQ(linked.err, tree + "/link/h.cob: UNSCRIPT COMPLETED\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/out2/h.bos"), Alone(tree + "/link/h.cob").out);
+}
+
+TEST(CliBatch, FoldersWithoutCobFiles) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() + "/none/sub");
+  fs::create_directories(dir.path() + "/bare");
+  dir.Write("none/unit.bos", BytesOf(Kind::Clean, 1));
+  dir.Write("none/sub/unit.co", BytesOf(Kind::Clean, 1));
+  dir.Write("none/sub/unitcob", BytesOf(Kind::Clean, 1));
+  const std::string none = dir.path() + "/none", bare = dir.path() + "/bare";
+  const struct {
+    std::vector<std::string> inputs;
+    std::string err;
+  } cases[] = {
+      {{none}, "quorvel-cli: no file ending in .cob in " + none + "\n"},
+      {{none, bare}, "quorvel-cli: no file ending in .cob in " + none + ", " + bare + "\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--out-dir", dir.path() + "/out"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    const CliRun r = RunQuorvelCli(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// Big files first, so that with several workers later files finish earlier;
+// given out of name order, so that the lines follow the inputs, not a sort.
+TEST(CliBatch, StatusLinesFollowTheInputsWhateverTheWorkers) {
+  ScratchDir dir;
+  const struct {
+    const char* name;
+    Kind kind;
+  } files[] = {
+      {"z_big.cob", Kind::Big},     {"y_big.cob", Kind::Big},         {"x_clean.cob", Kind::Clean},
+      {"w_err.cob", Kind::Err},     {"v_refused.cob", Kind::Refused}, {"u_big.cob", Kind::Big},
+      {"t_empty.cob", Kind::Empty}, {"s_var.cob", Kind::Var},         {"r_missing.cob", Kind::Missing},
+      {"q_panel.cob", Kind::Panel}, {"p_clean.cob", Kind::Clean},     {"o_clean.cob", Kind::Clean},
+      {"n_err.cob", Kind::Err},     {"m_clean.cob", Kind::Clean},     {"l_refused.cob", Kind::Refused},
+      {"k_clean.cob", Kind::Clean}, {"j_panel.cob", Kind::Panel},     {"i_clean.cob", Kind::Clean},
+  };
+  std::vector<std::string> inputs;
+  std::string expectedErr;
+  std::vector<std::string> expectedOutputs;
+  int variant = 0;
+  for (const auto& f : files) {
+    inputs.push_back(Make(dir, f.name, f.kind, variant++));
+    expectedErr += Alone(inputs.back()).err;  // the line it gives alone
+    if (Translates(f.kind)) expectedOutputs.push_back(fs::path(f.name).stem().string() + ".bos");
+  }
+  std::sort(expectedOutputs.begin(), expectedOutputs.end());
+
+  for (const char* jobs : {"1", "2", "4", "18", "1024"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const std::string out = dir.path() + "/out" + jobs;
+    std::vector<std::string> args = {"-j", jobs, "--out-dir", out};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const CliRun r = RunQuorvelCli(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, expectedErr);
+    EXPECT_EQ(Entries(out), expectedOutputs);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if (!Translates(files[i].kind)) continue;
+      EXPECT_EQ(ReadFile(out + "/" + fs::path(files[i].name).stem().string() + ".bos"), Alone(inputs[i]).out)
+          << files[i].name;
+    }
+  }
+}
+
+TEST(CliBatch, QuietDropsTheCleanLines) {
+  ScratchDir dir;
+  const struct {
+    const char* name;
+    Kind kind;
+  } files[] = {{"clean.cob", Kind::Clean}, {"err.cob", Kind::Err},         {"var.cob", Kind::Var},
+               {"panel.cob", Kind::Panel}, {"refused.cob", Kind::Refused}, {"missing.cob", Kind::Missing}};
+  std::vector<std::string> inputs;
+  for (const auto& f : files) inputs.push_back(Make(dir, f.name, f.kind, 3));
+
+  const struct {
+    bool literal;
+    std::vector<std::string> kept;  // inputs whose line stays under -q
+  } cases[] = {
+      {false, {"err.cob", "var.cob", "panel.cob", "refused.cob", "missing.cob"}},
+      // Without the post-processing no status is final: only the panel and failures count.
+      {true, {"panel.cob", "refused.cob", "missing.cob"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.literal ? "--literal" : "post-processed");
+    for (const char* jobs : {"1", "3"}) {
+      std::vector<std::string> args = {"-j", jobs, "--out-dir", dir.path() + "/out"};
+      if (c.literal) args.push_back("--literal");
+      args.insert(args.end(), inputs.begin(), inputs.end());
+      const CliRun loud = RunQuorvelCli(args);
+      args.insert(args.begin(), "-q");
+      const CliRun quiet = RunQuorvelCli(args);
+      std::string expected;
+      for (const std::string& line : LinesOf(loud.err)) {
+        const std::string name = fs::path(line.substr(0, line.find(": "))).filename().string();
+        if (std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end()) expected += line + "\n";
+      }
+      EXPECT_EQ(LinesOf(loud.err).size(), inputs.size()) << loud.err;
+      EXPECT_EQ(LinesOf(expected).size(), c.kept.size()) << loud.err;
+      EXPECT_EQ(quiet.err, expected);
+      EXPECT_EQ(quiet.status, 1);
+      EXPECT_EQ(loud.status, 1);
+    }
+  }
+
+  // One clean file, alone and quiet: the text and nothing else.
+  const CliRun single = RunQuorvelCli({"-q", inputs[0]});
+  EXPECT_EQ(single.status, 0);
+  EXPECT_EQ(single.err, "");
+  EXPECT_EQ(single.out, Alone(inputs[0]).out);
+}
+
+TEST(CliBatch, ExitStatusOfMixesAndTheGoodFilesStillWritten) {
+  const struct {
+    std::vector<Kind> kinds;
+    int status;
+  } cases[] = {
+      {{Kind::Clean, Kind::Clean}, 0},
+      {{Kind::Err, Kind::Var, Kind::Panel}, 0},  // warnings, not failures
+      {{Kind::Clean, Kind::Refused}, 1},
+      {{Kind::Empty, Kind::Clean}, 1},
+      {{Kind::Clean, Kind::Missing, Kind::Err}, 1},
+      {{Kind::Refused}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case of " << c.kinds.size() << " files, status " << c.status << ", first kind "
+                                    << static_cast<int>(c.kinds[0]));
+    ScratchDir dir;
+    std::vector<std::string> args = {"--out-dir", dir.path() + "/out"};
+    for (size_t i = 0; i < c.kinds.size(); ++i)
+      args.push_back(Make(dir, "f" + std::to_string(i) + ".cob", c.kinds[i], static_cast<int>(i) + 1));
+    const CliRun r = RunQuorvelCli(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(LinesOf(r.err).size(), c.kinds.size()) << r.err;
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+      const std::string output = dir.path() + "/out/f" + std::to_string(i) + ".bos";
+      if (Translates(c.kinds[i])) {
+        EXPECT_EQ(ReadFile(output), Alone(args[i + 2]).out) << output;
+      } else {
+        EXPECT_FALSE(fs::exists(output)) << output;
+      }
+    }
+  }
+}
+
+// Output names: the base name with its last extension replaced.
+TEST(CliBatch, OutputNames) {
+  ScratchDir dir;
+  const struct {
+    const char* input;
+    const char* output;
+  } cases[] = {{"unit.cob", "unit.bos"}, {"UNIT2.COB", "UNIT2.bos"},   {"tank.v2.cob", "tank.v2.bos"},
+               {"plain", "plain.bos"},   {"script.txt", "script.bos"}, {".hidden.cob", ".hidden.bos"}};
+  std::vector<std::string> args = {"--out-dir", dir.path() + "/out"};
+  std::vector<std::string> expected;
+  int variant = 1;
+  for (const auto& c : cases) {
+    args.push_back(Make(dir, c.input, Kind::Clean, variant++));
+    expected.push_back(c.output);
+  }
+  const CliRun r = RunQuorvelCli(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(dir.path() + "/out"), expected);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ReadFile(dir.path() + "/out/" + cases[i].output), Alone(args[i + 2]).out) << cases[i].input;
+}
+
+// Never over an input; of two inputs with one output name the later is left out.
+TEST(CliBatch, OutputsThatWouldReplaceAnInputOrAnotherOutput) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;  // run in the scratch folder, which holds a.cob, a.txt, u.bos, one/, two/
+    std::string err;
+    std::vector<std::string> written;  // output -> input whose text it holds, in pairs
+  } cases[] = {
+      {"-o names the input", {"-o", "a.cob", "a.cob"}, "a.cob: not translated: a.cob is an input file\n", {}},
+      {"-o names the input another way",
+       {"-o", "one/../a.cob", "a.cob"},
+       "a.cob: not translated: one/../a.cob is an input file\n",
+       {}},
+      {"-o names a link to the input",
+       {"-o", "link.bos", "a.cob"},
+       "a.cob: not translated: link.bos is an input file\n",
+       {}},
+      {"the output name of an input in the output folder",
+       {"--out-dir", ".", "u.bos"},
+       "u.bos: not translated: ./u.bos is an input file\n",
+       {}},
+      {"an output that is a later input",
+       {"--out-dir", "two", "two/unit.cob", "one/unit.cob", "two/unit.bos"},
+       "two/unit.cob: not translated: two/unit.bos is an input file\n"
+       "one/unit.cob: not translated: two/unit.bos is an input file\n"
+       "two/unit.bos: not translated: two/unit.bos is an input file\n",
+       {}},
+      {"two inputs, one output name",
+       {"--out-dir", "out", "one/unit.cob", "two/unit.cob", "one/UNIT.cob"},
+       "one/unit.cob: UNSCRIPT COMPLETED\n"
+       "two/unit.cob: not translated: out/unit.bos is already the output of one/unit.cob\n"
+       "one/UNIT.cob: UNSCRIPT COMPLETED\n",
+       {"out/unit.bos", "one/unit.cob", "out/UNIT.bos", "one/UNIT.cob"}},
+      {"the same base name with another extension",
+       {"--out-dir", "out", "a.cob", "a.txt"},
+       "a.cob: UNSCRIPT COMPLETED\na.txt: not translated: out/a.bos is already the output of a.cob\n",
+       {"out/a.bos", "a.cob"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    fs::create_directories(dir.path() + "/one");
+    fs::create_directories(dir.path() + "/two");
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> inputs = {
+        {"a.cob", BytesOf(Kind::Clean, 1)},        {"a.txt", BytesOf(Kind::Clean, 2)},
+        {"u.bos", BytesOf(Kind::Clean, 3)},        {"one/unit.cob", BytesOf(Kind::Clean, 4)},
+        {"one/UNIT.cob", BytesOf(Kind::Clean, 5)}, {"two/unit.cob", BytesOf(Kind::Clean, 6)},
+        {"two/unit.bos", BytesOf(Kind::Clean, 7)}};
+    for (const auto& [name, bytes] : inputs) dir.Write(name, bytes);
+    fs::create_symlink("a.cob", dir.path() + "/link.bos");
+    InFolder here(dir.path());
+    const CliRun r = RunQuorvelCli(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    for (const auto& [name, bytes] : inputs)
+      EXPECT_EQ(ReadFile(name), std::string(bytes.begin(), bytes.end())) << name << " changed";
+    EXPECT_TRUE(fs::is_symlink("link.bos"));
+    for (size_t i = 0; i + 1 < c.written.size(); i += 2)
+      EXPECT_EQ(ReadFile(c.written[i]), Alone(c.written[i + 1]).out) << c.written[i];
+    if (fs::exists("out")) {
+      EXPECT_EQ(Entries("out").size(), c.written.size() / 2);
+    }
+  }
+}
+
+// A write that fails leaves the target as it was and no temporary file; the
+// other files are still written.
+TEST(CliBatch, WriteFailures) {
+  {
+    SCOPED_TRACE("the target is a folder");
+    ScratchDir dir;
+    const std::string a = Make(dir, "a.cob", Kind::Clean, 1), b = Make(dir, "b.cob", Kind::Clean, 2);
+    const std::string out = dir.path() + "/out";
+    fs::create_directories(out + "/a.bos");
+    dir.Write("out/a.bos/keep", std::string("kept"));
+    const CliRun r = RunQuorvelCli({"-j", "2", "--out-dir", out, a, b});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, a + ": cannot write " + out + "/a.bos: Is a directory\n" + b + ": UNSCRIPT COMPLETED\n");
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"a.bos/", "a.bos/keep", "b.bos"}));
+    EXPECT_EQ(ReadFile(out + "/b.bos"), Alone(b).out);
+  }
+  {
+    SCOPED_TRACE("-o into a folder that does not exist");
+    ScratchDir dir;
+    const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
+    const CliRun r = RunQuorvelCli({"-o", dir.path() + "/nowhere/a.bos", a});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, a + ": cannot write " + dir.path() + "/nowhere/a.bos: No such file or directory\n");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.cob"}));
+  }
+  {
+    SCOPED_TRACE("a file where the output folder should be");
+    ScratchDir dir;
+    const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
+    const std::string out = dir.Write("out", std::string("a file"));
+    const CliRun r = RunQuorvelCli({"--out-dir", out, a});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("quorvel-cli: cannot make the folder " + out + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(ReadFile(out), "a file");
+  }
+  {
+    SCOPED_TRACE("the file size limit stops the text part way");
+    ScratchDir dir;
+    const std::string a = Make(dir, "a.cob", Kind::Clean, 0);
+    const std::string target = dir.Write("a.bos", std::string("the old text\r\n"));
+    const std::string before = ReadFile(target);
+    ASSERT_GT(Alone(a).out.size(), 1000u);
+    CliRun r{};
+    {
+      struct rlimit old {};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      struct rlimit low = old;
+      low.rlim_cur = 600;
+      void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+      r = RunQuorvelCli({"-o", target, a});
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      ::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, a + ": cannot write " + target + ": File too large\n");
+    EXPECT_EQ(ReadFile(target), before);
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.bos", "a.cob"}));
+  }
+  {
+    SCOPED_TRACE("standard output that takes nothing");
+    struct Refusing : std::streambuf {
+      int_type overflow(int_type) override { return traits_type::eof(); }
+      std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    } refusing;
+    ScratchDir dir;
+    const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
+    std::ostream out(&refusing);
+    std::ostringstream err;
+    EXPECT_EQ(RunQuorvelCliOn({a}, out, err), 1);
+    EXPECT_EQ(err.str(), a + ": cannot write the text to standard output\n");
+  }
+}
+
+// Folders that cannot be written or read, as an ordinary user meets them.
+TEST(CliBatch, PermissionsOfFolders) {
+  {
+    SCOPED_TRACE("an output folder that cannot be written");
+    ScratchDir dir;
+    const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
+    const std::string out = dir.path() + "/out";
+    fs::create_directories(out);
+    dir.Write("out/a.bos", std::string("old"));
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+    CliRun r{};
+    {
+      const WithoutCapabilities ordinary = AsOrdinaryUser();
+      r = RunQuorvelCli({"--out-dir", out, a});
+    }
+    fs::permissions(out, fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, a + ": cannot write " + out + "/a.bos: Permission denied\n");
+    EXPECT_EQ(ReadFile(out + "/a.bos"), "old");
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"a.bos"}));
+  }
+  {
+    SCOPED_TRACE("a subfolder that cannot be read");
+    ScratchDir dir;
+    fs::create_directories(dir.path() + "/tree/locked");
+    const std::string a = Make(dir, "tree/a.cob", Kind::Clean, 1), z = Make(dir, "tree/z.cob", Kind::Err);
+    Make(dir, "tree/locked/hidden.cob", Kind::Clean, 2);
+    fs::permissions(dir.path() + "/tree/locked", fs::perms::none);
+    CliRun r{};
+    {
+      const WithoutCapabilities ordinary = AsOrdinaryUser();
+      r = RunQuorvelCli({"-j", "2", "--out-dir", dir.path() + "/out", dir.path() + "/tree"});
+    }
+    fs::permissions(dir.path() + "/tree/locked", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> lines = LinesOf(r.err);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{a + ": UNSCRIPT COMPLETED",
+                                               dir.path() + "/tree/locked: cannot read the folder: Permission denied",
+                                               z + ": ERREUR ERR"}));
+    EXPECT_EQ(Entries(dir.path() + "/out"), (std::vector<std::string>{"a.bos", "z.bos"}));
+  }
+}
+
+// The set-id bits too. Writing into a file drops them unless the writer may
+// keep them (root may); so that this shows as root too, the run goes without
+// that privilege, as an ordinary owner of the target would.
+TEST(CliBatch, AnExistingTargetKeepsItsMode) {
+  ScratchDir dir;
+  const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
+  const std::string text = Alone(a).out;
+  for (const mode_t mode : {0600, 0640, 0755, 0444, 02750, 04755}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mode);
+    for (bool outDir : {false, true}) {
+      const std::string target = dir.Write(outDir ? "a.bos" : "named.bos", std::string("old"));
+      ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+      ASSERT_EQ(ModeOf(target), mode);
+      CliRun r{};
+      {
+        const WithoutCapabilities ordinary = AsOrdinaryUser();
+        r = outDir ? RunQuorvelCli({"--out-dir", dir.path(), a}) : RunQuorvelCli({"-o", target, a});
+      }
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(ReadFile(target), text);
+      EXPECT_EQ(ModeOf(target), mode) << "mode " << std::oct << ModeOf(target);
+      fs::remove(target);
+    }
+  }
+  // A new target gets the usual mode less the umask.
+  const mode_t umask = ::umask(022);
+  ::umask(umask);
+  const CliRun r = RunQuorvelCli({"-o", dir.path() + "/new.bos", a});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ModeOf(dir.path() + "/new.bos"), 0666 & ~umask);
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.cob", "new.bos"}));
+}
+
+TEST(CliBatch, UsageErrors) {
+  ScratchDir dir;
+  const std::string a = Make(dir, "a.cob", Kind::Clean, 1), b = Make(dir, "b.cob", Kind::Clean, 2);
+  const std::string out = dir.path() + "/out";
+  const std::vector<std::string> cases[] = {
+      {},
+      {"-q"},
+      {"--out-dir", out},
+      {"-o", out + "/x.bos", "--out-dir", out, a},
+      {"--out-dir", out, "-o", out + "/x.bos", a},
+      {a, b},
+      {"-o", out + "/x.bos", a, b},
+      {dir.path()},
+      {"-o", out + "/x.bos", dir.path()},
+      {"--info", "--out-dir", out, a},
+      {"--info", a, b},
+      {"--info", "--literal", a},
+      {"-j", "0", "--out-dir", out, a},
+      {"-j", "1025", "--out-dir", out, a},
+      {"-j", "-1", "--out-dir", out, a},
+      {"-j", "two", "--out-dir", out, a},
+      {"-j4x", "--out-dir", out, a},
+      {"--jobs=", "--out-dir", out, a},
+      {"--out-dir", out, a, "-j"},
+      {a, "--out-dir"},
+      {"--out-dir=", a},
+      {"--output=", a},
+      {"-o", "", a},
+      {"-o", out + "/x.bos", "-o", out + "/y.bos", a},
+      {"--out-dir", out, "--out-dir", out, a},
+      {"--quiet=yes", a},
+      {"--outdir", out, a},
+      {"--jobsx=2", "--out-dir", out, a},
+      {"-x", a},
+      {"--help", "--bogus"},
+      {"--version", "-j", "0"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CliRun r = RunQuorvelCli(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(r.err.rfind("quorvel-cli: ", 0), 0u) << r.err;
+    // One line saying what is wrong, then the usage.
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1).rfind("Usage: quorvel-cli ", 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(out)) << "nothing is made on bad usage";
+  }
+}
+
+// The spellings of each option, and a file name after "--" that looks like one.
+TEST(CliBatch, OptionSpellings) {
+  ScratchDir dir;
+  const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
+  const std::string dash = Make(dir, "-dash.cob", Kind::Clean, 2);
+  const std::string text = Alone(a).out;
+  const std::string o = dir.path() + "/o.bos", d = dir.path() + "/d";
+  const struct {
+    std::vector<std::string> args;
+    std::string output;  // where the text goes; "" standard output
+  } cases[] = {
+      {{"-o", o, a}, o},
+      {{"-o" + o, a}, o},
+      {{"--output", o, a}, o},
+      {{"--output=" + o, a}, o},
+      {{a, "-o", o}, o},
+      {{"--out-dir", d, a}, d + "/a.bos"},
+      {{"--out-dir=" + d, a}, d + "/a.bos"},
+      {{"-j", "3", "--out-dir", d, a}, d + "/a.bos"},
+      {{"-j3", "--out-dir", d, a}, d + "/a.bos"},
+      {{"--jobs", "1", "--out-dir", d, a}, d + "/a.bos"},
+      {{"--jobs=1024", "--out-dir", d, a}, d + "/a.bos"},
+      {{"-j", "2", "-j", "1", a}, ""},
+      {{"--quiet", a}, ""},
+      {{"--", a}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliRun r = RunQuorvelCli(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (c.output.empty()) {
+      EXPECT_EQ(r.out, text);
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(ReadFile(c.output), text);
+      fs::remove_all(c.output);
+    }
+  }
+  const CliRun r = RunQuorvelCli({"--", dash});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Alone(dash).out);
+  InFolder here(dir.path());
+  const CliRun relative = RunQuorvelCli({"--out-dir", "d", "--", "-dash.cob"});
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  EXPECT_EQ(relative.err, "-dash.cob: UNSCRIPT COMPLETED\n");
+  EXPECT_EQ(ReadFile("d/-dash.bos"), Alone(dash).out);
+}
+
+TEST(CliBatch, Version) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, std::vector<std::string>{"--version", "a.cob", "b.cob"}}) {
+    const CliRun r = RunQuorvelCli(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "quorvel-cli 3.1\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// The progress line is drawn only on a terminal and for more than one file;
+// taken out, what remains is what a run without it prints.
+TEST(CliBatch, ProgressLine) {
+  ScratchDir dir;
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 5; ++i) inputs.push_back(Make(dir, "f" + std::to_string(i) + ".cob", Kind::Clean, i + 1));
+  inputs.push_back(Make(dir, "r.cob", Kind::Refused));
+  const struct {
+    size_t files;
+    bool terminal;
+    bool quiet;
+    const char* jobs;
+  } cases[] = {
+      {6, true, false, "1"}, {6, true, false, "3"},  {6, true, true, "1"},  {6, true, true, "4"},
+      {2, true, false, "2"}, {6, false, false, "3"}, {1, true, false, "1"}, {1, false, false, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.files << " files, terminal " << c.terminal << ", quiet " << c.quiet << ", -j "
+                                    << c.jobs);
+    std::vector<std::string> args = {"-j", c.jobs, "--out-dir", dir.path() + "/out"};
+    if (c.quiet) args.push_back("-q");
+    args.insert(args.end(), inputs.end() - static_cast<long>(c.files), inputs.end());
+    const CliRun plain = RunQuorvelCli(args, false);
+    const CliRun r = RunQuorvelCli(args, c.terminal);
+    EXPECT_EQ(r.status, plain.status);
+    const bool drawn = c.terminal && c.files > 1;
+    if (!drawn) {
+      EXPECT_EQ(r.err, plain.err);
+      EXPECT_EQ(r.err.find_first_of("\r\x1b"), std::string::npos);
+      continue;
+    }
+    const std::string clear = "\r\x1b[K";
+    const std::regex progress("\r\x1b\\[K([0-9]+) of " + std::to_string(c.files) + " files translated");
+    std::vector<size_t> counts;
+    for (std::sregex_iterator it(r.err.begin(), r.err.end(), progress), end; it != end; ++it)
+      counts.push_back(std::stoul((*it)[1].str()));
+    ASSERT_FALSE(counts.empty()) << testing::PrintToString(r.err);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << testing::PrintToString(r.err);
+    EXPECT_EQ(counts.back(), c.files);
+    // Without the progress drawings: every status line starts by clearing
+    // the progress line, and one more clearing ends the run.
+    const std::string lines = std::regex_replace(r.err, progress, "");
+    ASSERT_GE(lines.size(), clear.size());
+    EXPECT_EQ(lines.substr(lines.size() - clear.size()), clear) << "cleared at the end";
+    std::string rest;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+      if (in.eof()) break;  // what follows the last status line
+      EXPECT_EQ(line.rfind(clear, 0), 0u) << testing::PrintToString(line);
+      for (size_t at; (at = line.find(clear)) != std::string::npos;) line.erase(at, clear.size());
+      rest += line + "\n";
+    }
+    EXPECT_EQ(rest, plain.err);
+  }
+}
+
+// The banner holds the input's absolute, lexically normal path, however the
+// input was named and wherever the text goes.
+TEST(CliBatch, BannerHoldsTheFullPathOfARelativeInput) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() + "/sub");
+  Make(dir, "unit.cob", Kind::Clean, 0);
+  InFolder here(dir.path());
+  const std::string full = (fs::current_path() / "unit.cob").string();
+  const std::string banner = "// " + full + " DECIPHERED BY QUORVEL Ver 3.1 ";
+  const struct {
+    std::vector<std::string> args;
+    const char* output;  // "" standard output
+    const char* err;
+  } cases[] = {
+      {{"unit.cob"}, "", "unit.cob: UNSCRIPT COMPLETED\n"},
+      {{"./sub/../unit.cob"}, "", "./sub/../unit.cob: UNSCRIPT COMPLETED\n"},
+      {{"-o", "sub/out.bos", "sub//../unit.cob"}, "sub/out.bos", "sub//../unit.cob: UNSCRIPT COMPLETED\n"},
+      {{"--out-dir", "out", "."}, "out/unit.bos", "./unit.cob: UNSCRIPT COMPLETED\n"},
+      {{"--out-dir", "out", "sub/.."}, "out/unit.bos", "sub/../unit.cob: UNSCRIPT COMPLETED\n"},
+  };
+  std::string first;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliRun r = RunQuorvelCli(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    const std::string text = *c.output ? ReadFile(c.output) : r.out;
+    EXPECT_EQ(text.rfind(banner, 0), 0u) << text.substr(0, text.find('\n'));
+    if (first.empty()) first = text;
+    EXPECT_EQ(text, first) << "the same text whichever way the file is named";
+  }
+}
+
+// Every file of the corpus in one run, against the text each gives alone.
+TEST(CliBatch, CorpusInOneRun) {
+  const fs::path corpus = fs::path(QUORVEL_CORPUS_DIR) / "ba";
+  if (!fs::is_directory(corpus))
+    GTEST_SKIP() << "no corpus of real COB files at " << corpus.string() << "; nothing to run on";
+  ScratchDir dir;
+  const std::string out = dir.path() + "/out";
+  const CliRun r = RunQuorvelCli({"-j", "2", "--out-dir", out, corpus.string()});
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> lines = LinesOf(r.err);
+  EXPECT_GT(lines.size(), 400u);
+  std::vector<std::string> shown;
+  for (const std::string& line : lines) {
+    const size_t colon = line.find(": ");
+    ASSERT_NE(colon, std::string::npos) << line;
+    const std::string status = line.substr(colon + 2);
+    EXPECT_TRUE(status.rfind("UNSCRIPT COMPLETED", 0) == 0 || status.rfind("ERREUR ERR", 0) == 0 ||
+                status.rfind("ERREUR VAR", 0) == 0)
+        << line;
+    shown.push_back(line.substr(0, colon));
+  }
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_EQ(Entries(out).size(), shown.size());
+  for (const std::string& path : shown) {
+    SCOPED_TRACE(path);
+    const CliRun alone = Alone(path);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(ReadFile(out + "/" + fs::path(path).stem().string() + ".bos"), alone.out);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::test
