@@ -68,7 +68,11 @@ std::string WriteLinesAtomically(const std::string& path, const LineList& lines)
   namespace fs = std::filesystem;
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  // The temporary name shows whose it is, cut short so that it fits where
+  // a target name of the greatest length fits.
+  std::string base = target.filename().string();
+  if (base.size() > 200) base.resize(200);
+  std::string temp = (folder / ("." + base + ".XXXXXX")).string();
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);

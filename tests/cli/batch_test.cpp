@@ -391,6 +391,23 @@ TEST(CliBatch, OutputNames) {
     EXPECT_EQ(ReadFile(dir.path() + "/out/" + cases[i].output), Alone(args[i + 2]).out) << cases[i].input;
 }
 
+// Names as long as a name may be: the temporary file beside the target must
+// not need a longer one.
+TEST(CliBatch, LongestTargetNames) {
+  ScratchDir dir;
+  const std::string stem(251, 'u');  // NAME.cob and NAME.bos are 255 bytes
+  const std::string a = Make(dir, stem + ".cob", Kind::Clean, 1);
+  const std::string text = Alone(a).out;
+  const CliRun toFolder = RunQuorvelCli({"--out-dir", dir.path() + "/out", a});
+  EXPECT_EQ(toFolder.status, 0) << toFolder.err;
+  EXPECT_EQ(ReadFile(dir.path() + "/out/" + stem + ".bos"), text);
+  EXPECT_EQ(Entries(dir.path() + "/out"), (std::vector<std::string>{stem + ".bos"}));
+  const std::string named = dir.path() + "/" + std::string(255, 'n');
+  const CliRun toFile = RunQuorvelCli({"-o", named, a});
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(ReadFile(named), text);
+}
+
 // Never over an input; of two inputs with one output name the later is left out.
 TEST(CliBatch, OutputsThatWouldReplaceAnInputOrAnotherOutput) {
   const struct {
