@@ -13,6 +13,27 @@ const std::string& Slot(const TextTable& table, int64_t index) {
   return table[static_cast<size_t>(index)];
 }
 
+const TextTable& ExplodeTypeTable() {
+  static const TextTable table = [] {
+    TextTable explode(16129);
+    explode[1] = "SHATTER";
+    explode[2] = "EXPLODE_ON_HIT";
+    explode[4] = "FALL";
+    explode[8] = "SMOKE";
+    explode[16] = "FIRE";
+    explode[32] = "BITMAPONLY";
+    explode[256] = "BITMAP1";
+    explode[512] = "BITMAP2";
+    explode[1024] = "BITMAP3";
+    explode[2048] = "BITMAP4";
+    explode[4096] = "BITMAP5";
+    explode[8192] = "BITMAPNUKE";
+    explode[16128] = "BITMAPMASK";
+    return explode;
+  }();
+  return table;
+}
+
 TranslatorState::TranslatorState()
     : Image(kCobImageSize, 0),
       PieceNames(kPieceSlots),
@@ -20,7 +41,6 @@ TranslatorState::TranslatorState()
       ScriptStart(kScriptSlots, 0),
       ScriptEnd(kScriptSlots, 0),
       StaticVarNames(kStaticVarSlots),
-      ExplodeTypeNames(16129),
       AxisNames(3),
       UnitValueNames(21),
       SfxTypeNames(260),
@@ -31,21 +51,6 @@ Translator::Translator(Display& display) : display_(display) {}
 void Translator::FillFixedTables() {
   display_.SetStatus("");
   state_.IndentUnit = "\t";
-
-  TextTable& explode = state_.ExplodeTypeNames;
-  explode[1] = "SHATTER";
-  explode[2] = "EXPLODE_ON_HIT";
-  explode[4] = "FALL";
-  explode[8] = "SMOKE";
-  explode[16] = "FIRE";
-  explode[32] = "BITMAPONLY";
-  explode[256] = "BITMAP1";
-  explode[512] = "BITMAP2";
-  explode[1024] = "BITMAP3";
-  explode[2048] = "BITMAP4";
-  explode[4096] = "BITMAP5";
-  explode[8192] = "BITMAPNUKE";
-  explode[16128] = "BITMAPMASK";
 
   state_.AxisNames = {"x-axis", "y-axis", "z-axis"};
 

@@ -22,6 +22,9 @@ using TextTable = std::vector<std::string>;
 // A slot of a text table; empty text for an index outside the table.
 const std::string& Slot(const TextTable& table, int64_t index);
 
+// The explosion type names, filled on first use.
+const TextTable& ExplodeTypeTable();
+
 struct CobHeader {
   int32_t Ident = 0;
   int32_t ScriptCount = 0;
@@ -50,7 +53,10 @@ struct TranslatorState {
   std::vector<int32_t> ScriptEnd;
   TextTable StaticVarNames;  // static variable k in slot k
 
-  TextTable ExplodeTypeNames;  // slots 0..16128
+  // Slots 0..16128, of which thirteen are named; the table never changes,
+  // so every state shares one copy instead of building sixteen thousand
+  // empty texts for each file.
+  const TextTable& ExplodeTypeNames = ExplodeTypeTable();
   TextTable AxisNames;         // slots 0..2
   TextTable UnitValueNames;    // slots 0..20
   TextTable SfxTypeNames;      // slots 0..259
