@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/output_file.h"
@@ -136,10 +138,15 @@ void CollectCobFiles(const fs::path& folder, std::vector<std::string>* files, st
   if (ec) errors->push_back({folder.string(), "cannot read the folder: " + ec.message()});
 }
 
-std::string Canonical(const std::string& path) {
-  std::error_code ec;
-  const fs::path canonical = fs::weakly_canonical(path, ec);
-  return ec ? FullPath(path) : canonical.string();
+// What makes two paths one file: its device and inode when it exists, so
+// that links and other spellings of a path are seen through with one stat;
+// else its full name.
+using FileKey = std::pair<std::pair<dev_t, ino_t>, std::string>;
+
+FileKey KeyOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return {{st.st_dev, st.st_ino}, ""};
+  return {{0, 0}, FullPath(path)};
 }
 
 // Expands folders, drops repeated files, and names each file's output; the
@@ -147,9 +154,9 @@ std::string Canonical(const std::string& path) {
 // problem instead.
 std::vector<Job> PlanJobs(const Options& options) {
   std::vector<Job> jobs;
-  std::set<std::string> seen;
+  std::set<FileKey> inputs;
   auto add = [&](const std::string& path) {
-    if (!seen.insert(Canonical(path)).second) return;
+    if (!inputs.insert(KeyOf(path)).second) return;
     jobs.push_back({path, FullPath(path), "", ""});
   };
   for (const std::string& input : options.inputs) {
@@ -166,7 +173,7 @@ std::vector<Job> PlanJobs(const Options& options) {
     }
   }
 
-  std::map<std::string, std::string> firstWriter;  // output -> the input writing it
+  std::map<std::string, std::string> firstWriter;  // output's full name -> the input writing it
   for (Job& job : jobs) {
     if (!job.problem.empty()) continue;
     if (options.output) {
@@ -176,10 +183,10 @@ std::vector<Job> PlanJobs(const Options& options) {
     } else {
       continue;
     }
-    const std::string target = Canonical(job.output);
-    if (seen.count(target) != 0) {
+    // A target that does not exist yet cannot be an input.
+    if (inputs.count(KeyOf(job.output)) != 0) {
       job.problem = "not translated: " + job.output + " is an input file";
-    } else if (auto [at, added] = firstWriter.emplace(target, job.shown); !added) {
+    } else if (auto [at, added] = firstWriter.emplace(FullPath(job.output), job.shown); !added) {
       job.problem = "not translated: " + job.output + " is already the output of " + at->second;
     }
   }
