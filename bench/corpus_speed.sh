@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Times quorvel-cli on one core over every COB file of a folder (default
+# ../shared/corpus/ba) against xxd hex-dumping the same bytes, and prints
+# files and megabytes per second for both.
+#   bash bench/corpus_speed.sh [FOLDER] [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+folder=${1:-../shared/corpus/ba}
+runs=${2:-7}
+if [ ! -d "$folder" ]; then
+  echo "no folder $folder: nothing to time" >&2
+  exit 1
+fi
+
+bash scripts/ensure-packages.sh g++ make cmake xxd
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_UI=OFF -DQUORVEL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-release -j "$(nproc)" --target quorvel-cli >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mapfile -d '' files < <(find "$folder" -type f -iname '*.cob' -print0 | sort -z)
+cat "${files[@]}" > "$work/all.cob"
+count=${#files[@]}
+bytes=$(stat -c %s "$work/all.cob")
+
+now() { date +%s%N; }
+# Best of the runs, in nanoseconds: the least disturbed by the machine.
+best() {
+  local best_ns=0
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "$work/out"
+    local start end
+    start=$(now)
+    "$@"
+    end=$(now)
+    if ((best_ns == 0 || end - start < best_ns)); then best_ns=$((end - start)); fi
+  done
+  echo "$best_ns"
+}
+
+quorvel_ns=$(best taskset -c 0 build-release/quorvel-cli -q -j 1 --out-dir "$work/out" "$folder" 2>/dev/null)
+literal_ns=$(best taskset -c 0 build-release/quorvel-cli -q -j 1 --literal --out-dir "$work/out" "$folder" 2>/dev/null)
+xxd_ns=$(best sh -c "taskset -c 0 xxd '$work/all.cob' > /dev/null")
+
+report() {  # name nanoseconds
+  awk -v name="$1" -v ns="$2" -v files="$count" -v bytes="$bytes" 'BEGIN {
+    s = ns / 1e9
+    printf "%-34s %8.1f ms %9.0f files/s %7.1f MB/s\n", name, s * 1000, files / s, bytes / 1e6 / s }'
+}
+echo "$count files, $bytes bytes of COB input, best of $runs runs on one core"
+report "quorvel-cli -j 1 --out-dir" "$quorvel_ns"
+report "quorvel-cli -j 1 --literal" "$literal_ns"
+report "xxd of the same bytes" "$xxd_ns"
+awk -v q="$quorvel_ns" -v x="$xxd_ns" 'BEGIN { printf "quorvel-cli / xxd: %.2f\n", q / x }'
