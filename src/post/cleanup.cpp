@@ -66,8 +66,10 @@ void RemoveStaticVars(Translator& t) {
 
 bool SearchErrors(Translator& t) {
   const LineList& lines = t.OutputLines();
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::string_view text = WithoutTabs(lines[i]);
+  if (lines.size() < 2) return false;
+  auto line = lines.begin() + 1;
+  for (size_t i = 1; i < lines.size(); ++i, ++line) {
+    const std::string_view text = WithoutTabs(*line);
     for (size_t p = 0; p < text.size(); ++p) {
       const char first = UpperAZ(text[p]);
       if (first != 'E' && first != 'V') continue;

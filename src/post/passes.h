@@ -12,6 +12,10 @@
 
 #include "cob/translator.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quorvel::post {
 
 inline constexpr size_t kNotFound = std::string_view::npos;
@@ -29,11 +33,24 @@ inline std::string_view Sub(std::string_view text, size_t pos, size_t len = kNot
 
 inline bool BeginsWithTab(std::string_view line) { return !line.empty() && line.front() == '\t'; }
 
-// The statement text of a line: the line without its leading tabs.
-inline std::string_view WithoutTabs(std::string_view line) {
-  const size_t first = line.find_first_not_of('\t');
-  return first == kNotFound ? std::string_view{} : line.substr(first);
+// The number of tabs a line begins with. Lines of deep blocks are mostly
+// tabs, so they are counted sixteen at a time.
+inline size_t LeadingTabs(std::string_view line) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i tab = _mm_set1_epi8('\t');
+  for (; i + 16 <= line.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    const auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
+    if (tabs != 0xFFFF) return i + static_cast<size_t>(__builtin_ctz(~tabs));
+  }
+#endif
+  while (i < line.size() && line[i] == '\t') ++i;
+  return i;
 }
+
+// The statement text of a line: the line without its leading tabs.
+inline std::string_view WithoutTabs(std::string_view line) { return line.substr(LeadingTabs(line)); }
 
 // True when the first characters of `text`, folded, equal `upperKey` (which
 // is already upper case). A text shorter than the key never passes.

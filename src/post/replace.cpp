@@ -31,8 +31,7 @@ constexpr std::array<uint64_t, 256> kCharBits = [] {
 
 uint64_t FoldedCharSet(std::string_view text) {
   // Most of a deep line is its leading tabs, which stand for one bit.
-  size_t i = 0;
-  while (i < text.size() && text[i] == '\t') ++i;
+  size_t i = LeadingTabs(text);
   uint64_t set = i > 0 ? kCharBits['\t'] : 0;
   // Four independent chains, so that the ORs do not wait on each other.
   uint64_t a = 0, b = 0, c = 0, d = 0;
@@ -141,6 +140,10 @@ size_t ReplaceCounting(Translator& t, const std::string& replacement, const std:
 }
 
 void ApplyReplacements(Translator& t, const Replacement* rows, size_t count) {
+  if (count == 1) {
+    ReplaceCounting(t, rows[0].replacement, rows[0].search, rows[0].selector);
+    return;
+  }
   const LineList& lines = t.OutputLines();
   std::vector<uint64_t> charSets;
   charSets.reserve(lines.size());

@@ -39,8 +39,10 @@ void InsertDeclaration(Translator& t, const std::string& line, size_t& walkIndex
 
 size_t FindHead(Translator& t, std::string_view upperKey, size_t from) {
   const LineList& lines = t.OutputLines();
-  for (size_t i = from; i < lines.size(); ++i) {
-    const bool passes = HeadPasses(lines[i], upperKey);
+  if (from >= lines.size()) return lines.size();
+  auto line = lines.begin() + static_cast<std::ptrdiff_t>(from);
+  for (size_t i = from; i < lines.size(); ++i, ++line) {
+    const bool passes = HeadPasses(*line, upperKey);
     Progress(t, i);
     if (passes) return i;
   }

@@ -108,9 +108,13 @@ void NameBoomStatics(Translator& t, size_t head) {
 void NameStatics(Translator& t, StaticPass pass) {
   const Rule& rule = RuleOf(pass);
   const LineList& lines = t.OutputLines();
+  const std::string_view key = rule.key;
   int counter = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const bool passes = HeadPasses(lines[i], rule.key);
+  // The renaming below edits lines but never adds or removes one, so the
+  // iterator stays valid.
+  auto line = lines.begin();
+  for (size_t i = 0; i < lines.size(); ++i, ++line) {
+    const bool passes = HeadPasses(*line, key);
     Progress(t, i);
     if (!passes) continue;
 
