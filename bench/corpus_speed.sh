@@ -38,9 +38,9 @@ best() {
   echo "$best_ns"
 }
 
-quorvel_ns=$(best taskset -c 0 build-release/quorvel-cli -q -j 1 --out-dir "$work/out" "$folder" 2>/dev/null)
-literal_ns=$(best taskset -c 0 build-release/quorvel-cli -q -j 1 --literal --out-dir "$work/out" "$folder" 2>/dev/null)
-xxd_ns=$(best sh -c "taskset -c 0 xxd '$work/all.cob' > /dev/null")
+quorvel_ns=$(best build-release/quorvel-cli -q -j 1 --out-dir "$work/out" "$folder" 2>/dev/null)
+literal_ns=$(best build-release/quorvel-cli -q -j 1 --literal --out-dir "$work/out" "$folder" 2>/dev/null)
+xxd_ns=$(best sh -c "xxd '$work/all.cob' > /dev/null")
 
 report() {  # name nanoseconds
   awk -v name="$1" -v ns="$2" -v files="$count" -v bytes="$bytes" 'BEGIN {
