@@ -2,6 +2,7 @@
 // built worst cases (deep block nesting, long operator chains, many targets).
 //   cmake -S . -B build-bench -DQUORVEL_BUILD_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release
 //   build-bench/bench/quorvel_bench
+// bench/corpus_speed.sh times the command line against xxd instead.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,20 +22,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The open command on bytes already in memory; returns the number of lines.
+// The open command on bytes already in memory, with a state of its own as
+// quorvel-cli gives each file; returns the number of lines.
 size_t TranslateOnce(const Bytes& bytes, bool post) {
   quorvel::Recorder recorder;
   recorder.logProgress = false;
   quorvel::Translator translator(recorder);
   translator.FillFixedTables();
   translator.SetPostProcessing(post);
-  const quorvel::LoadResult load = translator.LoadCobBytes(bytes);
-  if (load.outcome != quorvel::OpenOutcome::Translated) return 0;
-  if (!translator.CheckScriptTables(load.FileLength).empty()) return 0;
-  translator.State().FilePath = "/bench/unit.cob";
-  translator.ReadScriptTables();
-  translator.CollectBranchTargets(load.FileLength);
-  translator.TranslateScripts();
+  translator.OpenCobBytes("/bench/unit.cob", bytes);
   return translator.OutputLines().size();
 }
 
@@ -60,9 +56,13 @@ void RunCorpus(benchmark::State& state, bool post) {
     return;
   }
   size_t lines = 0;
+  int64_t bytes = 0;
+  for (const Bytes& file : corpus) bytes += static_cast<int64_t>(file.size());
   for (auto _ : state)
     for (const Bytes& file : corpus) lines += TranslateOnce(file, post);
-  state.counters["files"] = static_cast<double>(corpus.size());
+  // Megabytes of COB input per second, to set beside a hex dump of the same bytes.
+  state.SetBytesProcessed(bytes * state.iterations());
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(corpus.size()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 
