@@ -23,24 +23,24 @@ cat "${files[@]}" > "$work/all.cob"
 count=${#files[@]}
 bytes=$(stat -c %s "$work/all.cob")
 
-now() { date +%s%N; }
 # Best of the runs, in nanoseconds: the least disturbed by the machine.
 best() {
   local best_ns=0
   for ((i = 0; i < runs; i++)); do
     rm -rf "$work/out"
     local start end
-    start=$(now)
-    "$@"
-    end=$(now)
-    if ((best_ns == 0 || end - start < best_ns)); then best_ns=$((end - start)); fi
+    start=$EPOCHREALTIME
+    "$@" > /dev/null 2>&1
+    end=$EPOCHREALTIME
+    local ns=$(( (10#${end/[.,]/} - 10#${start/[.,]/}) * 1000 ))
+    if ((best_ns == 0 || ns < best_ns)); then best_ns=$ns; fi
   done
   echo "$best_ns"
 }
 
-quorvel_ns=$(best build-release/quorvel-cli -q -j 1 --out-dir "$work/out" "$folder" 2>/dev/null)
-literal_ns=$(best build-release/quorvel-cli -q -j 1 --literal --out-dir "$work/out" "$folder" 2>/dev/null)
-xxd_ns=$(best sh -c "xxd '$work/all.cob' > /dev/null")
+quorvel_ns=$(best build-release/quorvel-cli -q -j 1 --out-dir "$work/out" "$folder")
+literal_ns=$(best build-release/quorvel-cli -q -j 1 --literal --out-dir "$work/out" "$folder")
+xxd_ns=$(best xxd "$work/all.cob")
 
 report() {  # name nanoseconds
   awk -v name="$1" -v ns="$2" -v files="$count" -v bytes="$bytes" 'BEGIN {
