@@ -4,6 +4,7 @@
 // also selects AimFrom scripts, which the earlier "aimfrom" row has named.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -167,12 +168,14 @@ void NamePieceNumber(Translator& t, PieceNumberIndex& index, const std::string& 
 
 void NamePieceNumbers(Translator& t, std::initializer_list<std::string_view> heads) {
   const LineList& lines = t.OutputLines();
-  PieceNumberIndex index(lines, heads);
+  // Most files have no such line; the index is built at the first one.
+  std::optional<PieceNumberIndex> index;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string text(WithoutTabs(lines[i]));
+    const std::string_view statement = WithoutTabs(lines[i]);
     for (std::string_view head : heads) {
-      if (text.starts_with(head)) {
-        NamePieceNumber(t, index, text, head);
+      if (statement.starts_with(head)) {
+        if (!index) index.emplace(lines, heads);
+        NamePieceNumber(t, *index, std::string(statement), head);
         break;
       }
     }

@@ -29,6 +29,10 @@ constexpr std::array<uint64_t, 256> kCharBits = [] {
 
 }  // namespace
 
+// A set not taken yet. A text whose set has every bit only has it taken
+// again, with the same result.
+constexpr uint64_t kSetNotTaken = ~uint64_t{0};
+
 uint64_t FoldedCharSet(std::string_view text) {
   // Most of a deep line is its leading tabs, which stand for one bit.
   size_t i = LeadingTabs(text);
@@ -112,6 +116,7 @@ size_t ReplaceCounting(Translator& t, const std::string& replacement, const std:
   auto replaceIn = [&](std::string& line, size_t index) {
     if (charSets != nullptr) {
       uint64_t& set = (*charSets)[index];
+      if (set == kSetNotTaken) set = FoldedCharSet(line);
       if ((set & searchSet) != searchSet) return;
       if (ReplaceInLine(line, upperSearch, replacement)) {
         ++edited;
@@ -144,10 +149,9 @@ void ApplyReplacements(Translator& t, const Replacement* rows, size_t count) {
     ReplaceCounting(t, rows[0].replacement, rows[0].search, rows[0].selector);
     return;
   }
-  const LineList& lines = t.OutputLines();
-  std::vector<uint64_t> charSets;
-  charSets.reserve(lines.size());
-  for (const std::string& line : lines) charSets.push_back(FoldedCharSet(line));
+  // A line's set is taken when a row first looks at the line: rows that
+  // select a few scripts then cost nothing for the other lines.
+  std::vector<uint64_t> charSets(t.OutputLines().size(), kSetNotTaken);
   for (size_t r = 0; r < count; ++r) ReplaceCounting(t, rows[r].replacement, rows[r].search, rows[r].selector, &charSets);
 }
 
