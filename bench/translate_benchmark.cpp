@@ -26,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 // quorvel-cli gives each file; returns the number of lines.
 size_t TranslateOnce(const Bytes& bytes, bool post) {
   quorvel::Recorder recorder;
-  recorder.logProgress = false;
+  recorder.keepLog = false;
   quorvel::Translator translator(recorder);
   translator.FillFixedTables();
   translator.SetPostProcessing(post);

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quorvel::Recorder recorder;
-  recorder.logProgress = false;
+  recorder.keepLog = false;
   quorvel::Translator translator(recorder);
   translator.FillFixedTables();
   translator.OpenCobBytes("/fuzz/unit.cob", std::vector<uint8_t>(data, data + size));

@@ -198,7 +198,7 @@ Outcome RunJob(const Job& job, const Options& options, std::ostream& out) {
   if (!job.problem.empty()) return {false, false, job.shown + ": " + job.problem};
   try {
     Recorder recorder;
-    recorder.logProgress = false;
+    recorder.keepLog = false;
     Translator translator(recorder);
     translator.FillFixedTables();
     translator.SetPostProcessing(!options.literal);
@@ -322,7 +322,7 @@ void PrintInfo(const Translator& t, const Recorder& r, std::ostream& out) {
 
 int RunInfo(const std::string& input, std::ostream& out, std::ostream& err) {
   Recorder recorder;
-  recorder.logProgress = false;
+  recorder.keepLog = false;
   Translator translator(recorder);
   translator.FillFixedTables();
   const std::string fullPath = FullPath(input);

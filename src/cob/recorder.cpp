@@ -17,35 +17,38 @@ Recorder::Recorder() { infoLabels.fill("????????"); }
 
 void Recorder::SetStatus(const std::string& text) {
   status = text;
+  if (!keepLog) return;
   statuses.push_back(text);
   log.push_back("status:" + text);
 }
 
-void Recorder::RepaintNow() { log.push_back("repaint"); }
+void Recorder::RepaintNow() {
+  if (keepLog) log.push_back("repaint");
+}
 
 void Recorder::SetGaugeMinimum(int32_t value) {
   gaugeMinimum = value;
-  log.push_back("gauge.min:" + std::to_string(value));
+  if (keepLog) log.push_back("gauge.min:" + std::to_string(value));
 }
 
 void Recorder::SetGaugeMaximum(int32_t value) {
   gaugeMaximum = value;
-  log.push_back("gauge.max:" + std::to_string(value));
+  if (keepLog) log.push_back("gauge.max:" + std::to_string(value));
 }
 
 void Recorder::SetGaugeProgress(int32_t value) {
   gaugeProgress = value;
-  if (logProgress) log.push_back("gauge.progress:" + std::to_string(value));
+  if (keepLog && logProgress) log.push_back("gauge.progress:" + std::to_string(value));
 }
 
 void Recorder::SetErrorPanelVisible(bool visible) {
   errorPanelVisible = visible;
-  log.push_back(std::string("panel:") + (visible ? "1" : "0"));
+  if (keepLog) log.push_back(std::string("panel:") + (visible ? "1" : "0"));
 }
 
 void Recorder::SetInfoLabel(InfoLabel label, const std::string& text) {
   infoLabels[static_cast<size_t>(label)] = text;
-  log.push_back("label:" + std::to_string(static_cast<int>(label)) + ":" + text);
+  if (keepLog) log.push_back("label:" + std::to_string(static_cast<int>(label)) + ":" + text);
 }
 
 std::vector<std::string>& Recorder::List(HiddenList list) {
@@ -59,12 +62,12 @@ std::vector<std::string>& Recorder::List(HiddenList list) {
 
 void Recorder::ClearList(HiddenList list) {
   List(list).clear();
-  log.push_back(std::string("clear:") + ListName(list));
+  if (keepLog) log.push_back(std::string("clear:") + ListName(list));
 }
 
 void Recorder::AppendToList(HiddenList list, const std::string& item) {
   List(list).push_back(item);
-  log.push_back(std::string("append:") + ListName(list) + ":" + item);
+  if (keepLog) log.push_back(std::string("append:") + ListName(list) + ":" + item);
 }
 
 void Recorder::ClearLog() {

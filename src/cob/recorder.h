@@ -41,6 +41,9 @@ class Recorder : public Display {
   std::vector<std::string> statuses;
   // Keeps the gauge progress calls out of the log (a translation makes many).
   bool logProgress = true;
+  // When false, nothing is logged and `statuses` stays empty: for callers
+  // that only want what the window would show at the end.
+  bool keepLog = true;
 
   void ClearLog();
   std::vector<std::string>& List(HiddenList list);
