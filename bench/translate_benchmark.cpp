@@ -85,7 +85,7 @@ Bytes Repeated(const std::string& head, const std::string& body, const std::stri
 
 void BM_NestedBlocks(benchmark::State& state) {
   // Every IF ends where the script ends: one word closes thousands of blocks.
-  const Bytes bytes = Repeated("script Deep\n", "push_local 0\nJUMP_IF_FALSE @end\n", "@end:\npush_const 0\nRETURN\n", 8000);
+  const Bytes bytes = Repeated("script Deep\n", "push_local 0\nJUMP_IF_FALSE @end\n", "@end:\npush_const 0\nRETURN\n", 5000);
   for (auto _ : state) benchmark::DoNotOptimize(TranslateOnce(bytes, true));
 }
 BENCHMARK(BM_NestedBlocks)->Unit(benchmark::kMillisecond);

@@ -78,9 +78,10 @@ class Translator {
   // When false, TranslateScripts leaves the driver's lines as they stand.
   void SetPostProcessing(bool enabled) { postProcessing_ = enabled; }
 
-  // The size of text past which the walks stop; far above any real file and
-  // above the deepest block nesting an image can hold.
-  static constexpr size_t kDefaultTextBudget = size_t{160} << 20;
+  // The size of text past which the walks stop: hundreds of times the text
+  // of any real file, reached only by calls whose argument counts reach back
+  // over the image, or by blocks nested thousands deep.
+  static constexpr size_t kDefaultTextBudget = size_t{64} << 20;
   void SetTextBudget(size_t bytes) { textBudget_ = bytes; }
 
   TranslatorState& State() { return state_; }

@@ -36,9 +36,9 @@ constexpr const char* kWalkStoppedMark = "ERR => WALK STOPPED: SCRIPT CODE OVERL
 
 // Deep block nesting makes the text grow with the square of the depth (about
 // 100 MB for the deepest nesting an image can hold), and so do calls whose
-// argument counts reach back over the whole image. The second kind can reach
-// many gigabytes; past the text budget (Translator::kDefaultTextBudget) the
-// translation stops walking and says so.
+// argument counts reach back over the whole image (gigabytes). Past the text
+// budget (Translator::kDefaultTextBudget) the translation stops walking and
+// says so.
 constexpr const char* kTextStoppedMark = "ERR => WALK STOPPED: TEXT TOO LONG";
 
 }  // namespace
