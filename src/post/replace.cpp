@@ -76,6 +76,20 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
       if (matchesAt(candidate)) return candidate;
     }
   }
+  // The last few candidates: one more load that ends with the text, the
+  // positions already seen masked off.
+  if (p <= last && text.size() >= 16) {
+    const size_t q = text.size() - 16;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + q));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, bit5), wanted)));
+    hits &= ~0u << (p - q);
+    for (; hits != 0; hits &= hits - 1) {
+      const size_t candidate = q + static_cast<size_t>(__builtin_ctz(hits));
+      if (candidate > last) return kNotFound;
+      if (matchesAt(candidate)) return candidate;
+    }
+    return kNotFound;
+  }
 #endif
   for (; p <= last; ++p) {
     if ((static_cast<unsigned char>(text[p]) | 0x20) == near && matchesAt(p)) return p;
@@ -145,14 +159,52 @@ size_t ReplaceCounting(Translator& t, const std::string& replacement, const std:
 }
 
 void ApplyReplacements(Translator& t, const Replacement* rows, size_t count) {
-  if (count == 1) {
-    ReplaceCounting(t, rows[0].replacement, rows[0].search, rows[0].selector);
+  // No row's texts hold a tab, so no row changes which lines begin with one:
+  // the head lines (those that do not) stay where they are for all the rows.
+  bool tabFree = true;
+  for (size_t r = 0; r < count; ++r)
+    tabFree = tabFree && std::string_view(rows[r].search).find('\t') == kNotFound &&
+              std::string_view(rows[r].replacement).find('\t') == kNotFound;
+  if (count == 1 || !tabFree) {
+    for (size_t r = 0; r < count; ++r) ReplaceCounting(t, rows[r].replacement, rows[r].search, rows[r].selector);
     return;
   }
+
+  LineList& lines = t.OutputLines();
+  std::vector<std::string*> line;
+  std::vector<size_t> heads;
+  line.reserve(lines.size());
+  for (std::string& text : lines) {
+    if (!BeginsWithTab(text)) heads.push_back(line.size());
+    line.push_back(&text);
+  }
+  heads.push_back(line.size());  // the end closes the last run
+
   // A line's set is taken when a row first looks at the line: rows that
   // select a few scripts then cost nothing for the other lines.
-  std::vector<uint64_t> charSets(t.OutputLines().size(), kSetNotTaken);
-  for (size_t r = 0; r < count; ++r) ReplaceCounting(t, rows[r].replacement, rows[r].search, rows[r].selector, &charSets);
+  std::vector<uint64_t> charSets(line.size(), kSetNotTaken);
+  for (size_t r = 0; r < count; ++r) {
+    const std::string upperSearch = UpperAZ(rows[r].search);
+    const uint64_t searchSet = FoldedCharSet(upperSearch);
+    const std::string_view replacement = rows[r].replacement;
+    auto replaceIn = [&](size_t i) {
+      uint64_t& set = charSets[i];
+      if (set == kSetNotTaken) set = FoldedCharSet(*line[i]);
+      if ((set & searchSet) != searchSet) return;
+      if (ReplaceInLine(*line[i], upperSearch, replacement)) set = FoldedCharSet(*line[i]);
+    };
+    if (std::string_view(rows[r].selector) == "*") {
+      for (size_t i = 0; i < line.size(); ++i) replaceIn(i);
+      continue;
+    }
+    // Only a head can begin with the selector; its run is the tab lines up
+    // to the next head.
+    const std::string prefix = UpperAZ(rows[r].selector);
+    for (size_t h = 0; h + 1 < heads.size(); ++h) {
+      if (!StartsFolded(*line[heads[h]], prefix)) continue;
+      for (size_t i = heads[h]; i < heads[h + 1]; ++i) replaceIn(i);
+    }
+  }
 }
 
 }  // namespace quorvel::post
