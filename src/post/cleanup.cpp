@@ -68,7 +68,8 @@ bool SearchErrors(Translator& t) {
   const LineList& lines = t.OutputLines();
   if (lines.size() < 2) return false;
   auto line = lines.begin() + 1;
-  for (size_t i = 1; i < lines.size(); ++i, ++line) {
+  const size_t count = lines.size();
+  for (size_t i = 1; i < count; ++i, ++line) {
     const std::string_view text = WithoutTabs(*line);
     // The first position, in order, where either text begins.
     auto verdictAt = [&](size_t p) -> const char* {

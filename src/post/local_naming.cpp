@@ -170,8 +170,11 @@ void NamePieceNumbers(Translator& t, std::initializer_list<std::string_view> hea
   const LineList& lines = t.OutputLines();
   // Most files have no such line; the index is built at the first one.
   std::optional<PieceNumberIndex> index;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view statement = WithoutTabs(lines[i]);
+  // Naming edits lines but never adds or removes one.
+  auto line = lines.begin();
+  const size_t count = lines.size();
+  for (size_t i = 0; i < count; ++i, ++line) {
+    const std::string_view statement = WithoutTabs(*line);
     for (std::string_view head : heads) {
       if (statement.starts_with(head)) {
         if (!index) index.emplace(lines, heads);

@@ -41,7 +41,8 @@ size_t FindHead(Translator& t, std::string_view upperKey, size_t from) {
   const LineList& lines = t.OutputLines();
   if (from >= lines.size()) return lines.size();
   auto line = lines.begin() + static_cast<std::ptrdiff_t>(from);
-  for (size_t i = from; i < lines.size(); ++i, ++line) {
+  const size_t count = lines.size();
+  for (size_t i = from; i < count; ++i, ++line) {
     const bool passes = HeadPasses(*line, upperKey);
     Progress(t, i);
     if (passes) return i;
@@ -159,8 +160,10 @@ void RockUnitStep(Translator& t) {
 
 void SetPass(Translator& t) {
   const LineList& lines = t.OutputLines();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const bool found = StartsFolded(WithoutTabs(lines[i]), "SET ");
+  auto line = lines.begin();
+  const size_t count = lines.size();
+  for (size_t i = 0; i < count; ++i, ++line) {
+    const bool found = StartsFolded(WithoutTabs(*line), "SET ");
     Progress(t, i);
     if (found) {
       InsertDeclaration(t, "#INCLUDE \"exptype.h\"", i);

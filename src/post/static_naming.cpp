@@ -113,7 +113,8 @@ void NameStatics(Translator& t, StaticPass pass) {
   // The renaming below edits lines but never adds or removes one, so the
   // iterator stays valid.
   auto line = lines.begin();
-  for (size_t i = 0; i < lines.size(); ++i, ++line) {
+  const size_t count = lines.size();
+  for (size_t i = 0; i < count; ++i, ++line) {
     const bool passes = HeadPasses(*line, key);
     Progress(t, i);
     if (!passes) continue;
