@@ -58,9 +58,8 @@ LoadResult Translator::LoadCobBytes(const std::string& path, const std::vector<u
 LoadResult Translator::LoadCobBytes(const std::vector<uint8_t>& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(kCobImageSize))
     return {OpenOutcome::Refused, 0, "a COB file holds 1 to " + Decimal(kCobImageSize) + " bytes"};
-  // The file's bytes, then zeros to the image's end.
-  std::copy(bytes.begin(), bytes.end(), state_.Image.begin());
-  std::fill(state_.Image.begin() + static_cast<std::ptrdiff_t>(bytes.size()), state_.Image.end(), 0);
+  state_.Image.assign(bytes.begin(), bytes.end());
+  state_.Image.resize(bytes.size() + 4, 0);
   const int32_t fileLength = static_cast<int32_t>(bytes.size());
   state_.IndexReturnWords(fileLength);
 

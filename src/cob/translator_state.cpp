@@ -35,8 +35,7 @@ const TextTable& ExplodeTypeTable() {
 }
 
 TranslatorState::TranslatorState()
-    : Image(kCobImageSize, 0),
-      PieceNames(kPieceSlots),
+    : PieceNames(kPieceSlots),
       ScriptNames(kScriptSlots),
       ScriptStart(kScriptSlots, 0),
       ScriptEnd(kScriptSlots, 0),

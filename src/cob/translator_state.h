@@ -41,7 +41,11 @@ struct CobHeader {
 struct TranslatorState {
   TranslatorState();
 
-  CobImage Image;  // CobImage: kCobImageSize bytes
+  // The file image of kCobImageSize bytes, zero past the file. Only the
+  // file's bytes and four zero bytes are kept: every read past them gives 0
+  // all the same (a word read that starts in the file ends within the four),
+  // and a file is not preceded by clearing 128 KB twice.
+  CobImage Image;
 
   std::vector<int32_t> BranchTargets;
   int32_t BranchCount = 0;

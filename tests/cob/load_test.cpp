@@ -112,17 +112,25 @@ TEST(Load, ImageIsTheFileAndZeroPastItsEnd) {
   const size_t codeEnd = big.size();
   big.resize(kCobImageSize, 0xEE);
   ASSERT_EQ(s.Load(big), kCobImageSize);
-  EXPECT_EQ(s.state().Image, CobImage(big.begin(), big.end()));
   ASSERT_GT(codeEnd, 0u);
+  for (int64_t o : {int64_t{0}, int64_t{4}, int64_t{kCobImageSize} - 4})
+    EXPECT_EQ(s.translator.Word(o), GetWord(big, static_cast<size_t>(o))) << o;
 
   std::vector<uint8_t> small = BuildCob("script A\n push_const 0\n RETURN\n");
   ASSERT_LE(small.size(), 100u);
   small.resize(100, 0x33);
   EXPECT_EQ(s.Load(small), 100);
-  const CobImage& image = s.state().Image;
-  ASSERT_EQ(image.size(), static_cast<size_t>(kCobImageSize));
-  EXPECT_TRUE(std::equal(small.begin(), small.end(), image.begin()));
-  EXPECT_TRUE(std::all_of(image.begin() + 100, image.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(small.begin(), small.end(), s.state().Image.begin()));
+  // Every word read is the file's bytes followed by zeros, up to the image's
+  // end and past it, whatever the alignment.
+  for (int64_t o = 0; o <= kCobImageSize + 8; o += (o < 200 || o > kCobImageSize - 16 ? 1 : 997)) {
+    uint32_t want = 0;
+    for (int k = 3; k >= 0; --k) {
+      const int64_t at = o + k;
+      want = want << 8 | (at < 100 ? small[static_cast<size_t>(at)] : 0u);
+    }
+    ASSERT_EQ(static_cast<uint32_t>(s.translator.Word(o)), want) << o;
+  }
 }
 
 TEST(Load, FileOfExactlyTheImageSizeIsRead) {
@@ -131,8 +139,10 @@ TEST(Load, FileOfExactlyTheImageSizeIsRead) {
   bytes.resize(kCobImageSize, 0);
   bytes.back() = 0x7C;
   EXPECT_EQ(s.Open(bytes).outcome, OpenOutcome::Translated);
-  EXPECT_EQ(s.state().Image.back(), 0x7C);
-  EXPECT_EQ(s.state().Image, CobImage(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), s.state().Image.begin()));
+  EXPECT_EQ(s.translator.Word(kCobImageSize - 4), 0x7C000000);
+  EXPECT_EQ(s.translator.Word(kCobImageSize - 1), 0x7C);
+  EXPECT_EQ(s.translator.Word(kCobImageSize), 0);
 }
 
 // What an open that fails must leave as the previous file left it.
