@@ -1,4 +1,6 @@
 // Script names, piece names, static-variable names and script extents.
+#include <string.h>
+
 #include <algorithm>
 
 #include "cob/translator.h"
@@ -43,10 +45,16 @@ void TranslatorState::IndexReturnWords(int32_t fileLength) {
   for (auto& list : ReturnOffsets) list.clear();
   // Past the file every byte is 0, and a RETURN word ends in 0x10: only words
   // that lie wholly inside the file can be one.
+  static constexpr uint8_t kReturnBytes[4] = {0x00, 0x50, 0x06, 0x10};
   const uint8_t* b = Image.data();
-  for (int32_t offset = 0; offset + 4 <= fileLength; ++offset)
-    if (b[offset] == 0x00 && b[offset + 1] == 0x50 && b[offset + 2] == 0x06 && b[offset + 3] == 0x10)
-      ReturnOffsets[static_cast<size_t>(offset % 4)].push_back(offset);
+  const size_t length = fileLength > 0 ? static_cast<size_t>(fileLength) : 0;
+  for (size_t from = 0; from + 4 <= length;) {
+    const void* found = ::memmem(b + from, length - from, kReturnBytes, 4);
+    if (found == nullptr) break;
+    const size_t offset = static_cast<size_t>(static_cast<const uint8_t*>(found) - b);
+    ReturnOffsets[offset % 4].push_back(static_cast<int32_t>(offset));
+    from = offset + 1;
+  }
 }
 
 // Start and end of script k (1-based); end is -1 when no RETURN word lies

@@ -74,7 +74,14 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
 
 // Replaces every occurrence of `upperSearch` in the line, left to right, as
 // ReplaceInScripts does in each line it edits; true when there was one.
-bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_view replacement);
+// Most lines hold no match: that case stays inline.
+void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_view replacement, size_t match);
+inline bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_view replacement) {
+  const size_t match = FindFolded(line, upperSearch);
+  if (match == kNotFound) return false;
+  ReplaceFrom(line, upperSearch, replacement, match);
+  return true;
+}
 
 // ReplaceInScripts, telling how many lines held the search text. With
 // `charSets`, which holds FoldedCharSet of every line, lines that cannot hold

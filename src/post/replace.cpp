@@ -99,9 +99,7 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
 
 // Scanning goes on after each inserted replacement, which is the same as
 // going on after the match in the old line.
-bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_view replacement) {
-  size_t match = FindFolded(line, upperSearch);
-  if (match == kNotFound) return false;
+void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_view replacement, size_t match) {
   std::string edited;
   edited.reserve(line.size() + replacement.size());
   size_t copied = 0;
@@ -113,7 +111,6 @@ bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_
   }
   edited.append(line, copied, std::string::npos);
   line = std::move(edited);
-  return true;
 }
 
 size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
