@@ -83,12 +83,9 @@ inline bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::
   return true;
 }
 
-// ReplaceInScripts, telling how many lines held the search text. With
-// `charSets`, which holds FoldedCharSet of every line, lines that cannot hold
-// the search text are passed over unread, and the sets of edited lines are
-// kept up to date.
+// ReplaceInScripts, telling how many lines held the search text.
 size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
-                       const std::string& selector, std::vector<uint64_t>* charSets = nullptr);
+                       const std::string& selector);
 
 // The head test: only head lines can pass, since the others begin with a
 // tab, "#", a blank or a declaration keyword.

@@ -114,42 +114,27 @@ void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_vi
 }
 
 size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
-                       const std::string& selector, std::vector<uint64_t>* charSets) {
+                       const std::string& selector) {
   // An empty search text would match everywhere; no caller makes one.
   if (search.empty()) return 0;
   LineList& lines = t.OutputLines();
   const std::string upperSearch = UpperAZ(search);
-  const uint64_t searchSet = FoldedCharSet(upperSearch);
   const bool everyLine = selector == "*";
   const std::string prefix = everyLine ? std::string() : UpperAZ(selector);
 
   size_t edited = 0;
-  auto replaceIn = [&](std::string& line, size_t index) {
-    if (charSets != nullptr) {
-      uint64_t& set = (*charSets)[index];
-      if (set == kSetNotTaken) set = FoldedCharSet(line);
-      if ((set & searchSet) != searchSet) return;
-      if (ReplaceInLine(line, upperSearch, replacement)) {
-        ++edited;
-        set = FoldedCharSet(line);
-      }
-    } else {
-      edited += ReplaceInLine(line, upperSearch, replacement);
-    }
-  };
   const LineList::iterator end = lines.end();
   LineList::iterator line = lines.begin();
-  size_t index = 0;
   while (line != end) {
     if (!everyLine) {
-      while (line != end && !StartsFolded(*line, prefix)) ++line, ++index;
+      while (line != end && !StartsFolded(*line, prefix)) ++line;
       if (line == end) break;
     }
-    replaceIn(*line, index);
-    ++line, ++index;
+    edited += ReplaceInLine(*line, upperSearch, replacement);
+    ++line;
     while (line != end && BeginsWithTab(*line)) {
-      replaceIn(*line, index);
-      ++line, ++index;
+      edited += ReplaceInLine(*line, upperSearch, replacement);
+      ++line;
     }
   }
   return edited;
