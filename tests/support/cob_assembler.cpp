@@ -1,5 +1,6 @@
 #include "support/cob_assembler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -138,35 +139,44 @@ std::string FillerWords(int count) {
 
 CobLayout LayoutOf(const CobSpec& spec) {
   const AssembledCode code = Assemble(spec.listing);
+  const bool ident6 = spec.layout == Layout::Ident6;
   CobLayout l{};
+  l.codeStart = ident6 ? 52 : 44;
   l.codeLength = static_cast<int32_t>(code.words.size());
-  l.scriptCodeTable = 44 + 4 * l.codeLength;
+  l.scriptCodeTable = l.codeStart + 4 * l.codeLength;
   l.scriptNameTable = l.scriptCodeTable + 4 * static_cast<int32_t>(code.scriptNames.size());
   l.pieceNameTable = l.scriptNameTable + 4 * static_cast<int32_t>(code.scriptNames.size());
-  l.names = l.pieceNameTable + 4 * static_cast<int32_t>(spec.pieces.size());
+  l.soundNameTable = l.pieceNameTable + 4 * static_cast<int32_t>(spec.pieces.size());
+  l.names = l.soundNameTable + (ident6 ? 4 * static_cast<int32_t>(spec.sounds.size()) : 0);
   return l;
 }
 
 std::vector<uint8_t> BuildCob(const CobSpec& spec) {
   const AssembledCode code = Assemble(spec.listing);
   const CobLayout l = LayoutOf(spec);
+  const bool ident6 = spec.layout == Layout::Ident6;
   const int32_t scripts = static_cast<int32_t>(code.scriptNames.size());
   const int32_t pieces = static_cast<int32_t>(spec.pieces.size());
+  const int32_t sounds = ident6 ? static_cast<int32_t>(spec.sounds.size()) : 0;
 
   std::vector<uint8_t> bytes(static_cast<size_t>(l.names), 0);
-  PutWord(bytes, 0, spec.ident.value_or(4));
-  PutWord(bytes, 4, spec.scriptCount.value_or(scripts));
-  PutWord(bytes, 8, spec.pieceCount.value_or(pieces));
-  PutWord(bytes, 12, spec.codeLength.value_or(l.codeLength));
-  PutWord(bytes, 16, spec.staticVars.value_or(spec.staticVarCount));
-  PutWord(bytes, 20, spec.word5.value_or(0));
-  PutWord(bytes, 24, spec.scriptCodeTableOffset.value_or(l.scriptCodeTable));
-  PutWord(bytes, 28, spec.scriptNameTableOffset.value_or(l.scriptNameTable));
-  PutWord(bytes, 32, spec.pieceNameTableOffset.value_or(l.pieceNameTable));
-  PutWord(bytes, 36, spec.scriptCodeOffset.value_or(44));
-  PutWord(bytes, 40, spec.nameDataOffset.value_or(l.names));
+  PutWord(bytes, header::kIdent, spec.ident.value_or(ident6 ? 6 : 4));
+  PutWord(bytes, header::kScriptCount, spec.scriptCount.value_or(scripts));
+  PutWord(bytes, header::kPieceCount, spec.pieceCount.value_or(pieces));
+  PutWord(bytes, header::kCodeLength, spec.codeLength.value_or(l.codeLength));
+  PutWord(bytes, header::kStaticVarCount, spec.staticVars.value_or(spec.staticVarCount));
+  PutWord(bytes, header::kWord5, spec.word5.value_or(0));
+  PutWord(bytes, header::kScriptCodeTable, spec.scriptCodeTableOffset.value_or(l.scriptCodeTable));
+  PutWord(bytes, header::kScriptNameTable, spec.scriptNameTableOffset.value_or(l.scriptNameTable));
+  PutWord(bytes, header::kPieceNameTable, spec.pieceNameTableOffset.value_or(l.pieceNameTable));
+  PutWord(bytes, header::kScriptCode, spec.scriptCodeOffset.value_or(l.codeStart));
+  PutWord(bytes, header::kNameData, spec.nameDataOffset.value_or(l.names));
+  if (ident6) {
+    PutWord(bytes, header::kSoundNameTable, spec.soundNameTableOffset.value_or(l.soundNameTable));
+    PutWord(bytes, header::kSoundCount, spec.soundCount.value_or(sounds));
+  }
 
-  for (size_t i = 0; i < code.words.size(); ++i) PutWord(bytes, 44 + 4 * i, code.words[i]);
+  for (size_t i = 0; i < code.words.size(); ++i) PutWord(bytes, static_cast<size_t>(l.codeStart) + 4 * i, code.words[i]);
   const std::vector<int32_t>& starts = spec.scriptCodeTable ? *spec.scriptCodeTable : code.scriptStarts;
   for (size_t k = 0; k < starts.size() && static_cast<int32_t>(k) < scripts; ++k)
     PutWord(bytes, static_cast<size_t>(l.scriptCodeTable) + 4 * k, starts[k]);
@@ -181,6 +191,51 @@ std::vector<uint8_t> BuildCob(const CobSpec& spec) {
     PutWord(bytes, static_cast<size_t>(l.scriptNameTable + 4 * k), addName(code.scriptNames[static_cast<size_t>(k)]));
   for (int32_t k = 0; k < pieces; ++k)
     PutWord(bytes, static_cast<size_t>(l.pieceNameTable + 4 * k), addName(spec.pieces[static_cast<size_t>(k)]));
+  for (int32_t k = 0; k < sounds; ++k)
+    PutWord(bytes, static_cast<size_t>(l.soundNameTable + 4 * k), addName(spec.sounds[static_cast<size_t>(k)]));
+  return bytes;
+}
+
+namespace {
+
+// Adds `shift` to the `count` name offsets of the table at byte `table`;
+// entries past the end of the file are left alone.
+void ShiftTable(std::vector<uint8_t>& bytes, int64_t table, int32_t count, int32_t shift) {
+  for (int64_t k = 0; k < count; ++k) {
+    const int64_t at = table + 4 * k;
+    if (at < 0 || at + 4 > static_cast<int64_t>(bytes.size())) break;
+    PutWord(bytes, static_cast<size_t>(at), GetWord(bytes, static_cast<size_t>(at)) + shift);
+  }
+}
+
+constexpr size_t kOffsetWords[] = {header::kScriptCodeTable, header::kScriptNameTable, header::kPieceNameTable,
+                                   header::kScriptCode, header::kNameData};
+
+}  // namespace
+
+std::vector<uint8_t> Ident6Layout(const std::vector<uint8_t>& ident4) {
+  std::vector<uint8_t> bytes = ident4;
+  if (bytes.size() < 44) bytes.resize(44, 0);
+  for (size_t word : kOffsetWords) PutWord(bytes, word, GetWord(bytes, word) + 8);
+  PutWord(bytes, header::kIdent, 6);
+  std::vector<uint8_t> sound(8, 0);
+  const int32_t pieceTable = GetWord(bytes, header::kPieceNameTable);
+  PutWord(sound, 0, pieceTable + 4 * std::max(GetWord(bytes, header::kPieceCount), 0));
+  bytes.insert(bytes.begin() + 44, sound.begin(), sound.end());
+  ShiftTable(bytes, GetWord(bytes, header::kScriptNameTable), GetWord(bytes, header::kScriptCount), 8);
+  ShiftTable(bytes, pieceTable, GetWord(bytes, header::kPieceCount), 8);
+  return bytes;
+}
+
+std::vector<uint8_t> Ident4Layout(const std::vector<uint8_t>& ident6) {
+  std::vector<uint8_t> bytes = ident6;
+  if (bytes.size() < 52) bytes.resize(52, 0);
+  ShiftTable(bytes, GetWord(bytes, header::kScriptNameTable), GetWord(bytes, header::kScriptCount), -8);
+  ShiftTable(bytes, GetWord(bytes, header::kPieceNameTable), GetWord(bytes, header::kPieceCount), -8);
+  ShiftTable(bytes, GetWord(bytes, header::kSoundNameTable), GetWord(bytes, header::kSoundCount), -8);
+  for (size_t word : kOffsetWords) PutWord(bytes, word, GetWord(bytes, word) - 8);
+  PutWord(bytes, header::kIdent, 4);
+  bytes.erase(bytes.begin() + 44, bytes.begin() + 52);
   return bytes;
 }
 

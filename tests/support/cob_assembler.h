@@ -30,22 +30,31 @@ struct AssembledCode {
 // Assembles a listing; throws std::runtime_error on a line it cannot read.
 AssembledCode Assemble(std::string_view listing);
 
+// The two header layouts of COB files: eleven words before the code area
+// (ident 4), or thirteen (ident 6), whose words 11 and 12 are the offset of
+// a sound-name table and the number of sounds.
+enum class Layout { Ident4, Ident6 };
+
 struct CobSpec {
   std::string listing;
   std::vector<std::string> pieces;
   int32_t staticVarCount = 0;
+  Layout layout = Layout::Ident4;
+  std::vector<std::string> sounds;  // written in the ident-6 layout only
 
   // Header words that replace what the layout gives.
   std::optional<int32_t> ident, scriptCount, pieceCount, codeLength, staticVars, word5;
   std::optional<int32_t> scriptCodeTableOffset, scriptNameTableOffset, pieceNameTableOffset;
   std::optional<int32_t> scriptCodeOffset, nameDataOffset;
+  std::optional<int32_t> soundNameTableOffset, soundCount;  // ident-6 layout only
   // Replaces the script code table entries (code-area word indices).
   std::optional<std::vector<int32_t>> scriptCodeTable;
 };
 
-// Lays a COB file out as the compiler does: the 44-byte header, the code
-// area, the script code table, the script name table, the piece name table,
-// then the names, each ended by a zero byte.
+// Lays a COB file out as the compiler does: the header (44 bytes, or 52 in
+// the ident-6 layout), the code area, the script code table, the script name
+// table, the piece name table, the sound name table (ident 6), then the
+// names, each ended by a zero byte.
 std::vector<uint8_t> BuildCob(const CobSpec& spec);
 
 // A spec of one listing with the given pieces and static count, to adjust
@@ -62,8 +71,9 @@ int32_t GetWord(const std::vector<uint8_t>& bytes, size_t offset);
 
 // Where BuildCob put its tables, for tests that patch a file.
 struct CobLayout {
+  int32_t codeStart;  // 44, or 52 in the ident-6 layout
   int32_t codeLength;
-  int32_t scriptCodeTable, scriptNameTable, pieceNameTable, names;
+  int32_t scriptCodeTable, scriptNameTable, pieceNameTable, soundNameTable, names;
 };
 CobLayout LayoutOf(const CobSpec& spec);
 
@@ -71,8 +81,16 @@ CobLayout LayoutOf(const CobSpec& spec);
 namespace header {
 inline constexpr size_t kIdent = 0, kScriptCount = 4, kPieceCount = 8, kCodeLength = 12, kStaticVarCount = 16,
                         kWord5 = 20, kScriptCodeTable = 24, kScriptNameTable = 28, kPieceNameTable = 32,
-                        kScriptCode = 36, kNameData = 40;
+                        kScriptCode = 36, kNameData = 40, kSoundNameTable = 44, kSoundCount = 48;
 }  // namespace header
+
+// The same file in the other layout: an ident-4 file with the two sound
+// words inserted after its header (no sounds, their table where the names
+// begin) and every offset of the header and of the name tables raised by 8;
+// and back, the two words removed and the offsets lowered by 8. Table
+// entries that lie outside the file are left alone.
+std::vector<uint8_t> Ident6Layout(const std::vector<uint8_t>& ident4);
+std::vector<uint8_t> Ident4Layout(const std::vector<uint8_t>& ident6);
 
 // Raw bytes (a name, a run of text) written into a built file at an offset,
 // growing the file when needed.
