@@ -11,7 +11,7 @@ void Translator::CollectBranchTargets(int32_t fileLength) {
   std::vector<int32_t>& targets = state_.BranchTargets;
   targets.clear();
   int32_t count = 0;
-  for (int64_t offset = CodeAreaStart; offset < fileLength; offset += 4) {
+  for (int64_t offset = state_.CodeStart; offset < fileLength; offset += 4) {
     if (Word(offset) != OP_JUMP_IF_FALSE) continue;
     offset += 4;  // the target word is never tested itself
     targets.push_back(Word(offset));

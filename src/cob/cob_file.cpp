@@ -63,7 +63,8 @@ LoadResult Translator::LoadCobBytes(const std::vector<uint8_t>& bytes) {
   const int32_t fileLength = static_cast<int32_t>(bytes.size());
   state_.IndexReturnWords(fileLength);
 
-  CobHeader& h = state_.Header;
+  TranslatorState& s = state_;
+  CobHeader& h = s.Header;
   h.Ident = Word(0);
   h.ScriptCount = Word(4);
   h.PieceCount = Word(8);
@@ -75,6 +76,7 @@ LoadResult Translator::LoadCobBytes(const std::vector<uint8_t>& bytes) {
   h.PieceNameTableOffset = Word(32);
   h.ScriptCodeOffset = Word(36);
   h.NameDataOffset = Word(40);
+  s.CodeStart = h.Ident == 6 && h.ScriptCodeOffset == kIdent6CodeAreaStart ? kIdent6CodeAreaStart : CodeAreaStart;
 
   display_.SetInfoLabel(InfoLabel::INF01, HexField(h.Ident));
   display_.SetInfoLabel(InfoLabel::inf02, Decimal(h.ScriptCount));

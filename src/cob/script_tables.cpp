@@ -58,15 +58,15 @@ void TranslatorState::IndexReturnWords(int32_t fileLength) {
 }
 
 // Start and end of script k (1-based); end is -1 when no RETURN word lies
-// below the script's bound down to byte 44.
+// below the script's bound down to the start of the code area.
 static void ScriptExtent(const TranslatorState& s, int32_t k, int32_t* start, int64_t* end) {
   const CobHeader& h = s.Header;
   const int64_t entry = static_cast<int64_t>(h.ScriptCodeTableOffset) + 4 * static_cast<int64_t>(k - 1);
-  *start = Wrap32(CodeAreaStart + 4 * static_cast<int64_t>(WordAt(s.Image, entry)));
+  *start = Wrap32(s.CodeStart + 4 * static_cast<int64_t>(WordAt(s.Image, entry)));
   const int32_t bound = k == h.ScriptCount
                             ? h.ScriptCodeTableOffset
-                            : Wrap32(CodeAreaStart + 4 * static_cast<int64_t>(WordAt(s.Image, entry + 4)));
-  *end = s.LastReturnAtOrBelow(static_cast<int64_t>(bound) - 4, CodeAreaStart);
+                            : Wrap32(s.CodeStart + 4 * static_cast<int64_t>(WordAt(s.Image, entry + 4)));
+  *end = s.LastReturnAtOrBelow(static_cast<int64_t>(bound) - 4, s.CodeStart);
 }
 
 std::string Translator::CheckScriptTables(int32_t fileLength) const {
@@ -128,7 +128,7 @@ void Translator::ReadScriptTables() {
     int64_t end = 0;
     ScriptExtent(s, k, &start, &end);
     // CheckScriptTables has refused files where no RETURN word was found.
-    const int32_t endOffset = static_cast<int32_t>(std::max<int64_t>(end, CodeAreaStart));
+    const int32_t endOffset = static_cast<int32_t>(std::max<int64_t>(end, s.CodeStart));
     s.ScriptStart[static_cast<size_t>(k)] = start;
     s.ScriptEnd[static_cast<size_t>(k)] = endOffset;
     display_.AppendToList(HiddenList::Pscript, Hex(static_cast<uint32_t>(start), 8) + " => " +

@@ -67,6 +67,9 @@ struct TranslatorState {
   TextTable StaticVarMarks;    // slots 0..50
 
   CobHeader Header;
+  // Byte offset of code word 0: CodeAreaStart, or kIdent6CodeAreaStart for
+  // a file of ident 6 whose header says its code starts there.
+  int32_t CodeStart = CodeAreaStart;
 
   std::string IndentUnit;
   std::string Indent;

@@ -9,7 +9,10 @@
 namespace quorvel {
 
 inline constexpr int32_t kCobImageSize = 131072;
+// The code area follows the header: eleven words, or thirteen in files of
+// ident 6, whose two more words locate a table of sound names.
 inline constexpr int32_t CodeAreaStart = 44;
+inline constexpr int32_t kIdent6CodeAreaStart = 52;
 
 // The whole opened file, zero past its end.
 using CobImage = std::vector<uint8_t>;

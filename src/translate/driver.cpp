@@ -70,16 +70,16 @@ void Translator::TranslateScripts() {
     // The start is well placed right after the previous script's RETURN, at
     // the first word of the code area, or after one of two text words.
     const int32_t before = Word(static_cast<int64_t>(s.WalkStart) - 4);
-    const bool wellPlaced = before == OP_RETURN || s.WalkStart == CodeAreaStart || before == kTextWordParen ||
+    const bool wellPlaced = before == OP_RETURN || s.WalkStart == s.CodeStart || before == kTextWordParen ||
                             before == kTextWordWd;
     if (wellPlaced && s.WalkCursor > s.WalkStart) {
       display_.SetGaugeMaximum(Wrap32(static_cast<int64_t>(s.WalkCursor) - s.WalkStart));
     } else {
       display_.SetErrorPanelVisible(true);
-      // Back to the nearest RETURN word below the old start, or to byte 40
-      // when there is none down to the code area.
-      const int64_t found = s.LastReturnAtOrBelow(static_cast<int64_t>(s.WalkStart) - 4, CodeAreaStart - 3);
-      s.WalkStart = found < 0 ? CodeAreaStart - 4 : static_cast<int32_t>(found);
+      // Back to the nearest RETURN word below the old start, or to the word
+      // before the code area when there is none down to it.
+      const int64_t found = s.LastReturnAtOrBelow(static_cast<int64_t>(s.WalkStart) - 4, s.CodeStart - 3);
+      s.WalkStart = found < 0 ? s.CodeStart - 4 : static_cast<int32_t>(found);
       if (i >= 2) {
         s.ScriptEnd[k - 1] = s.WalkStart;
         if (Wrap32(static_cast<int64_t>(s.ScriptEnd[k - 2]) + 4) != s.ScriptStart[k - 1])

@@ -10,7 +10,7 @@ bool TranslateJumpIfFalse(Translator& t, int32_t cursor) {
   const int32_t target = t.Word(w + 4);
   // A loop ends with a JUMP back, two words below the jump's target word; a
   // target outside the image reads 0 there, so the block is taken for an IF.
-  const int64_t jumpAt = CodeAreaStart + 4 * static_cast<int64_t>(target) - 8;
+  const int64_t jumpAt = s.CodeStart + 4 * static_cast<int64_t>(target) - 8;
   std::string head = t.Word(jumpAt) == OP_JUMP ? "WHILE (" : "IF (";
 
   CountDown(s, 1);

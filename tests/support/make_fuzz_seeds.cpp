@@ -234,6 +234,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   files.emplace_back("sample", quorvel::test::SampleUnitCob());
   for (const Seed& seed : kSeeds) files.emplace_back(seed.name, BuildCob(seed.listing, seed.pieces, seed.statics));
+  // The layout with two more header words, whose code starts at byte 52.
+  files.emplace_back("sample-ident6", quorvel::test::Ident6Layout(quorvel::test::SampleUnitCob()));
   for (const auto& [name, bytes] : files) {
     if (!Write(dir / (name + ".cob"), bytes)) {
       std::cerr << "quorvel-make-fuzz-seeds: cannot write " << (dir / (name + ".cob")).string() << "\n";
