@@ -52,9 +52,9 @@ class Translator {
 
   // The steps of the pipeline, in the order the open command runs them.
   LoadResult LoadCobFile(const std::string& path);
-  // The part of LoadCobFile after the file is read: image, header, labels.
-  LoadResult LoadCobBytes(const std::vector<uint8_t>& bytes);
-  // The same, with the refusals of an empty or oversized file named by `path`.
+  // The part of LoadCobFile after the file is read: the file value, the
+  // image, the header and its labels; the refusals of an empty or oversized
+  // file named by `path`.
   LoadResult LoadCobBytes(const std::string& path, const std::vector<uint8_t>& bytes);
   // Empty when the header and tables can be translated, else the reason.
   std::string CheckScriptTables(int32_t fileLength) const;
@@ -102,6 +102,7 @@ class Translator {
 
   Display& display_;
   TranslatorState state_;
+  CobRefusal refusal_;  // why the file last loaded was refused
   LineList lines_;
   bool postProcessing_ = true;
   size_t textBudget_ = kDefaultTextBudget;

@@ -78,7 +78,7 @@ void Translator::TranslateScripts() {
       display_.SetErrorPanelVisible(true);
       // Back to the nearest RETURN word below the old start, or to the word
       // before the code area when there is none down to it.
-      const int64_t found = s.LastReturnAtOrBelow(static_cast<int64_t>(s.WalkStart) - 4, s.CodeStart - 3);
+      const int64_t found = s.File->LastReturnAtOrBelow(static_cast<int64_t>(s.WalkStart) - 4, s.CodeStart - 3);
       s.WalkStart = found < 0 ? s.CodeStart - 4 : static_cast<int32_t>(found);
       if (i >= 2) {
         s.ScriptEnd[k - 1] = s.WalkStart;

@@ -151,48 +151,50 @@ CobLayout LayoutOf(const CobSpec& spec) {
   return l;
 }
 
-std::vector<uint8_t> BuildCob(const CobSpec& spec) {
+CobParts PartsOf(const CobSpec& spec) {
   const AssembledCode code = Assemble(spec.listing);
+  CobParts parts;
+  parts.ident = spec.layout == Layout::Ident6 ? 6 : 4;
+  parts.code = code.words;
+  for (size_t k = 0; k < code.scriptNames.size(); ++k)
+    parts.scripts.push_back({code.scriptNames[k], code.scriptStarts[k]});
+  parts.pieces = spec.pieces;
+  parts.staticVarCount = spec.staticVarCount;
+  parts.sounds = spec.sounds;
+  return parts;
+}
+
+std::vector<uint8_t> BuildCob(const CobSpec& spec) {
+  const CobParts parts = PartsOf(spec);
   const CobLayout l = LayoutOf(spec);
-  const bool ident6 = spec.layout == Layout::Ident6;
-  const int32_t scripts = static_cast<int32_t>(code.scriptNames.size());
-  const int32_t pieces = static_cast<int32_t>(spec.pieces.size());
-  const int32_t sounds = ident6 ? static_cast<int32_t>(spec.sounds.size()) : 0;
+  std::vector<uint8_t> bytes = CobFile::LayOut(parts);
 
-  std::vector<uint8_t> bytes(static_cast<size_t>(l.names), 0);
-  PutWord(bytes, header::kIdent, spec.ident.value_or(ident6 ? 6 : 4));
-  PutWord(bytes, header::kScriptCount, spec.scriptCount.value_or(scripts));
-  PutWord(bytes, header::kPieceCount, spec.pieceCount.value_or(pieces));
-  PutWord(bytes, header::kCodeLength, spec.codeLength.value_or(l.codeLength));
-  PutWord(bytes, header::kStaticVarCount, spec.staticVars.value_or(spec.staticVarCount));
-  PutWord(bytes, header::kWord5, spec.word5.value_or(0));
-  PutWord(bytes, header::kScriptCodeTable, spec.scriptCodeTableOffset.value_or(l.scriptCodeTable));
-  PutWord(bytes, header::kScriptNameTable, spec.scriptNameTableOffset.value_or(l.scriptNameTable));
-  PutWord(bytes, header::kPieceNameTable, spec.pieceNameTableOffset.value_or(l.pieceNameTable));
-  PutWord(bytes, header::kScriptCode, spec.scriptCodeOffset.value_or(l.codeStart));
-  PutWord(bytes, header::kNameData, spec.nameDataOffset.value_or(l.names));
-  if (ident6) {
-    PutWord(bytes, header::kSoundNameTable, spec.soundNameTableOffset.value_or(l.soundNameTable));
-    PutWord(bytes, header::kSoundCount, spec.soundCount.value_or(sounds));
-  }
-
-  for (size_t i = 0; i < code.words.size(); ++i) PutWord(bytes, static_cast<size_t>(l.codeStart) + 4 * i, code.words[i]);
-  const std::vector<int32_t>& starts = spec.scriptCodeTable ? *spec.scriptCodeTable : code.scriptStarts;
-  for (size_t k = 0; k < starts.size() && static_cast<int32_t>(k) < scripts; ++k)
-    PutWord(bytes, static_cast<size_t>(l.scriptCodeTable) + 4 * k, starts[k]);
-
-  auto addName = [&bytes](const std::string& name) {
-    const int32_t at = static_cast<int32_t>(bytes.size());
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    bytes.push_back(0);
-    return at;
+  // The header words a test replaces.
+  const std::pair<size_t, const std::optional<int32_t>*> overrides[] = {
+      {header::kIdent, &spec.ident},
+      {header::kScriptCount, &spec.scriptCount},
+      {header::kPieceCount, &spec.pieceCount},
+      {header::kCodeLength, &spec.codeLength},
+      {header::kStaticVarCount, &spec.staticVars},
+      {header::kWord5, &spec.word5},
+      {header::kScriptCodeTable, &spec.scriptCodeTableOffset},
+      {header::kScriptNameTable, &spec.scriptNameTableOffset},
+      {header::kPieceNameTable, &spec.pieceNameTableOffset},
+      {header::kScriptCode, &spec.scriptCodeOffset},
+      {header::kNameData, &spec.nameDataOffset},
   };
-  for (int32_t k = 0; k < scripts; ++k)
-    PutWord(bytes, static_cast<size_t>(l.scriptNameTable + 4 * k), addName(code.scriptNames[static_cast<size_t>(k)]));
-  for (int32_t k = 0; k < pieces; ++k)
-    PutWord(bytes, static_cast<size_t>(l.pieceNameTable + 4 * k), addName(spec.pieces[static_cast<size_t>(k)]));
-  for (int32_t k = 0; k < sounds; ++k)
-    PutWord(bytes, static_cast<size_t>(l.soundNameTable + 4 * k), addName(spec.sounds[static_cast<size_t>(k)]));
+  for (const auto& [offset, value] : overrides)
+    if (*value) PutWord(bytes, offset, **value);
+  if (spec.layout == Layout::Ident6) {
+    if (spec.soundNameTableOffset) PutWord(bytes, header::kSoundNameTable, *spec.soundNameTableOffset);
+    if (spec.soundCount) PutWord(bytes, header::kSoundCount, *spec.soundCount);
+  }
+  // A replaced script code table: entries it does not give are 0.
+  if (spec.scriptCodeTable) {
+    for (size_t k = 0; k < parts.scripts.size(); ++k)
+      PutWord(bytes, static_cast<size_t>(l.scriptCodeTable) + 4 * k,
+              k < spec.scriptCodeTable->size() ? (*spec.scriptCodeTable)[k] : 0);
+  }
   return bytes;
 }
 

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cob/cob_file.h"
+
 namespace quorvel::test {
 
 struct AssembledCode {
@@ -51,10 +53,15 @@ struct CobSpec {
   std::optional<std::vector<int32_t>> scriptCodeTable;
 };
 
-// Lays a COB file out as the compiler does: the header (44 bytes, or 52 in
-// the ident-6 layout), the code area, the script code table, the script name
-// table, the piece name table, the sound name table (ident 6), then the
-// names, each ended by a zero byte.
+// The parts of the file a spec describes, without the header words it
+// replaces: what CobFile::FromParts takes.
+CobParts PartsOf(const CobSpec& spec);
+
+// Lays a COB file out as the compiler does (CobFile::LayOut: the header, the
+// code area, the script code table, the script name table, the piece name
+// table, the sound name table of ident 6, then the names, each ended by a
+// zero byte), then puts in the header words and script code table entries
+// that the spec replaces.
 std::vector<uint8_t> BuildCob(const CobSpec& spec);
 
 // A spec of one listing with the given pieces and static count, to adjust

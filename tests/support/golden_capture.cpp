@@ -5,16 +5,22 @@
 // included); and what quorvel-cli --info prints. One line per file and mode,
 // the long parts as lengths and hashes, so that two captures compare with
 // diff.
-//   quorvel-golden [--dump DIR] [--ident6 DIR] PATH...
+//   quorvel-golden [--dump DIR] [--ident6 DIR] [--mutants N DIR] PATH...
 // A PATH that is a folder stands for the .cob files in it, in sorted order.
 // --ident6 DIR writes each file rewritten into the ident-6 layout into DIR
 // and captures those copies instead.
+// --mutants N DIR writes N damaged copies of each file into DIR (the same
+// ones every run: code words replaced by opcodes, numbers and push words,
+// bytes flipped, header words moved) and captures those instead, to reach
+// the readers' paths that only broken files take.
 // --dump DIR also writes each record in full, for reading a difference.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +93,8 @@ Record CaptureOpen(const std::string& path, bool literal) {
   quorvel::Translator translator(recorder);
   translator.FillFixedTables();
   translator.SetPostProcessing(!literal);
+  // What the window shows from its creation on is not the open command's.
+  recorder.ClearLog();
   const quorvel::OpenResult result = translator.OpenCobFile(path);
   const std::string bytes = quorvel::BosFileBytes(translator.OutputLines());
   const std::string log = Joined(recorder.log);
@@ -132,6 +140,34 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The damaged copies of one file: one to four damages each.
+std::vector<std::vector<uint8_t>> Mutants(const std::vector<uint8_t>& bytes, int count, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::vector<uint8_t>> out;
+  if (bytes.size() < 8) return out;
+  const std::vector<quorvel::OpcodeInfo>& ops = quorvel::OpcodeTable();
+  for (int m = 0; m < count; ++m) {
+    std::vector<uint8_t> b = bytes;
+    const size_t words = b.size() / 4;
+    for (uint32_t d = 0, damages = 1 + rng() % 4; d < damages; ++d) {
+      const size_t word = 4 * (rng() % words);
+      switch (rng() % 5) {
+        case 0: quorvel::test::PutWord(b, word, ops[rng() % ops.size()].value); break;
+        case 1: quorvel::test::PutWord(b, word, static_cast<int32_t>(rng() % 40) - 8); break;
+        case 2: quorvel::test::PutWord(b, word, quorvel::OP_PUSH_CONSTANT + static_cast<int32_t>(rng() % 3 == 0 ? 0 : rng() % 2 + 1) * (rng() % 2 + 1)); break;
+        case 3: b[rng() % b.size()] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+        default: {
+          const size_t header = 4 * (rng() % 11);
+          quorvel::test::PutWord(b, header, quorvel::test::GetWord(b, header) + static_cast<int32_t>(rng() % 9) - 4);
+          break;
+        }
+      }
+    }
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
 bool WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -141,18 +177,22 @@ bool WriteBytes(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dumpDir, ident6Dir;
+  std::string dumpDir, ident6Dir, mutantDir;
+  int mutants = 0;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--dump" || arg == "--ident6") && i + 1 < argc) {
       (arg == "--dump" ? dumpDir : ident6Dir) = argv[++i];
+    } else if (arg == "--mutants" && i + 2 < argc) {
+      mutants = std::atoi(argv[++i]);
+      mutantDir = argv[++i];
     } else {
       paths.push_back(arg);
     }
   }
   if (paths.empty()) {
-    std::cerr << "usage: quorvel-golden [--dump DIR] [--ident6 DIR] PATH...\n";
+    std::cerr << "usage: quorvel-golden [--dump DIR] [--ident6 DIR] [--mutants N DIR] PATH...\n";
     return 2;
   }
 
@@ -168,6 +208,22 @@ int main(int argc, char** argv) {
       }
       file = target.string();
     }
+  }
+  if (!mutantDir.empty()) {
+    fs::create_directories(mutantDir);
+    std::vector<std::string> damaged;
+    for (size_t f = 0; f < files.size(); ++f) {
+      const std::vector<std::vector<uint8_t>> copies = Mutants(ReadBytes(files[f]), mutants, static_cast<uint32_t>(f));
+      for (size_t m = 0; m < copies.size(); ++m) {
+        const fs::path target = fs::path(mutantDir) / (fs::path(files[f]).stem().string() + "-" + std::to_string(m) + ".cob");
+        if (!WriteBytes(target, std::string(copies[m].begin(), copies[m].end()))) {
+          std::cerr << "quorvel-golden: cannot write " << target.string() << "\n";
+          return 1;
+        }
+        damaged.push_back(target.string());
+      }
+    }
+    files = damaged;
   }
   if (!dumpDir.empty()) fs::create_directories(dumpDir);
 
