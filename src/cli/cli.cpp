@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cob/recorder.h"
 #include "cob/translator.h"
@@ -194,27 +195,24 @@ std::vector<Job> PlanJobs(const Options& options) {
 }
 
 // Translates one file with a state of its own and writes its text.
-Outcome RunJob(const Job& job, const Options& options, std::ostream& out) {
+Outcome RunJob(const Job& job, const Options& options, const StandardStreams& streams) {
   if (!job.problem.empty()) return {false, false, job.shown + ": " + job.problem};
   try {
+    std::vector<uint8_t> bytes;
+    if (const std::string error = ReadInputFile(job.shown, static_cast<size_t>(kCobImageSize) + 1, &bytes);
+        !error.empty())
+      return {false, false, job.shown + ": " + error};
     Recorder recorder;
     recorder.keepLog = false;
     Translator translator(recorder);
     translator.FillFixedTables();
     translator.SetPostProcessing(!options.literal);
-    const OpenResult result = translator.OpenCobFile(job.fullPath);
+    const OpenResult result = translator.OpenCobBytes(job.fullPath, bytes);
     if (result.outcome != OpenOutcome::Translated) return {false, false, job.shown + ": " + result.message};
 
-    const LineList& lines = translator.OutputLines();
-    if (job.output.empty()) {
-      for (const std::string& line : lines) {
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-        out.write("\r\n", 2);
-      }
-      if (!out.flush()) return {false, false, job.shown + ": cannot write the text to standard output"};
-    } else if (const std::string error = WriteLinesAtomically(job.output, lines); !error.empty()) {
+    const std::string text = BosFileBytes(translator.OutputLines());
+    if (const std::string error = WriteOutput(job.output.empty() ? "-" : job.output, text, streams); !error.empty())
       return {false, false, job.shown + ": " + error};
-    }
 
     Outcome outcome{true, false, job.shown + ": " + recorder.status};
     if (recorder.errorPanelVisible) outcome.line += "; " + PanelWarning();
@@ -262,11 +260,14 @@ class Reporter {
 bool RunJobs(const std::vector<Job>& jobs, const Options& options, std::ostream& out, std::ostream& err,
              bool errIsTerminal) {
   Reporter reporter(err, options.quiet, errIsTerminal && jobs.size() > 1, jobs.size());
+  // The streams stand for descriptors 1 and 2 only where no other thread
+  // writes to them; a batch writes such a target through the descriptor.
+  const StandardStreams streams = options.outDir ? StandardStreams{} : StandardStreams{&out, &err};
   const size_t workers = std::min(jobs.size(), static_cast<size_t>(options.jobs > 0 ? options.jobs : CoreCount()));
   if (workers <= 1) {
     for (size_t i = 0; i < jobs.size(); ++i) {
       reporter.Progress(i);
-      reporter.Report(RunJob(jobs[i], options, out), i + 1);
+      reporter.Report(RunJob(jobs[i], options, streams), i + 1);
     }
     reporter.Finish();
     return !reporter.failed();
@@ -281,7 +282,7 @@ bool RunJobs(const std::vector<Job>& jobs, const Options& options, std::ostream&
   for (size_t w = 0; w < workers; ++w) {
     threads.emplace_back([&] {
       for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-        Outcome outcome = RunJob(jobs[i], options, out);
+        Outcome outcome = RunJob(jobs[i], options, streams);
         std::lock_guard<std::mutex> lock(mutex);
         outcomes[i] = std::move(outcome);
         ++done;
@@ -327,7 +328,12 @@ int RunInfo(const std::string& input, std::ostream& out, std::ostream& err) {
   translator.FillFixedTables();
   const std::string fullPath = FullPath(input);
   recorder.SetInfoLabel(InfoLabel::Label14, fullPath);
-  const LoadResult load = translator.LoadCobFile(fullPath);
+  std::vector<uint8_t> bytes;
+  if (const std::string error = ReadInputFile(input, static_cast<size_t>(kCobImageSize) + 1, &bytes); !error.empty()) {
+    err << "quorvel-cli: " << fullPath << ": " << error << "\n";
+    return 1;
+  }
+  const LoadResult load = translator.LoadCobBytes(fullPath, bytes);
   if (load.outcome != OpenOutcome::Translated) {
     err << "quorvel-cli: " << load.message << "\n";
     return 1;

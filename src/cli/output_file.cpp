@@ -1,10 +1,12 @@
 #include "cli/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -12,6 +14,8 @@
 namespace quorvel {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The process's umask, read once: reading it means setting it, which must
 // not race with another thread doing the same.
@@ -24,7 +28,9 @@ mode_t ProcessUmask() {
   return mask;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  size_t size = bytes.size();
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
@@ -37,63 +43,191 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Lines go out through a buffer of moderate size, so that a text of many
-// megabytes is never copied whole into one more string.
-bool WriteLines(int fd, const LineList& lines) {
-  constexpr size_t kBufferSize = 1 << 16;
-  std::string buffer;
-  buffer.reserve(kBufferSize);
-  for (const std::string& line : lines) {
-    if (buffer.size() + line.size() + 2 > kBufferSize) {
-      if (!WriteAll(fd, buffer.data(), buffer.size())) return false;
-      buffer.clear();
-    }
-    if (line.size() + 2 > kBufferSize) {
-      if (!WriteAll(fd, line.data(), line.size()) || !WriteAll(fd, "\r\n", 2)) return false;
-      continue;
-    }
-    buffer += line;
-    buffer += "\r\n";
+std::string Failure(const std::string& target, const std::string& reason) {
+  return "cannot write " + target + ": " + reason;
+}
+
+std::string Failure(const std::string& target, int error) { return Failure(target, std::strerror(error)); }
+
+// The descriptor a name stands for, as the shell reads these names in a
+// redirection, or -1. Such a name reaches a file that is already open (a
+// pipe, a terminal, a file opened for appending): it is written through the
+// descriptor, never replaced.
+int DescriptorNamed(const std::string& path) {
+  const std::string name = fs::path(path).lexically_normal().string();
+  if (name == "/dev/stdin") return 0;
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  for (const std::string& prefix :
+       {std::string("/dev/fd/"), std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"),
+        "/proc/" + std::to_string(::getpid()) + "/fd/"}) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    int fd = -1;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    const auto [end, ec] = std::from_chars(first, last, fd);
+    if (ec == std::errc() && end == last && fd >= 0) return fd;
   }
-  return WriteAll(fd, buffer.data(), buffer.size());
+  return -1;
 }
 
-std::string Failure(const std::string& path, int error) {
-  return "cannot write " + path + ": " + std::strerror(error);
+// Writes into a file that exists, where no new file can be made beside it:
+// the room for the text is taken first, so that a full disk or a size limit
+// fails before a byte of the old text is lost.
+std::string WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Failure(target, errno);
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;  // it changed under us; not ours to write into
+  } else if (static_cast<off_t>(bytes.size()) > st.st_size) {
+    error = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+    if (error != 0) {
+      // The old text is whole; a failed reservation may have left zeros
+      // past its end, which go.
+      const int restored = ::ftruncate(fd, st.st_size);
+      (void)restored;
+    }
+  }
+  if (error == 0) {
+    off_t at = 0;
+    for (std::string_view rest = bytes; !rest.empty();) {
+      const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), at);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      rest.remove_prefix(static_cast<size_t>(n));
+      at += n;
+    }
+  }
+  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error == 0 ? "" : Failure(target, error);
 }
 
-}  // namespace
+// Root replacing a user's file gives it back to the user; an ordinary
+// writer may at least keep the group. Neither is a reason to fail.
+void KeepOwner(int fd, const struct stat& existing) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0 || (made.st_uid == existing.st_uid && made.st_gid == existing.st_gid)) return;
+  if (::fchown(fd, existing.st_uid, existing.st_gid) == 0 || made.st_gid == existing.st_gid) return;
+  const int kept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+  (void)kept;
+}
 
-std::string WriteLinesAtomically(const std::string& path, const LineList& lines) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+// A new file beside `path`, renamed over it once it holds the whole text.
+// `existing` is the file it replaces, or null.
+std::string ReplaceAtomically(const std::string& path, const std::string& target, std::string_view bytes,
+                              const struct stat* existing) {
+  const fs::path resolved(path);
+  const fs::path folder = resolved.has_parent_path() ? resolved.parent_path() : fs::path(".");
   // The temporary name shows whose it is, cut short so that it fits where
   // a target name of the greatest length fits.
-  std::string base = target.filename().string();
+  std::string base = resolved.filename().string();
   if (base.size() > 200) base.resize(200);
   std::string temp = (folder / ("." + base + ".XXXXXX")).string();
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return Failure(path, errno);
+  if (fd < 0) {
+    const int error = errno;
+    // A folder that takes no new file may still hold a file we may write.
+    if (existing != nullptr) return WriteInPlace(path, target, bytes);
+    return Failure(target, error);
+  }
   temp.assign(name.data());
 
-  struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
-                          ? (existing.st_mode & 07777)
-                          : (0666 & ~ProcessUmask());
-  // The mode is set after the text: a write drops the set-id bits of a file
-  // whose writer may not keep them.
   int error = 0;
-  if (!WriteLines(fd, lines) || ::fchmod(fd, mode) != 0) error = errno;
+  if (!WriteAll(fd, bytes)) error = errno;
+  if (error == 0 && existing != nullptr) KeepOwner(fd, *existing);
+  // The mode is set after the text and the owner: a write or a change of
+  // owner drops the set-id bits.
+  const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : (0666 & ~ProcessUmask());
+  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
-    return Failure(path, error);
+    return Failure(target, error);
   }
   return "";
+}
+
+// Character devices and FIFOs take the text as it comes; there is nothing
+// to replace.
+std::string WriteThrough(const std::string& path, const std::string& target, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Failure(target, errno);
+  int error = WriteAll(fd, bytes) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error == 0 ? "" : Failure(target, error);
+}
+
+std::string WriteToDescriptor(int fd, const std::string& target, std::string_view bytes,
+                              const StandardStreams& streams) {
+  std::ostream* stream = fd == 1 ? streams.out : fd == 2 ? streams.err : nullptr;
+  if (stream == nullptr) return WriteAll(fd, bytes) ? "" : Failure(target, errno);
+  stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!stream->flush()) return fd == 1 ? "cannot write the text to standard output" : Failure(target, EIO);
+  return "";
+}
+
+}  // namespace
+
+ResolvedTarget ResolveTarget(const std::string& target) {
+  ResolvedTarget resolved;
+  auto failed = [&](int error) {
+    resolved.error = std::strerror(error);
+    return resolved;
+  };
+  std::string path = target;
+  for (int hop = 0; hop <= 40; ++hop) {  // as many links as the kernel follows
+    if (const int fd = DescriptorNamed(path); fd >= 0) {
+      resolved.descriptor = fd;
+      return resolved;
+    }
+    if (::lstat(path.c_str(), &resolved.st) != 0) {
+      if (errno != ENOENT) return failed(errno);
+      resolved.path = path;
+      return resolved;
+    }
+    if (!S_ISLNK(resolved.st.st_mode)) {
+      resolved.path = path;
+      resolved.exists = true;
+      return resolved;
+    }
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+    if (n < 0) return failed(errno);
+    if (static_cast<size_t>(n) == text.size()) return failed(ENAMETOOLONG);
+    const std::string link(text.data(), static_cast<size_t>(n));
+    const fs::path folder = fs::path(path).parent_path();
+    path = link.front() == '/' || folder.empty() ? link : (folder / link).string();
+  }
+  return failed(ELOOP);
+}
+
+std::string WriteOutput(const std::string& target, std::string_view bytes, const StandardStreams& streams) {
+  if (target == "-") return WriteToDescriptor(1, target, bytes, streams);
+  const ResolvedTarget resolved = ResolveTarget(target);
+  if (!resolved.error.empty()) return Failure(target, resolved.error);
+  if (resolved.descriptor >= 0) return WriteToDescriptor(resolved.descriptor, target, bytes, streams);
+
+  if (!resolved.exists) return ReplaceAtomically(resolved.path, target, bytes, nullptr);
+  const struct stat& st = resolved.st;
+  if (S_ISREG(st.st_mode)) return ReplaceAtomically(resolved.path, target, bytes, &st);
+  if (S_ISDIR(st.st_mode)) return Failure(target, EISDIR);
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return WriteThrough(resolved.path, target, bytes);
+  // A block device holds a file system or a disk; a text written over it
+  // would destroy them.
+  return Failure(target, S_ISBLK(st.st_mode)    ? "a block device is not written to"
+                         : S_ISSOCK(st.st_mode) ? "a socket is not written to"
+                                                : "not a file to write to");
 }
 
 }  // namespace quorvel

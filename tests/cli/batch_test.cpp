@@ -1,134 +1,23 @@
 // quorvel-cli in batch use: folders, --out-dir, workers, status lines, -q,
 // exit statuses, output names that clash, atomic writes, the progress line.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
-#include "support/cob_assembler.h"
-#include "support/harness.h"
-#include "support/sample_unit.h"
+#include "cli/cli_files.h"
 
 namespace quorvel::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr const char* kPanelWarning = "; ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION";
-
-// The kinds of input a batch meets; the first five translate.
-enum class Kind { Clean, Err, Var, Panel, Big, Refused, Empty, Missing };
-
-bool Translates(Kind kind) { return kind <= Kind::Big; }
-
-std::vector<uint8_t> BytesOf(Kind kind, int variant) {
-  switch (kind) {
-    case Kind::Clean:
-      return variant == 0 ? SampleUnitCob() : BuildCob(ScriptsListing(variant, "Walk"), {"base"});
-    case Kind::Err:  // a piece whose name holds "err" shows in a body line
-      return BuildCob("script Create\n  SHOW 0\n  push_const 0\n  RETURN\n", {"terrain"});
-    case Kind::Var:
-      return BuildCob("script Create\n  HIDE 0\n  push_const 0\n  RETURN\n", {"var01"});
-    case Kind::Panel:  // script B starts on its own RETURN: its extent is repaired
-      return BuildCob("script A\n  push_const 0\n  RETURN\nscript B\n  RETURN\n");
-    case Kind::Big:  // long enough that smaller files given after it finish first
-      return BuildCob(ScriptsListing(1500 + variant, "Long"), {"base"});
-    case Kind::Refused: {
-      CobSpec spec = SpecOf(ScriptsListing(1));
-      spec.scriptCount = 0;
-      return BuildCob(spec);
-    }
-    case Kind::Empty:
-    case Kind::Missing:
-      break;
-  }
-  return {};
-}
-
-// Writes a file of that kind (none for Missing) under the scratch folder.
-std::string Make(const ScratchDir& dir, const std::string& name, Kind kind, int variant = 0) {
-  if (kind == Kind::Missing) return dir.path() + "/" + name;
-  return dir.Write(name, BytesOf(kind, variant));
-}
-
-// The text and the status line the file gives alone, to standard output.
-CliRun Alone(const std::string& path) { return RunQuorvelCli({path}); }
-
-// Every entry under `dir`, relative, folders marked by a trailing '/'; hidden
-// ones included, so that a temporary file left behind shows.
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
-    names.push_back(fs::relative(e.path(), dir).string() + (e.is_directory() && !e.is_symlink() ? "/" : ""));
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
-// Runs a test body with another working folder.
-class InFolder {
- public:
-  explicit InFolder(const std::string& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-  ~InFolder() { fs::current_path(previous_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  fs::path previous_;
-};
-
-// Takes capabilities out of this thread's effective set for its lifetime
-// (threads it starts meanwhile inherit that), so that root meets the checks
-// an ordinary user meets. Nothing to do for a user who lacks them anyway.
-class WithoutCapabilities {
- public:
-  explicit WithoutCapabilities(std::initializer_list<int> caps) {
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    for (int cap : caps) lowered[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
-    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~WithoutCapabilities() {
-    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
-  }
-  WithoutCapabilities(const WithoutCapabilities&) = delete;
-  WithoutCapabilities& operator=(const WithoutCapabilities&) = delete;
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2]{};
-  bool lowered_ = false;
-};
-
-// Permission bits as they bind an ordinary user, root included.
-WithoutCapabilities AsOrdinaryUser() {
-  return WithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FSETID});
-}
 
 TEST(CliBatch, StatusLineOfEachKind) {
   struct Case {
@@ -143,6 +32,10 @@ TEST(CliBatch, StatusLineOfEachKind) {
       {Kind::Refused, "is refused: the header counts 0 scripts", false},
       {Kind::Empty, "is empty", false},
       {Kind::Missing, "No such file or directory", false},
+      {Kind::Dangling, "cannot read: No such file or directory", false},
+      {Kind::Fifo, "refused: not a regular file but a FIFO", false},
+      {Kind::Device, "refused: not a regular file but a character device", false},
+      {Kind::Socket, "refused: not a regular file but a socket", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -552,9 +445,10 @@ TEST(CliBatch, WriteFailures) {
 // Folders that cannot be written or read, as an ordinary user meets them.
 TEST(CliBatch, PermissionsOfFolders) {
   {
+    // A file already there is written in place; a new one cannot be made.
     SCOPED_TRACE("an output folder that cannot be written");
     ScratchDir dir;
-    const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
+    const std::string a = Make(dir, "a.cob", Kind::Clean, 1), b = Make(dir, "b.cob", Kind::Clean, 2);
     const std::string out = dir.path() + "/out";
     fs::create_directories(out);
     dir.Write("out/a.bos", std::string("old"));
@@ -562,12 +456,12 @@ TEST(CliBatch, PermissionsOfFolders) {
     CliRun r{};
     {
       const WithoutCapabilities ordinary = AsOrdinaryUser();
-      r = RunQuorvelCli({"--out-dir", out, a});
+      r = RunQuorvelCli({"--out-dir", out, a, b});
     }
     fs::permissions(out, fs::perms::owner_all);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, a + ": cannot write " + out + "/a.bos: Permission denied\n");
-    EXPECT_EQ(ReadFile(out + "/a.bos"), "old");
+    EXPECT_EQ(r.err, a + ": UNSCRIPT COMPLETED\n" + b + ": cannot write " + out + "/b.bos: Permission denied\n");
+    EXPECT_EQ(ReadFile(out + "/a.bos"), Alone(a).out);
     EXPECT_EQ(Entries(out), (std::vector<std::string>{"a.bos"}));
   }
   {

@@ -1,5 +1,6 @@
 // quorvel-cli: --info, --help, usage errors and files it cannot translate.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -132,8 +133,22 @@ TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
          std::filesystem::create_directory(d.path() + "/dir.cob");
          return d.path() + "/dir.cob";
        },
-       "Is a directory", true},
-      {"empty", [](const ScratchDir& d) { return d.Write("empty.cob", std::string()); }, "is empty"},
+       "refused: not a regular file but a folder", true},
+      {"FIFO, which no one writes to",
+       [](const ScratchDir& d) {
+         const std::string path = d.path() + "/fifo.cob";
+         EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+         return path;
+       },
+       "refused: not a regular file but a FIFO"},
+      {"device that never ends",
+       [](const ScratchDir& d) {
+         std::filesystem::create_symlink("/dev/zero", d.path() + "/zero.cob");
+         return d.path() + "/zero.cob";
+       },
+       "refused: not a regular file but a character device"},
+      {"empty", [](const ScratchDir& d) { return d.Write("empty.cob", std::string()); },
+       "empty: there is nothing to translate"},
       {"too long",
        [](const ScratchDir& d) {
          std::vector<uint8_t> bytes = BuildCob(kListing);
@@ -147,17 +162,17 @@ TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
          spec.scriptCount = 0;
          return d.Write("none.cob", BuildCob(spec));
        },
-       "is refused: the header counts 0 scripts"},
+       "refused: the header counts 0 scripts"},
       {"more pieces than words",
        [](const ScratchDir& d) {
          CobSpec spec = SpecOf(kListing);
          spec.pieceCount = 100000;
          return d.Write("pieces.cob", BuildCob(spec));
        },
-       "is refused: the header counts 100000 pieces"},
+       "refused: the header counts 100000 pieces"},
       {"no RETURN",
        [](const ScratchDir& d) { return d.Write("noreturn.cob", BuildCob("script A\n  push_const 0\n  SLEEP\n")); },
-       "is refused: script 1 has no RETURN word"},
+       "refused: script 1 has no RETURN word"},
   };
   for (const BadFile& c : cases) {
     for (bool info : {true, false}) {

@@ -1,0 +1,63 @@
+#include "cli/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quorvel {
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of an unknown kind";
+}
+
+std::string NotRegular(mode_t mode) { return std::string("refused: not a regular file but ") + KindOf(mode); }
+
+std::string CannotRead(int error) { return std::string("cannot read: ") + std::strerror(error); }
+
+}  // namespace
+
+std::string ReadInputFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  // Looked at before it is opened: opening a FIFO waits for a writer, and
+  // opening a device may do something.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return CannotRead(errno);
+  if (!S_ISREG(st.st_mode)) return NotRegular(st.st_mode);
+  // Without waiting, and looked at again, in case the name changed meanwhile.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return CannotRead(errno);
+  std::string error;
+  if (::fstat(fd, &st) != 0) {
+    error = CannotRead(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = NotRegular(st.st_mode);
+  } else {
+    bytes->resize(limit);
+    size_t got = 0;
+    while (got < limit) {
+      const ssize_t n = ::read(fd, bytes->data() + got, limit - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = CannotRead(errno);
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes->resize(error.empty() ? got : 0);
+  }
+  if (::close(fd) != 0 && error.empty()) error = CannotRead(errno);
+  return error;
+}
+
+}  // namespace quorvel
