@@ -1,5 +1,6 @@
-// quorvel-cli in batch use: folders, --out-dir, workers, status lines, -q,
-// exit statuses, output names that clash, atomic writes, the progress line.
+// quorvel-cli in batch use: folders mirrored under --out-dir, workers,
+// status lines, -q, exit statuses, outputs that clash, atomic writes, the
+// progress line, file names as bytes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -57,9 +58,10 @@ TEST(CliBatch, StatusLineOfEachKind) {
 }
 
 // A tree with names ending in .cob in several cases, other files, a folder
-// named like a COB file, a linked folder and a linked file: every COB file
-// under it gives DIR/NAME.bos holding the text it gives alone.
-TEST(CliBatch, FolderTreeGivesOneTextPerCobFile) {
+// named like a COB file, a linked folder, a linked file and one name in
+// several subfolders: every COB file under it gives its text at the same
+// place under the output folder, holding the text it gives alone.
+TEST(CliBatch, FolderTreeIsMirrored) {
   ScratchDir dir;
   const std::string tree = dir.path() + "/tree";
   fs::create_directories(tree + "/sub/deeper");
@@ -73,43 +75,139 @@ TEST(CliBatch, FolderTreeGivesOneTextPerCobFile) {
   Make(dir, "tree/xcob", Kind::Clean, 2);
   Make(dir, "tree/sub.cob/e.cOB", Kind::Clean, 3);
   Make(dir, "tree/sub/f.cob", Kind::Var);
+  Make(dir, "tree/sub/a.cob", Kind::Clean, 5);
+  Make(dir, "tree/sub/deeper/a.cob", Kind::Clean, 6);
   Make(dir, "tree/sub/deeper/g.COB", Kind::Clean, 0);
   Make(dir, "elsewhere/h.cob", Kind::Clean, 4);
   fs::create_directory_symlink("../elsewhere", tree + "/link");
-  fs::create_symlink("a.cob", tree + "/alias.cob");  // a.cob again, reached a second time
+  fs::create_symlink("a.cob", tree + "/alias.cob");  // a file of its own name, whose banner names the link
 
-  // In sorted path order; a.cob also given twice more, translated once.
+  // In sorted path order; a.cob given twice more is done once.
   const std::vector<std::string> expected = {
       tree + "/B.COB: ERREUR ERR",
       tree + "/a.cob: UNSCRIPT COMPLETED",
+      tree + "/alias.cob: UNSCRIPT COMPLETED",
       tree + "/c.Cob: UNSCRIPT COMPLETED" + kPanelWarning,
       tree + "/sub.cob/e.cOB: UNSCRIPT COMPLETED",
+      tree + "/sub/a.cob: UNSCRIPT COMPLETED",
+      tree + "/sub/deeper/a.cob: UNSCRIPT COMPLETED",
       tree + "/sub/deeper/g.COB: UNSCRIPT COMPLETED",
       tree + "/sub/f.cob: ERREUR VAR",
+      tree + "/a.cob: skipped: given more than once",
+      tree + "/sub/../a.cob: skipped: the same file as " + tree + "/a.cob",
   };
   const std::string out = dir.path() + "/made/out";  // made with its parent
   const CliRun r = RunQuorvelCli({"-j", "2", "--out-dir", out, tree, tree + "/a.cob", tree + "/sub/../a.cob"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(LinesOf(r.err), expected) << r.err;
-  EXPECT_EQ(Entries(out), (std::vector<std::string>{"B.bos", "a.bos", "c.bos", "e.bos", "f.bos", "g.bos"}));
   const struct {
     const char* input;
     const char* output;
-  } pairs[] = {{"B.COB", "B.bos"},         {"a.cob", "a.bos"},     {"c.Cob", "c.bos"},
-               {"sub.cob/e.cOB", "e.bos"}, {"sub/f.cob", "f.bos"}, {"sub/deeper/g.COB", "g.bos"}};
+  } pairs[] = {{"B.COB", "B.bos"},
+               {"a.cob", "a.bos"},
+               {"alias.cob", "alias.bos"},
+               {"c.Cob", "c.bos"},
+               {"sub.cob/e.cOB", "sub.cob/e.bos"},
+               {"sub/a.cob", "sub/a.bos"},
+               {"sub/deeper/a.cob", "sub/deeper/a.bos"},
+               {"sub/deeper/g.COB", "sub/deeper/g.bos"},
+               {"sub/f.cob", "sub/f.bos"}};
+  std::vector<std::string> entries = {"sub.cob/", "sub/", "sub/deeper/"};
   for (const auto& p : pairs) {
     SCOPED_TRACE(p.input);
     const std::string alone = Alone(tree + "/" + p.input).out;
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(ReadFile(out + "/" + p.output), alone);
+    entries.push_back(p.output);
   }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(Entries(out), entries);
 
   // A linked folder given by name is entered.
   const CliRun linked = RunQuorvelCli({"--out-dir", dir.path() + "/out2", tree + "/link"});
   EXPECT_EQ(linked.status, 0) << linked.err;
   EXPECT_EQ(linked.err, tree + "/link/h.cob: UNSCRIPT COMPLETED\n");
   EXPECT_EQ(ReadFile(dir.path() + "/out2/h.bos"), Alone(tree + "/link/h.cob").out);
+}
+
+// Inputs that still meet at one output: one file given again for the same
+// output is done once; two files for one output, the later is reported and
+// not done; one file for two outputs gives both. Nothing written is ever
+// written over in the same run.
+TEST(CliBatch, InputsMeetingAtOneOutput) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;  // after --out-dir out, in a folder holding m1/, m2/, m3/
+    int status;
+    std::string err;
+    std::vector<std::string> written;  // output under out/ -> input whose text it holds, in pairs
+  } cases[] = {
+      {"two folders with the same inner names",
+       {"m1", "m2"},
+       1,
+       "m1/a/x.cob: UNSCRIPT COMPLETED\nm1/y.cob: UNSCRIPT COMPLETED\n"
+       "m2/a/x.cob: not translated: out/a/x.bos is already the output of m1/a/x.cob\n",
+       {"a/x.bos", "m1/a/x.cob", "y.bos", "m1/y.cob"}},
+      {"a file given twice",
+       {"m1/y.cob", "m1/y.cob"},
+       0,
+       "m1/y.cob: UNSCRIPT COMPLETED\nm1/y.cob: skipped: given more than once\n",
+       {"y.bos", "m1/y.cob"}},
+      {"a folder and a file right in it",
+       {"m1", "./m1/y.cob"},
+       0,
+       "m1/a/x.cob: UNSCRIPT COMPLETED\nm1/y.cob: UNSCRIPT COMPLETED\n./m1/y.cob: skipped: the same file as m1/y.cob\n",
+       {"a/x.bos", "m1/a/x.cob", "y.bos", "m1/y.cob"}},
+      {"a folder and a file deeper in it",
+       {"m1/a/x.cob", "m1"},
+       0,
+       "m1/a/x.cob: UNSCRIPT COMPLETED\nm1/a/x.cob: UNSCRIPT COMPLETED\nm1/y.cob: UNSCRIPT COMPLETED\n",
+       {"x.bos", "m1/a/x.cob", "a/x.bos", "m1/a/x.cob", "y.bos", "m1/y.cob"}},
+      {"two files given directly with one name",
+       {"m1/a/x.cob", "m2/a/x.cob"},
+       1,
+       "m1/a/x.cob: UNSCRIPT COMPLETED\nm2/a/x.cob: not translated: out/x.bos is already the output of m1/a/x.cob\n",
+       {"x.bos", "m1/a/x.cob"}},
+      {"what is no regular file in a folder is reported, not passed over",
+       {"m3"},
+       1,
+       "m3/p.cob: refused: not a regular file but a FIFO\nm3/q.cob: UNSCRIPT COMPLETED\n",
+       {"q.bos", "m3/q.cob"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    for (const char* folder : {"m1/a", "m2/a", "m3"}) fs::create_directories(dir.path() + "/" + folder);
+    Make(dir, "m1/a/x.cob", Kind::Clean, 1);
+    Make(dir, "m1/y.cob", Kind::Clean, 2);
+    Make(dir, "m2/a/x.cob", Kind::Clean, 3);
+    Make(dir, "m3/p.cob", Kind::Fifo);
+    Make(dir, "m3/q.cob", Kind::Clean, 4);
+    InFolder here(dir.path());
+    std::vector<std::string> args = {"--out-dir", "out"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const char* jobs : {"1", "3"}) {
+      args.insert(args.begin(), {"-j", jobs});
+      const CliRun r = RunQuorvelCli(args);
+      args.erase(args.begin(), args.begin() + 2);
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, c.err);
+      std::vector<std::string> files;
+      for (size_t i = 0; i + 1 < c.written.size(); i += 2) {
+        EXPECT_EQ(ReadFile("out/" + c.written[i]), Alone(c.written[i + 1]).out) << c.written[i];
+        files.push_back(c.written[i]);
+      }
+      std::vector<std::string> entries = Entries("out");
+      entries.erase(
+          std::remove_if(entries.begin(), entries.end(), [](const std::string& e) { return e.back() == '/'; }),
+          entries.end());
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(entries, files);
+      fs::remove_all("out");
+    }
+  }
 }
 
 TEST(CliBatch, FoldersWithoutCobFiles) {
@@ -714,6 +812,47 @@ TEST(CliBatch, BannerHoldsTheFullPathOfARelativeInput) {
     if (first.empty()) first = text;
     EXPECT_EQ(text, first) << "the same text whichever way the file is named";
   }
+}
+
+// File names are bytes, as Linux keeps them: UTF-8 names and names in
+// Latin-1 bytes are found, mirrored and printed as they are, and the banner
+// names the file so.
+TEST(CliBatch, FileNamesAreBytes) {
+  ScratchDir dir;
+  const struct {
+    const char* input;   // under tree/
+    const char* output;  // under out/
+  } files[] = {
+      {"caf\xc3\xa9.cob", "caf\xc3\xa9.bos"},
+      {"caf\xe9.cob", "caf\xe9.bos"},
+      {"d\xe9j\xe0/\xe6\x97\xa5\xe6\x9c\xac.cob", "d\xe9j\xe0/\xe6\x97\xa5\xe6\x9c\xac.bos"},
+      {"\xc3\xa9t\xc3\xa9/\xff.COB", "\xc3\xa9t\xc3\xa9/\xff.bos"},
+  };
+  fs::create_directories(dir.path() + "/tree/d\xe9j\xe0");
+  fs::create_directories(dir.path() + "/tree/\xc3\xa9t\xc3\xa9");
+  std::vector<std::string> expected;
+  int variant = 1;
+  for (const auto& f : files) {
+    const std::string path = Make(dir, std::string("tree/") + f.input, Kind::Clean, variant++);
+    expected.push_back(path + ": UNSCRIPT COMPLETED");
+  }
+  std::sort(expected.begin(), expected.end());
+  const std::string out = dir.path() + "/out";
+  const CliRun r = RunQuorvelCli({"--out-dir", out, dir.path() + "/tree"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(LinesOf(r.err), expected);
+  for (const auto& f : files) {
+    SCOPED_TRACE(testing::PrintToString(std::string(f.input)));
+    const std::string input = dir.path() + "/tree/" + f.input;
+    const std::string text = ReadFile(out + "/" + f.output);
+    EXPECT_EQ(text.rfind("// " + input + " DECIPHERED BY QUORVEL", 0), 0u) << text.substr(0, text.find('\r'));
+    EXPECT_EQ(text, Alone(input).out);
+  }
+  // The single-file form, into a target named in Latin-1 bytes.
+  const std::string latin1 = dir.path() + "/tree/caf\xe9.cob", target = dir.path() + "/\xe0 lire.bos";
+  const CliRun single = RunQuorvelCli({"-o", target, latin1});
+  EXPECT_EQ(single.err, latin1 + ": UNSCRIPT COMPLETED\n");
+  EXPECT_EQ(ReadFile(target), Alone(latin1).out);
 }
 
 // Every file of the corpus in one run, against the text each gives alone.

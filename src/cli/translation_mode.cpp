@@ -1,0 +1,48 @@
+// The default mode: each COB file translated with a state of its own, so
+// that the text of a file never depends on the others.
+#include "cli/modes.h"
+#include "cob/recorder.h"
+#include "cob/translator.h"
+
+namespace quorvel {
+
+namespace {
+
+// The error panel's three texts read as one warning.
+std::string PanelWarning() {
+  std::string warning;
+  for (const char* text : kErrorPanelTexts) warning += text;
+  return warning;
+}
+
+FileResult Translate(const InputFile& input, bool literal) {
+  Recorder recorder;
+  recorder.keepLog = false;
+  Translator translator(recorder);
+  translator.FillFixedTables();
+  translator.SetPostProcessing(!literal);
+  const OpenResult opened = translator.OpenCobBytes(input.fullPath, input.bytes);
+  if (opened.outcome != OpenOutcome::Translated)
+    return {Verdict::Failed, opened.message, std::nullopt};
+
+  FileResult result{Verdict::Clean, recorder.status, BosFileBytes(translator.OutputLines())};
+  if (recorder.errorPanelVisible) result.status += "; " + PanelWarning();
+  // Without the post-processing no status is final: only the panel counts.
+  const bool clean = !recorder.errorPanelVisible && (literal || recorder.status == "UNSCRIPT COMPLETED");
+  if (!clean) result.verdict = Verdict::Warned;
+  return result;
+}
+
+}  // namespace
+
+Mode TranslationMode(bool literal) {
+  Mode mode;
+  mode.inputExtension = ".cob";
+  mode.outputExtension = ".bos";
+  mode.doneWord = "translated";
+  mode.inputLimit = static_cast<size_t>(kCobImageSize) + 1;
+  mode.run = [literal](const InputFile& input) { return Translate(input, literal); };
+  return mode;
+}
+
+}  // namespace quorvel
