@@ -209,19 +209,37 @@ int CoreCount() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Prints the status lines in input order as the files finish, with a
-// progress line below them on a terminal.
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Prints the status lines in input order as the files finish; on a terminal
+// a progress line below them, and a summary at the end.
 class Reporter {
  public:
-  Reporter(std::ostream& err, const Mode& mode, const BatchSettings& settings, size_t total)
+  Reporter(std::ostream& err, const Mode& mode, const BatchSettings& settings, bool batch, size_t total)
       : err_(err),
         doneWord_(mode.doneWord),
         quiet_(settings.quiet),
         progress_(settings.terminal && total > 1),
+        summary_(settings.terminal && batch),
         total_(total) {}
 
   void Report(const Job& job, const FileResult& result, size_t done) {
-    if (result.verdict == Verdict::Failed) failed_ = true;
+    switch (result.verdict) {
+      case Verdict::Clean:
+        ++done_;
+        break;
+      case Verdict::Warned:
+        ++done_;
+        ++warned_;
+        break;
+      case Verdict::Failed:
+        ++failed_;
+        break;
+      case Verdict::Repeated:
+        break;
+    }
     if (progress_) err_ << "\r\x1b[K";
     if (!(quiet_ && result.verdict == Verdict::Clean)) err_ << job.shown << ": " << result.status << "\n";
     Progress(done);
@@ -230,22 +248,27 @@ class Reporter {
     if (progress_) err_ << "\r\x1b[K" << done << " of " << total_ << " files " << doneWord_ << std::flush;
   }
   void Finish() {
-    if (progress_) err_ << "\r\x1b[K" << std::flush;
+    if (progress_) err_ << "\r\x1b[K";
+    if (summary_) {
+      err_ << "quorvel-cli: " << Count(done_, "file ", "files ") << doneWord_ << " (" << warned_ << " with warnings), "
+           << failed_ << " failed\n";
+    }
+    err_ << std::flush;
   }
-  bool failed() const { return failed_; }
+  bool failed() const { return failed_ != 0; }
 
  private:
   std::ostream& err_;
   const std::string& doneWord_;
-  bool quiet_, progress_;
+  bool quiet_, progress_, summary_;
   size_t total_;
-  bool failed_ = false;
+  size_t done_ = 0, warned_ = 0, failed_ = 0;
 };
 
 bool RunJobs(const std::vector<Job>& jobs, const Mode& mode, const Destination& destination,
              const BatchSettings& settings, std::ostream& out, std::ostream& err) {
   const bool batch = destination.kind == Destination::Kind::Folder || destination.kind == Destination::Kind::Nowhere;
-  Reporter reporter(err, mode, settings, jobs.size());
+  Reporter reporter(err, mode, settings, batch, jobs.size());
   // The streams stand for descriptors 1 and 2 only where no other thread
   // writes to them; a batch writes such a target through the descriptor.
   const StandardStreams streams = batch ? StandardStreams{} : StandardStreams{&out, &err};

@@ -62,7 +62,7 @@ struct Destination {
 struct BatchSettings {
   int jobs = 0;           // files done at a time; 0 one per core
   bool quiet = false;     // no status line for a Clean file
-  bool terminal = false;  // standard error is a terminal: a progress line
+  bool terminal = false;  // standard error is a terminal: progress and summary lines
 };
 
 // Runs `mode` over `inputs`; returns the exit status (0 every file done,

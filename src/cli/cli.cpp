@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kVersion = "quorvel-cli 3.1\n";
 
+constexpr const char* kTryHelp = "try quorvel-cli --help\n";
+
 constexpr const char* kUsage =
     "Usage: quorvel-cli [--literal] [-q] [-o FILE.bos] FILE.cob\n"
     "       quorvel-cli [--literal] [-q] [-j N] --out-dir DIR INPUT...\n"
@@ -65,64 +67,97 @@ struct Options {
   std::vector<std::string> inputs;
 };
 
-// Parses the arguments; on a usage error returns the message.
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Sets an option that may be given once.
+std::string Once(std::optional<std::string>* into, const std::string& name, const std::string& value) {
+  if (*into) return "option " + Quoted(name) + " is given twice";
+  *into = value;
+  return "";
+}
+
+// One option: its spellings, whether it takes a value, and what it sets.
+// `name` is the spelling used, for the messages.
+struct OptionSpec {
+  const char* shortName;  // "-o", or null
+  const char* longName;   // "--output", or null
+  bool takesValue;
+  std::string (*apply)(Options& o, const std::string& name, const std::string& value);
+};
+
+template <bool Options::*Flag>
+std::string SetFlag(Options& o, const std::string&, const std::string&) {
+  o.*Flag = true;
+  return "";
+}
+
+std::string SetOutput(Options& o, const std::string& name, const std::string& value) {
+  return Once(&o.output, name, value);
+}
+
+std::string SetOutDir(Options& o, const std::string& name, const std::string& value) {
+  return Once(&o.outDir, name, value);
+}
+
+std::string SetJobs(Options& o, const std::string& name, const std::string& value) {
+  int jobs = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+  if (ec != std::errc() || end != value.data() + value.size() || jobs < 1 || jobs > 1024)
+    return "option " + Quoted(name) + " needs a number of files from 1 to 1024, not " + Quoted(value);
+  o.jobs = jobs;
+  return "";
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"-h", "--help", false, SetFlag<&Options::help>},
+    {nullptr, "--version", false, SetFlag<&Options::version>},
+    {nullptr, "--info", false, SetFlag<&Options::info>},
+    {nullptr, "--literal", false, SetFlag<&Options::literal>},
+    {"-q", "--quiet", false, SetFlag<&Options::quiet>},
+    {"-o", "--output", true, SetOutput},
+    {nullptr, "--out-dir", true, SetOutDir},
+    {"-j", "--jobs", true, SetJobs},
+};
+
+// Parses the arguments in the manner of getopt_long: "--name=value",
+// "--name value", "-xvalue", "-x value"; "--" ends the options and "-" is
+// an input. Returns the usage error, or "".
 std::string ParseOptions(int argc, const char* const* argv, Options* options) {
   bool endOfOptions = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    // The value of an option: "--name=value", "-xvalue" or the next argument.
-    auto value = [&](const std::string& name, std::string* into) -> std::string {
-      if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0) {
-        const bool longForm = name.size() > 2;
-        if (longForm && arg[name.size()] != '=') return "unknown option " + arg;
-        *into = arg.substr(name.size() + (longForm ? 1 : 0));
-      } else if (i + 1 < argc) {
-        *into = argv[++i];
-      } else {
-        return name + " needs a value";
-      }
-      if (into->empty()) return name + " needs a value";
-      return "";
-    };
-    auto is = [&](const char* name) {
-      const size_t n = std::char_traits<char>::length(name);
-      return arg.compare(0, n, name) == 0 && (arg.size() == n || (n == 2 ? true : arg[n] == '='));
-    };
-    if (endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
+    if (endOfOptions || arg.size() < 2 || arg[0] != '-') {
       options->inputs.push_back(arg);
-    } else if (arg == "--") {
-      endOfOptions = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options->help = true;
-    } else if (arg == "--version") {
-      options->version = true;
-    } else if (arg == "--info") {
-      options->info = true;
-    } else if (arg == "--literal") {
-      options->literal = true;
-    } else if (arg == "-q" || arg == "--quiet") {
-      options->quiet = true;
-    } else if (is("-o") || is("--output")) {
-      if (options->output) return "-o is given twice";
-      std::string path;
-      if (std::string e = value(arg.compare(0, 8, "--output") == 0 ? "--output" : "-o", &path); !e.empty()) return e;
-      options->output = path;
-    } else if (is("--out-dir")) {
-      if (options->outDir) return "--out-dir is given twice";
-      std::string path;
-      if (std::string e = value("--out-dir", &path); !e.empty()) return e;
-      options->outDir = path;
-    } else if (is("-j") || is("--jobs")) {
-      std::string count;
-      if (std::string e = value(arg.compare(0, 6, "--jobs") == 0 ? "--jobs" : "-j", &count); !e.empty()) return e;
-      int jobs = 0;
-      const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), jobs);
-      if (ec != std::errc() || end != count.data() + count.size() || jobs < 1 || jobs > 1024)
-        return "-j needs a number of files from 1 to 1024, not " + count;
-      options->jobs = jobs;
-    } else {
-      return "unknown option " + arg;
+      continue;
     }
+    if (arg == "--") {
+      endOfOptions = true;
+      continue;
+    }
+    const bool isLong = arg[1] == '-';
+    // The spelling and the value written into the same argument, if any.
+    const size_t split = isLong ? arg.find('=') : 2;
+    const std::string name = arg.substr(0, split);
+    std::optional<std::string> attached;
+    if (split < arg.size()) attached = arg.substr(split + (isLong ? 1 : 0));
+
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& candidate : kOptions) {
+      const char* spelling = isLong ? candidate.longName : candidate.shortName;
+      if (spelling != nullptr && name == spelling) spec = &candidate;
+    }
+    if (spec == nullptr || (!spec->takesValue && attached && !isLong)) return "unknown option " + Quoted(arg);
+    if (!spec->takesValue && attached) return "option " + Quoted(name) + " takes no value";
+    std::string value;
+    if (spec->takesValue) {
+      if (attached) {
+        value = *attached;
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      }
+      if (value.empty()) return "option " + Quoted(name) + " needs a value";
+    }
+    if (std::string error = spec->apply(*options, name, value); !error.empty()) return error;
   }
   return "";
 }
@@ -139,7 +174,7 @@ std::string CheckOptions(const Options& o) {
   if (o.outDir) return "";
   std::error_code ec;
   for (const std::string& input : o.inputs)
-    if (fs::is_directory(input, ec)) return input + " is a folder: give --out-dir DIR for the texts";
+    if (fs::is_directory(input, ec)) return Quoted(input) + " is a folder: give --out-dir DIR for the texts";
   if (o.inputs.size() > 1) return "several COB files need --out-dir DIR for their texts";
   return "";
 }
@@ -201,7 +236,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   }
   if (usage.empty()) usage = CheckOptions(options);
   if (!usage.empty()) {
-    err << "quorvel-cli: " << usage << "\n" << kUsage;
+    err << "quorvel-cli: " << usage << "\n" << kTryHelp;
     return 2;
   }
   if (options.info) return RunInfo(options.inputs.front(), out, err);

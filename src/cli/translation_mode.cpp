@@ -15,6 +15,14 @@ std::string PanelWarning() {
   return warning;
 }
 
+// A refusal as the status line gives it: the line names the file already,
+// so the name at the head of the window's status text goes.
+std::string WithoutPath(const std::string& message, const std::string& fullPath) {
+  const std::string head = fullPath + " is ";
+  if (message.compare(0, head.size(), head) == 0) return message.substr(head.size());
+  return message;
+}
+
 FileResult Translate(const InputFile& input, bool literal) {
   Recorder recorder;
   recorder.keepLog = false;
@@ -23,7 +31,7 @@ FileResult Translate(const InputFile& input, bool literal) {
   translator.SetPostProcessing(!literal);
   const OpenResult opened = translator.OpenCobBytes(input.fullPath, input.bytes);
   if (opened.outcome != OpenOutcome::Translated)
-    return {Verdict::Failed, opened.message, std::nullopt};
+    return {Verdict::Failed, WithoutPath(opened.message, input.fullPath), std::nullopt};
 
   FileResult result{Verdict::Clean, recorder.status, BosFileBytes(translator.OutputLines())};
   if (recorder.errorPanelVisible) result.status += "; " + PanelWarning();

@@ -1,6 +1,6 @@
 // quorvel-cli in batch use: folders mirrored under --out-dir, workers,
-// status lines, -q, exit statuses, outputs that clash, atomic writes, the
-// progress line, file names as bytes.
+// status lines, -q, exit statuses, outputs that clash, usage errors, the
+// progress and summary lines, file names as bytes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,39 +20,35 @@
 namespace quorvel::test {
 namespace {
 
+// The line names the file once, as given, then its status; the same line
+// whether the text goes to standard output or into a folder.
 TEST(CliBatch, StatusLineOfEachKind) {
-  struct Case {
+  const struct {
     Kind kind;
-    const char* line;  // after "PATH: "; for the read errors a part of the reason
-    bool exact;
+    const char* status;
   } cases[] = {
-      {Kind::Clean, "UNSCRIPT COMPLETED", true},
-      {Kind::Err, "ERREUR ERR", true},
-      {Kind::Var, "ERREUR VAR", true},
-      {Kind::Panel, "UNSCRIPT COMPLETED; ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION", true},
-      {Kind::Refused, "is refused: the header counts 0 scripts", false},
-      {Kind::Empty, "is empty", false},
-      {Kind::Missing, "No such file or directory", false},
-      {Kind::Dangling, "cannot read: No such file or directory", false},
-      {Kind::Fifo, "refused: not a regular file but a FIFO", false},
-      {Kind::Device, "refused: not a regular file but a character device", false},
-      {Kind::Socket, "refused: not a regular file but a socket", false},
+      {Kind::Clean, "UNSCRIPT COMPLETED"},
+      {Kind::Err, "ERREUR ERR"},
+      {Kind::Var, "ERREUR VAR"},
+      {Kind::Panel, "UNSCRIPT COMPLETED; ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION"},
+      {Kind::Refused, "refused: the header counts 0 scripts; a COB file has at least one"},
+      {Kind::Empty, "empty: there is nothing to translate"},
+      {Kind::Missing, "cannot read: No such file or directory"},
+      {Kind::Dangling, "cannot read: No such file or directory"},
+      {Kind::Fifo, "refused: not a regular file but a FIFO"},
+      {Kind::Device, "refused: not a regular file but a character device"},
+      {Kind::Socket, "refused: not a regular file but a socket"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
     ScratchDir dir;
     const std::string path = Make(dir, "unit.cob", c.kind, 2);
-    for (bool toFile : {false, true}) {
-      const CliRun r = toFile ? RunQuorvelCli({"--out-dir", dir.path() + "/out", path}) : Alone(path);
+    for (bool toFolder : {false, true}) {
+      const CliRun r = toFolder ? RunQuorvelCli({"--out-dir", dir.path() + "/out", path}) : Alone(path);
       EXPECT_EQ(r.status, Translates(c.kind) ? 0 : 1) << r.err;
-      if (c.exact) {
-        EXPECT_EQ(r.err, path + ": " + c.line + "\n");
-      } else {
-        EXPECT_EQ(r.err.rfind(path + ": ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
-        EXPECT_EQ(LinesOf(r.err).size(), 1u) << r.err;
-      }
-      EXPECT_EQ(fs::exists(dir.path() + "/out/unit.bos"), toFile && Translates(c.kind));
+      EXPECT_EQ(r.err, path + ": " + c.status + "\n");
+      EXPECT_EQ(r.out.empty(), toFolder || !Translates(c.kind));
+      EXPECT_EQ(fs::exists(dir.path() + "/out/unit.bos"), toFolder && Translates(c.kind));
     }
   }
 }
@@ -618,51 +614,55 @@ TEST(CliBatch, AnExistingTargetKeepsItsMode) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.cob", "new.bos"}));
 }
 
+// A usage error is one line saying what is wrong and a pointer to the help;
+// nothing is read, made or written.
 TEST(CliBatch, UsageErrors) {
   ScratchDir dir;
   const std::string a = Make(dir, "a.cob", Kind::Clean, 1), b = Make(dir, "b.cob", Kind::Clean, 2);
   const std::string out = dir.path() + "/out";
-  const std::vector<std::string> cases[] = {
-      {},
-      {"-q"},
-      {"--out-dir", out},
-      {"-o", out + "/x.bos", "--out-dir", out, a},
-      {"--out-dir", out, "-o", out + "/x.bos", a},
-      {a, b},
-      {"-o", out + "/x.bos", a, b},
-      {dir.path()},
-      {"-o", out + "/x.bos", dir.path()},
-      {"--info", "--out-dir", out, a},
-      {"--info", a, b},
-      {"--info", "--literal", a},
-      {"-j", "0", "--out-dir", out, a},
-      {"-j", "1025", "--out-dir", out, a},
-      {"-j", "-1", "--out-dir", out, a},
-      {"-j", "two", "--out-dir", out, a},
-      {"-j4x", "--out-dir", out, a},
-      {"--jobs=", "--out-dir", out, a},
-      {"--out-dir", out, a, "-j"},
-      {a, "--out-dir"},
-      {"--out-dir=", a},
-      {"--output=", a},
-      {"-o", "", a},
-      {"-o", out + "/x.bos", "-o", out + "/y.bos", a},
-      {"--out-dir", out, "--out-dir", out, a},
-      {"--quiet=yes", a},
-      {"--outdir", out, a},
-      {"--jobsx=2", "--out-dir", out, a},
-      {"-x", a},
-      {"--help", "--bogus"},
-      {"--version", "-j", "0"},
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{}, "no COB file given"},
+      {{"-q"}, "no COB file given"},
+      {{"--out-dir", out}, "no COB file given"},
+      {{"-o", out + "/x.bos", "--out-dir", out, a}, "-o and --out-dir cannot be given together"},
+      {{"--out-dir", out, "-o", out + "/x.bos", a}, "-o and --out-dir cannot be given together"},
+      {{a, b}, "several COB files need --out-dir DIR for their texts"},
+      {{"-o", out + "/x.bos", a, b}, "several COB files need --out-dir DIR for their texts"},
+      {{dir.path()}, "'" + dir.path() + "' is a folder: give --out-dir DIR for the texts"},
+      {{"-o", out + "/x.bos", dir.path()}, "'" + dir.path() + "' is a folder: give --out-dir DIR for the texts"},
+      {{"--info", "--out-dir", out, a}, "--info prints the panel only; it takes no -o, --out-dir or --literal"},
+      {{"--info", "--literal", a}, "--info prints the panel only; it takes no -o, --out-dir or --literal"},
+      {{"--info", a, b}, "--info takes one COB file"},
+      {{"-j", "0", "--out-dir", out, a}, "option '-j' needs a number of files from 1 to 1024, not '0'"},
+      {{"-j", "1025", "--out-dir", out, a}, "option '-j' needs a number of files from 1 to 1024, not '1025'"},
+      {{"-j", "-1", "--out-dir", out, a}, "option '-j' needs a number of files from 1 to 1024, not '-1'"},
+      {{"--jobs", "two", "--out-dir", out, a}, "option '--jobs' needs a number of files from 1 to 1024, not 'two'"},
+      {{"-j4x", "--out-dir", out, a}, "option '-j' needs a number of files from 1 to 1024, not '4x'"},
+      {{"--jobs=", "--out-dir", out, a}, "option '--jobs' needs a value"},
+      {{"--out-dir", out, a, "-j"}, "option '-j' needs a value"},
+      {{a, "--out-dir"}, "option '--out-dir' needs a value"},
+      {{"--out-dir=", a}, "option '--out-dir' needs a value"},
+      {{"--output=", a}, "option '--output' needs a value"},
+      {{"-o", "", a}, "option '-o' needs a value"},
+      {{"-o", out + "/x.bos", "--output", out + "/y.bos", a}, "option '--output' is given twice"},
+      {{"--out-dir", out, "--out-dir", out, a}, "option '--out-dir' is given twice"},
+      {{"--quiet=yes", a}, "option '--quiet' takes no value"},
+      {{"-qv", a}, "unknown option '-qv'"},
+      {{"--outdir", out, a}, "unknown option '--outdir'"},
+      {{"--jobsx=2", "--out-dir", out, a}, "unknown option '--jobsx=2'"},
+      {{"-x", a}, "unknown option '-x'"},
+      {{"--help", "--bogus"}, "unknown option '--bogus'"},
+      {{"--version", "-j", "0"}, "option '-j' needs a number of files from 1 to 1024, not '0'"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    const CliRun r = RunQuorvelCli(args);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliRun r = RunQuorvelCli(c.args, true);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    ASSERT_EQ(r.err.rfind("quorvel-cli: ", 0), 0u) << r.err;
-    // One line saying what is wrong, then the usage.
-    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1).rfind("Usage: quorvel-cli ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "quorvel-cli: " + c.reason + "\ntry quorvel-cli --help\n");
     EXPECT_FALSE(fs::exists(out)) << "nothing is made on bad usage";
   }
 }
@@ -750,23 +750,30 @@ TEST(CliBatch, ProgressLine) {
     const CliRun plain = RunQuorvelCli(args, false);
     const CliRun r = RunQuorvelCli(args, c.terminal);
     EXPECT_EQ(r.status, plain.status);
+    std::string err = r.err;
+    if (c.terminal) {  // the summary line, whose figures are checked by TerminalSummary
+      const size_t at = err.rfind("quorvel-cli: ");
+      ASSERT_NE(at, std::string::npos) << r.err;
+      EXPECT_EQ(err.find('\n', at), err.size() - 1) << r.err;
+      err.erase(at);
+    }
     const bool drawn = c.terminal && c.files > 1;
     if (!drawn) {
-      EXPECT_EQ(r.err, plain.err);
-      EXPECT_EQ(r.err.find_first_of("\r\x1b"), std::string::npos);
+      EXPECT_EQ(err, plain.err);
+      EXPECT_EQ(err.find_first_of("\r\x1b"), std::string::npos);
       continue;
     }
     const std::string clear = "\r\x1b[K";
     const std::regex progress("\r\x1b\\[K([0-9]+) of " + std::to_string(c.files) + " files translated");
     std::vector<size_t> counts;
-    for (std::sregex_iterator it(r.err.begin(), r.err.end(), progress), end; it != end; ++it)
+    for (std::sregex_iterator it(err.begin(), err.end(), progress), end; it != end; ++it)
       counts.push_back(std::stoul((*it)[1].str()));
-    ASSERT_FALSE(counts.empty()) << testing::PrintToString(r.err);
-    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << testing::PrintToString(r.err);
+    ASSERT_FALSE(counts.empty()) << testing::PrintToString(err);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << testing::PrintToString(err);
     EXPECT_EQ(counts.back(), c.files);
     // Without the progress drawings: every status line starts by clearing
     // the progress line, and one more clearing ends the run.
-    const std::string lines = std::regex_replace(r.err, progress, "");
+    const std::string lines = std::regex_replace(err, progress, "");
     ASSERT_GE(lines.size(), clear.size());
     EXPECT_EQ(lines.substr(lines.size() - clear.size()), clear) << "cleared at the end";
     std::string rest;
@@ -778,6 +785,53 @@ TEST(CliBatch, ProgressLine) {
       rest += line + "\n";
     }
     EXPECT_EQ(rest, plain.err);
+  }
+}
+
+// A batch on a terminal ends with what became of its files; a repeated
+// input is no file of its own. Without a terminal, or for the one-file
+// forms, there is no summary.
+TEST(CliBatch, TerminalSummary) {
+  ScratchDir dir;
+  const std::string clean1 = Make(dir, "clean1.cob", Kind::Clean, 1), clean2 = Make(dir, "clean2.cob", Kind::Clean, 2);
+  const std::string err = Make(dir, "err.cob", Kind::Err), panel = Make(dir, "panel.cob", Kind::Panel);
+  const std::string refused = Make(dir, "refused.cob", Kind::Refused),
+                    missing = Make(dir, "missing.cob", Kind::Missing);
+  const std::string out = dir.path() + "/out";
+  const struct {
+    std::vector<std::string> args;
+    bool terminal;
+    const char* summary;  // "" none
+  } cases[] = {
+      {{"--out-dir", out, clean1, err, refused, panel, missing, clean2},
+       true,
+       "quorvel-cli: 4 files translated (2 with warnings), 2 failed\n"},
+      {{"-j", "3", "-q", "--out-dir", out, clean1, err, refused, panel, missing, clean2},
+       true,
+       "quorvel-cli: 4 files translated (2 with warnings), 2 failed\n"},
+      {{"--literal", "--out-dir", out, clean1, err, panel},
+       true,
+       "quorvel-cli: 3 files translated (1 with warnings), 0 failed\n"},
+      {{"--out-dir", out, clean1, clean1}, true, "quorvel-cli: 1 file translated (0 with warnings), 0 failed\n"},
+      {{"--out-dir", out, refused}, true, "quorvel-cli: 0 files translated (0 with warnings), 1 failed\n"},
+      {{"--out-dir", out, clean1, err}, false, ""},
+      {{clean1}, true, ""},
+      {{"-o", out + "/x.bos", err}, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliRun r = RunQuorvelCli(c.args, c.terminal);
+    const CliRun plain = RunQuorvelCli(c.args, false);
+    EXPECT_EQ(r.status, plain.status);
+    if (*c.summary) {
+      // After the last status line and the clearing of the progress line.
+      EXPECT_EQ(r.err.substr(r.err.rfind("quorvel-cli: ")), c.summary) << testing::PrintToString(r.err);
+      EXPECT_EQ(std::regex_replace(r.err.substr(0, r.err.rfind("quorvel-cli: ")),
+                                   std::regex("\r\x1b\\[K([0-9]+ of [0-9]+ files translated)?"), ""),
+                plain.err);
+    } else {
+      EXPECT_EQ(r.err.find("quorvel-cli: "), std::string::npos) << r.err;
+    }
   }
 }
 
