@@ -80,7 +80,7 @@ std::string Once(std::optional<std::string>* into, const std::string& name, cons
 
 // One option: its spellings, whether it takes a value, and what it sets.
 // `name` is the spelling used, for the messages.
-struct OptionSpec {
+struct KnownOption {
   const char* shortName;  // "-o", or null
   const char* longName;   // "--output", or null
   bool takesValue;
@@ -110,7 +110,7 @@ std::string SetJobs(Options& o, const std::string& name, const std::string& valu
   return "";
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"-h", "--help", false, SetFlag<&Options::help>},
     {nullptr, "--version", false, SetFlag<&Options::version>},
     {nullptr, "--info", false, SetFlag<&Options::info>},
@@ -143,15 +143,15 @@ std::string ParseOptions(int argc, const char* const* argv, Options* options) {
     std::optional<std::string> attached;
     if (split < arg.size()) attached = arg.substr(split + (isLong ? 1 : 0));
 
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : kOptions) {
+    const KnownOption* known = nullptr;
+    for (const KnownOption& candidate : kOptions) {
       const char* spelling = isLong ? candidate.longName : candidate.shortName;
-      if (spelling != nullptr && name == spelling) spec = &candidate;
+      if (spelling != nullptr && name == spelling) known = &candidate;
     }
-    if (spec == nullptr || (!spec->takesValue && attached && !isLong)) return "unknown option " + Quoted(arg);
-    if (!spec->takesValue && attached) return "option " + Quoted(name) + " takes no value";
+    if (known == nullptr || (!known->takesValue && attached && !isLong)) return "unknown option " + Quoted(arg);
+    if (!known->takesValue && attached) return "option " + Quoted(name) + " takes no value";
     std::string value;
-    if (spec->takesValue) {
+    if (known->takesValue) {
       if (attached) {
         value = *attached;
       } else if (i + 1 < argc) {
@@ -159,7 +159,7 @@ std::string ParseOptions(int argc, const char* const* argv, Options* options) {
       }
       if (value.empty()) return "option " + Quoted(name) + " needs a value";
     }
-    if (std::string error = spec->apply(*options, name, value); !error.empty()) return error;
+    if (std::string error = known->apply(*options, name, value); !error.empty()) return error;
   }
   return "";
 }
