@@ -32,8 +32,8 @@ FileChoice Run(QFileDialog& dialog) {
 }  // namespace
 
 std::unique_ptr<QFileDialog> MakeOpenCobDialog(QWidget* parent) {
-  auto dialog = MakeDialog(parent, QStringLiteral("COBBLER SCRIPT (*.cob)"));
-  dialog->setWindowTitle(QStringLiteral("Open Cobbler file"));
+  auto dialog = MakeDialog(parent, QStringLiteral("QUORVEL SCRIPT (*.cob)"));
+  dialog->setWindowTitle(QStringLiteral("Open Quorvel file"));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setDefaultSuffix(QStringLiteral("COB"));

@@ -20,7 +20,7 @@ struct FileChoice {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // OpenCOB: "Open Cobbler file", COBBLER SCRIPT files.
+  // OpenCOB: "Open Quorvel file", QUORVEL SCRIPT files.
   virtual FileChoice OpenCob(QWidget* parent) = 0;
   // SaveBos: TA script BOS files.
   virtual FileChoice SaveBos(QWidget* parent) = 0;
