@@ -68,4 +68,11 @@ void DrawDisk(QPainter& p, const Tint& t) {
 QIcon OpenCobGlyphs() { return TwoGlyphs(DrawFolder); }
 QIcon SaveBosGlyphs() { return TwoGlyphs(DrawDisk); }
 
+QIcon QuorvelIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 }  // namespace quorvel::ui

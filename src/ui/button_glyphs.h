@@ -1,5 +1,5 @@
 // The small pictures of the two buttons, drawn in code: each has a normal
-// and a greyed glyph.
+// and a greyed glyph; and the program's icon.
 #pragma once
 
 #include <QIcon>
@@ -8,5 +8,8 @@ namespace quorvel::ui {
 
 QIcon OpenCobGlyphs();  // an opening folder
 QIcon SaveBosGlyphs();  // a disk
+// The window's icon, from data/icons: the same pictures as the installed
+// icon theme holds.
+QIcon QuorvelIcon();
 
 }  // namespace quorvel::ui

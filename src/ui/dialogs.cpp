@@ -1,7 +1,10 @@
 #include "ui/dialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace quorvel::ui {
@@ -26,6 +29,10 @@ FileChoice Run(QFileDialog& dialog) {
   choice.confirmed = dialog.exec() == QDialog::Accepted;
   const QStringList files = dialog.selectedFiles();
   if (!files.isEmpty()) choice.fileName = files.first();
+  // The name field's completion list is a window of its own, which would
+  // otherwise stay up over the translation that follows.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+    if (completer->popup() != nullptr) completer->popup()->hide();
   return choice;
 }
 
@@ -62,12 +69,17 @@ FileChoice QtDialogs::OpenCob(QWidget* parent) {
   return Run(*openCob_);
 }
 
-FileChoice QtDialogs::SaveBos(QWidget* parent) {
+FileChoice QtDialogs::SaveBos(QWidget* parent, const QString& proposed) {
   if (!saveBos_) saveBos_ = MakeSaveBosDialog(parent);
+  if (!proposed.isEmpty()) {
+    const QFileInfo name(proposed);
+    saveBos_->setDirectory(name.absolutePath());
+    saveBos_->selectFile(name.fileName());
+  }
   return Run(*saveBos_);
 }
 
-void QtDialogs::ShowIoError(QWidget* parent, const QString& message) {
+void QtDialogs::ShowError(QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, QStringLiteral("Quorvel"), message);
 }
 

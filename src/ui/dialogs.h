@@ -22,10 +22,12 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // OpenCOB: "Open Quorvel file", QUORVEL SCRIPT files.
   virtual FileChoice OpenCob(QWidget* parent) = 0;
-  // SaveBos: TA script BOS files.
-  virtual FileChoice SaveBos(QWidget* parent) = 0;
-  // The error box of a failed read or write; `message` holds the reason.
-  virtual void ShowIoError(QWidget* parent, const QString& message) = 0;
+  // SaveBos: TA script BOS files. It starts at `proposed` (a folder and a
+  // name) unless that is empty.
+  virtual FileChoice SaveBos(QWidget* parent, const QString& proposed) = 0;
+  // The error box of a file that could not be read, was refused or could
+  // not be written; `message` holds the reason.
+  virtual void ShowError(QWidget* parent, const QString& message) = 0;
 };
 
 // The open dialog as the window uses it, for QtDialogs and for tests of its
@@ -45,8 +47,8 @@ class QtDialogs : public Dialogs {
   ~QtDialogs() override;
 
   FileChoice OpenCob(QWidget* parent) override;
-  FileChoice SaveBos(QWidget* parent) override;
-  void ShowIoError(QWidget* parent, const QString& message) override;
+  FileChoice SaveBos(QWidget* parent, const QString& proposed) override;
+  void ShowError(QWidget* parent, const QString& message) override;
 
  private:
   QTemporaryDir settingsDir_;  // outlives the dialogs, which write into it

@@ -1,18 +1,26 @@
 #include "ui/quorvel_window.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QUrl>
 #include <algorithm>
 
 #include "ui/button_glyphs.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/lines_view.h"
 #include "ui/panel.h"
 #include "ui/pie_gauge.h"
@@ -30,6 +38,17 @@ const QColor kYellow(255, 255, 0);
 const QColor kBlue(0, 0, 255);
 
 constexpr int kRowHeight = 13;
+
+// The output list's place on the form; it keeps its top left corner and
+// grows with the window, this far from its right and bottom edges.
+constexpr QPoint kListCorner(296, 24);
+constexpr int kEdgeMargin = 8;
+// The error panel's place over the list, kept while the window is wide
+// enough to show all of it.
+constexpr QRect kErrorPanelPlace(608, 224, 345, 193);
+// Small enough for any screen, large enough that the controls left of the
+// list (down to the gauge) and the error panel show whole.
+constexpr QSize kMinimumSize(kListCorner.x() + kErrorPanelPlace.width() + 3 * kEdgeMargin, 593 + kEdgeMargin);
 
 QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -93,7 +112,25 @@ QListWidget* MakeHiddenList(QWidget* parent, const char* name, int x, int y) {
   return list;
 }
 
+bool EndsWithCob(const QString& name) { return name.endsWith(QStringLiteral(".cob"), Qt::CaseInsensitive); }
+
 }  // namespace
+
+QString ProposedBosName(const QString& cobFile) {
+  const QFileInfo cob(cobFile);
+  QString name = cob.fileName();
+  const bool capitals = name.endsWith(QStringLiteral(".COB"));
+  if (EndsWithCob(name)) name.chop(4);
+  name += capitals ? QStringLiteral(".BOS") : QStringLiteral(".bos");
+  return QDir(cob.absolutePath()).filePath(name);
+}
+
+QString DroppedCobFile(const QMimeData* data) {
+  if (data == nullptr) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && EndsWithCob(url.toLocalFile())) return url.toLocalFile();
+  return {};
+}
 
 TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(std::move(dialogs)), translator_(*this) {
@@ -101,9 +138,14 @@ TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
   setWindowTitle(Latin1(kProductTitle) + QStringLiteral("   ") + Latin1(kAuthorCredit));
   setFont(FormFont(11));
   setGeometry(371, 18, 1008, 705);
+  setMinimumSize(kMinimumSize);
   setWindowState(Qt::WindowMaximized);
+  setWindowIcon(QuorvelIcon());
+  setAcceptDrops(true);
   CreateControls();
+  CreateActions();
   ConnectSignals();
+  PlaceControls();
   FormCreate();
 }
 
@@ -111,7 +153,10 @@ TQuorvel::~TQuorvel() = default;
 
 void TQuorvel::CreateControls() {
   // In the order of the form's resource, which is also the stacking order.
-  Label12 = new QLabel(QStringLiteral("???"), this);
+  // The status label draws what fits of a long status (a refusal names the
+  // whole path), elided in the middle, with the whole text as its tooltip.
+  Label12 = new ElidedLabel(Qt::ElideMiddle, this);
+  Label12->setText(QStringLiteral("???"));
   Label12->setObjectName(QStringLiteral("Label12"));
   Label12->setGeometry(8, 408, 281, 16);
   Label12->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -161,8 +206,21 @@ void TQuorvel::CreateControls() {
     // The places suit the narrow original font; with a wider one the value
     // moves right of its caption instead of running over it.
     const int x = std::max(row.valueX, caption->x() + caption->width());
+    if (row.caption == nullptr) {
+      // The file label: the whole path, elided in the middle to the
+      // panel's width, with the whole path as its tooltip.
+      auto* label = new ElidedLabel(Qt::ElideMiddle, Panel1);
+      label->setObjectName(QString::fromLatin1(row.value));
+      label->setFont(info);
+      SetTextColor(label, kLime);
+      label->setText(QStringLiteral("????????"));
+      label->setGeometry(x, row.captionY, Panel1->width() - x - 6, QFontMetrics(info).height());
+      infoLabels_[static_cast<size_t>(i)] = label;
+      continue;
+    }
     infoLabels_[static_cast<size_t>(i)] =
         MakeLabel(Panel1, row.value, QStringLiteral("????????"), x, row.captionY, info, &kLime);
+    infoLabels_[static_cast<size_t>(i)]->setTextFormat(Qt::PlainText);
   }
 
   Lscript = MakeHiddenList(this, "Lscript", 496, 16);
@@ -175,11 +233,13 @@ void TQuorvel::CreateControls() {
   unscript->setGeometry(296, 24, 697, 617);
   unscript->setFont(FormFont(11, true));
   unscript->setModel(outputModel_);
+  outputModel_->SetFont(unscript->font());
   unscript->setItemDelegate(new TabStopDelegate(kRowHeight, unscript));
   unscript->setUniformItemSizes(true);
   unscript->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  unscript->setSelectionMode(QAbstractItemView::SingleSelection);
-  unscript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  unscript->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  unscript->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  unscript->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   unscript->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
 
   BitBtn2 = new QPushButton(SaveBosGlyphs(), QStringLiteral("Save as .BOS"), this);
@@ -189,7 +249,7 @@ void TQuorvel::CreateControls() {
 
   Panel2 = new Panel(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
-  Panel2->setGeometry(608, 224, 345, 193);
+  Panel2->setGeometry(kErrorPanelPlace);
   Panel2->setColor(kRed);
   Panel2->setBevels(Panel::Bevel::None, Panel::Bevel::Raised, 3, 3, true);
   const QFont warning = FormFont(13, true);
@@ -201,34 +261,150 @@ void TQuorvel::CreateControls() {
   setTabOrder(BitBtn1, BitBtn2);
 }
 
+void TQuorvel::CreateActions() {
+  auto action = [this](const QString& text, QKeySequence::StandardKey key, void (TQuorvel::*slot)()) {
+    auto* a = new QAction(text, this);
+    a->setShortcut(key);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  addAction(action(QStringLiteral("Open .COB"), QKeySequence::Open, &TQuorvel::BitBtn1Click));
+  addAction(action(QStringLiteral("Save as .BOS"), QKeySequence::Save, &TQuorvel::BitBtn2Click));
+  BitBtn1->setToolTip(QStringLiteral("Open a COB file and translate it (Ctrl+O)"));
+  BitBtn2->setToolTip(QStringLiteral("Save the text as a BOS file (Ctrl+S)"));
+
+  // Window-wide, since the list is no tab stop; also its context menu.
+  QAction* selectAll = action(QStringLiteral("Select All"), QKeySequence::SelectAll, &TQuorvel::SelectAllLines);
+  copyAction_ = action(QStringLiteral("Copy"), QKeySequence::Copy, &TQuorvel::CopyLines);
+  copyAction_->setEnabled(false);
+  unscript->addAction(copyAction_);
+  unscript->addAction(selectAll);
+  unscript->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
 void TQuorvel::ConnectSignals() {
   connect(BitBtn1, &QPushButton::clicked, this, &TQuorvel::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TQuorvel::BitBtn2Click);
+  connect(unscript->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { copyAction_->setEnabled(unscript->selectionModel()->hasSelection()); });
+}
+
+void TQuorvel::PlaceControls() {
+  const QRect list(kListCorner, QPoint(width() - 1 - kEdgeMargin, height() - 1 - kEdgeMargin));
+  unscript->setGeometry(list);
+  QRect panel = kErrorPanelPlace;
+  panel.moveLeft(std::max(list.left() + kEdgeMargin, std::min(panel.left(), list.right() - kEdgeMargin - panel.width())));
+  Panel2->setGeometry(panel);
+}
+
+void TQuorvel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceControls();
 }
 
 void TQuorvel::FormCreate() { translator_.FillFixedTables(); }
 
 void TQuorvel::BitBtn1Click() {
-  SetErrorPanelVisible(false);
-  SetStatus("");
-
   const FileChoice choice = dialogs_->OpenCob(this);
-  if (!choice.confirmed) return;
+  if (choice.confirmed) OpenFile(choice.fileName);
+}
+
+void TQuorvel::OpenFile(const QString& fileName) {
   // A name typed in the dialog may name nothing; that ends the command
   // without a word. A folder is not a file to open either.
-  const QFileInfo file(choice.fileName);
-  if (choice.fileName.isEmpty() || !file.exists() || file.isDir()) return;
+  const QFileInfo file(fileName);
+  if (fileName.isEmpty() || !file.exists() || file.isDir()) return;
+  Translate(QFile::encodeName(fileName).toStdString());
+}
 
-  const OpenResult result = translator_.OpenCobFile(QFile::encodeName(choice.fileName).toStdString());
+void TQuorvel::OpenAtStart(const QString& argument) {
+  // As the open dialog gives names: absolute and clean.
+  Translate(QFile::encodeName(QDir::cleanPath(QFileInfo(argument).absoluteFilePath())).toStdString());
+}
+
+void TQuorvel::Translate(const std::string& path) {
+  // The panel and the status stay as they are until a file is there to
+  // open, so that a cancelled dialog leaves the text with its verdict.
+  Shown before = Current();
+  SetErrorPanelVisible(false);
+  SetStatus("");
+  outputModel_->SetFileName(path);
+  const OpenResult result = translator_.OpenCobFile(path);
   // The banner goes in after the core's last repaint.
   SyncOutputList();
-  if (result.outcome == OpenOutcome::IoError) dialogs_->ShowIoError(this, QFile::decodeName(result.message.c_str()));
-  // A refusal is already in the status label.
+  if (result.outcome == OpenOutcome::Translated) return;
+
+  // A file that cannot be read or is refused changes nothing: the panel
+  // would otherwise show its name beside the header of the file before,
+  // or that file's text without its verdict. The reason, whole and with
+  // the path, goes in a box.
+  Restore(std::move(before));
+  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  QString reason = result.outcome == OpenOutcome::IoError
+                       ? QString::fromLocal8Bit(QByteArray::fromStdString(result.message))
+                       : ShowText(result.message, path);
+  if (!reason.contains(name)) reason = name + QStringLiteral(": ") + reason;
+  dialogs_->ShowError(this, reason);
+}
+
+TQuorvel::Shown TQuorvel::Current() const {
+  Shown shown;
+  shown.lines = translator_.OutputLines();
+  shown.file = outputModel_->FileName();
+  for (size_t i = 0; i < infoLabels_.size(); ++i) shown.infos[i] = infoLabels_[i]->text();
+  shown.status = Label12->text();
+  shown.warning = Panel2->isVisibleTo(this);
+  return shown;
+}
+
+void TQuorvel::Restore(Shown shown) {
+  translator_.OutputLines() = std::move(shown.lines);
+  outputModel_->SetFileName(shown.file);
+  SyncOutputList();
+  for (size_t i = 0; i < infoLabels_.size(); ++i) {
+    infoLabels_[i]->setText(shown.infos[i]);
+    if (i == static_cast<size_t>(InfoLabel::Label14))
+      infoLabels_[i]->setToolTip(shown.file.empty() ? QString() : shown.infos[i]);
+    else
+      infoLabels_[i]->adjustSize();
+  }
+  ShowStatusText(shown.status);
+  SetErrorPanelVisible(shown.warning);
+}
+
+void TQuorvel::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedCobFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TQuorvel::dropEvent(QDropEvent* event) {
+  const QString file = DroppedCobFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  // Opened once the drop is done, so that the program the file came from
+  // does not wait for the translation.
+  QMetaObject::invokeMethod(this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
+}
+
+void TQuorvel::SelectAllLines() { unscript->selectAll(); }
+
+void TQuorvel::CopyLines() {
+  QList<int> rows;
+  for (const QModelIndex& index : unscript->selectionModel()->selectedIndexes()) rows << index.row();
+  if (rows.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(outputModel_->RowsText(rows));
 }
 
 void TQuorvel::BitBtn2Click() {
-  const FileChoice choice = dialogs_->SaveBos(this);
-  if (!choice.confirmed || choice.fileName.isEmpty() || choice.fileName == QStringLiteral("*.bos")) return;
+  const QString proposed =
+      outputModel_->FileName().empty()
+          ? QString()
+          : ProposedBosName(QFile::decodeName(QByteArray::fromStdString(outputModel_->FileName())));
+  const FileChoice choice = dialogs_->SaveBos(this, proposed);
+  // "*.bos" left in the name field is the filter, not a name; the dialog
+  // gives it with its folder.
+  if (!choice.confirmed || choice.fileName.isEmpty() ||
+      QFileInfo(choice.fileName).fileName() == QStringLiteral("*.bos"))
+    return;
 
   // Written beside the target and renamed over it only when complete, so a
   // failed save leaves an earlier file as it was.
@@ -249,7 +425,7 @@ void TQuorvel::BitBtn2Click() {
   if (!saved) {
     const QString reason = file.errorString();
     file.cancelWriting();
-    dialogs_->ShowIoError(this,
+    dialogs_->ShowError(this,
                           QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(choice.fileName), reason));
     return;
   }
@@ -270,7 +446,12 @@ QListWidget* TQuorvel::List(HiddenList list) const {
   return Lscript;
 }
 
-void TQuorvel::SetStatus(const std::string& text) { Label12->setText(Latin1(text)); }
+void TQuorvel::SetStatus(const std::string& text) { ShowStatusText(ShowText(text, outputModel_->FileName())); }
+
+void TQuorvel::ShowStatusText(const QString& text) {
+  Label12->setText(text);
+  Label12->setToolTip(text);
+}
 
 void TQuorvel::RepaintNow() {
   SyncOutputList();
@@ -285,6 +466,13 @@ void TQuorvel::SetErrorPanelVisible(bool visible) { Panel2->setVisible(visible);
 
 void TQuorvel::SetInfoLabel(InfoLabel label, const std::string& text) {
   QLabel* target = infoLabels_[static_cast<size_t>(label)];
+  if (label == InfoLabel::Label14) {
+    // A file name, as the file system encodes it; its width is the panel's.
+    const QString name = QFile::decodeName(QByteArray::fromStdString(text));
+    target->setText(name);
+    target->setToolTip(name);
+    return;
+  }
   target->setText(Latin1(text));
   target->adjustSize();
 }

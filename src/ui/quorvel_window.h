@@ -10,17 +10,28 @@
 #include "cob/display.h"
 #include "cob/translator.h"
 
+class QAction;
 class QLabel;
 class QListView;
 class QListWidget;
+class QMimeData;
 class QPushButton;
 
 namespace quorvel::ui {
 
 class Dialogs;
+class ElidedLabel;
 class LinesModel;
 class Panel;
 class PieGauge;
+
+// The name the save dialog proposes for the text of `cobFile`: in its
+// folder, its extension .cob (in any case) replaced by .bos, in capitals
+// when the file's extension was.
+QString ProposedBosName(const QString& cobFile);
+
+// The first local file ending in .cob (in any case) among dropped data.
+QString DroppedCobFile(const QMimeData* data);
 
 class TQuorvel : public QWidget, public Display {
   Q_OBJECT
@@ -46,18 +57,50 @@ class TQuorvel : public QWidget, public Display {
   void FormCreate();
   void BitBtn1Click();  // "Open .COB"
   void BitBtn2Click();  // "Save as .BOS"
+  // What choosing `fileName` in the open dialog does (a dropped file too):
+  // a name of nothing or of a folder is passed over.
+  void OpenFile(const QString& fileName);
+  // The file named on the command line, relative to the current folder; a
+  // name of nothing is reported, since the user typed it.
+  void OpenAtStart(const QString& argument);
+  // Ctrl+A and Ctrl+C of the output list.
+  void SelectAllLines();
+  void CopyLines();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  // What the window shows of the file last translated, kept while another
+  // is opened and put back when that one cannot be read or is refused.
+  struct Shown {
+    LineList lines;
+    std::string file;  // its name as the translator got it; empty: none
+    std::array<QString, kInfoLabelCount> infos;
+    QString status;
+    bool warning = false;
+  };
+
   void CreateControls();
+  void CreateActions();
   void ConnectSignals();
+  // The output list takes the rest of the window; the error panel stays in
+  // its place over it while the window is wide enough.
+  void PlaceControls();
   QListWidget* List(HiddenList list) const;
   // Brings the output list up to date with the translator's lines.
   void SyncOutputList();
+  void Translate(const std::string& path);
+  Shown Current() const;
+  void Restore(Shown shown);
+  void ShowStatusText(const QString& text);
 
   std::unique_ptr<Dialogs> dialogs_;
   Translator translator_;
 
-  QLabel* Label12 = nullptr;
+  ElidedLabel* Label12 = nullptr;
   PieGauge* Gauge1 = nullptr;
   QPushButton* BitBtn1 = nullptr;
   Panel* Panel1 = nullptr;
@@ -68,6 +111,7 @@ class TQuorvel : public QWidget, public Display {
   QPushButton* BitBtn2 = nullptr;
   Panel* Panel2 = nullptr;
   LinesModel* outputModel_ = nullptr;
+  QAction* copyAction_ = nullptr;
   // Label14 and INF01, inf02 .. inf10, in the order of InfoLabel.
   std::array<QLabel*, kInfoLabelCount> infoLabels_{};
 };

@@ -14,13 +14,17 @@ class FakeDialogs : public ui::Dialogs {
   std::deque<ui::FileChoice> openAnswers;  // an empty queue answers "cancelled"
   std::deque<ui::FileChoice> saveAnswers;
   QStringList errors;
+  QStringList proposals;  // what each save dialog started at
 
   void ChooseToOpen(const QString& name) { openAnswers.push_back({true, name}); }
   void ChooseToSave(const QString& name) { saveAnswers.push_back({true, name}); }
 
   ui::FileChoice OpenCob(QWidget*) override { return Next(openAnswers); }
-  ui::FileChoice SaveBos(QWidget*) override { return Next(saveAnswers); }
-  void ShowIoError(QWidget*, const QString& message) override { errors.append(message); }
+  ui::FileChoice SaveBos(QWidget*, const QString& proposed) override {
+    proposals.append(proposed);
+    return Next(saveAnswers);
+  }
+  void ShowError(QWidget*, const QString& message) override { errors.append(message); }
 
  private:
   static ui::FileChoice Next(std::deque<ui::FileChoice>& answers) {

@@ -1,9 +1,11 @@
-// The pie gauge and the file dialogs, on their own.
+// The pie gauge, the file dialogs and the start arguments, on their own.
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -12,6 +14,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/pie_gauge.h"
+#include "ui/start.h"
 
 using quorvel::ui::PieGauge;
 
@@ -75,6 +78,9 @@ class WidgetsTest : public QObject {
   void fileDialogsListTheirExtensionInAnyCase_data();
   void fileDialogsListTheirExtensionInAnyCase();
   void qtDialogsReturnTheChoiceAndKeepNothing();
+  void completionListClosesWithTheDialog();
+  void startArguments_data();
+  void startArguments();
 };
 
 void WidgetsTest::gaugeKeepsProgressInRange_data() {
@@ -192,7 +198,8 @@ void WidgetsTest::qtDialogsReturnTheChoiceAndKeepNothing() {
   Touch(cob);
 
   // Answers the next modal file dialog: selects `name` and accepts it, or
-  // rejects it when `name` is empty.
+  // rejects it when `name` is empty; kAsShown accepts what it shows.
+  static const QString kAsShown = QStringLiteral("(as shown)");
   auto answer = [](const QString& name) {
     QTimer::singleShot(0, [name] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -200,7 +207,7 @@ void WidgetsTest::qtDialogsReturnTheChoiceAndKeepNothing() {
       if (name.isEmpty()) {
         dialog->reject();
       } else {
-        dialog->selectFile(name);
+        if (name != kAsShown) dialog->selectFile(name);
         QMetaObject::invokeMethod(dialog, "accept");  // a protected slot
       }
     });
@@ -220,9 +227,19 @@ void WidgetsTest::qtDialogsReturnTheChoiceAndKeepNothing() {
 
     // A typed name without an extension gets the default one.
     answer(dir.filePath(QStringLiteral("tank")));
-    choice = dialogs.SaveBos(nullptr);
+    choice = dialogs.SaveBos(nullptr, QString());
     QVERIFY(choice.confirmed);
     QCOMPARE(choice.fileName, dir.filePath(QStringLiteral("tank.BOS")));
+
+    // The proposed name stands in the dialog, in its folder, also after
+    // the dialog was in another folder.
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString proposed = QDir(other.path()).filePath(QStringLiteral("unit.bos"));
+    answer(kAsShown);
+    choice = dialogs.SaveBos(nullptr, proposed);
+    QVERIFY(choice.confirmed);
+    QCOMPARE(choice.fileName, proposed);
 
     settingsDir = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
   }
@@ -232,6 +249,72 @@ void WidgetsTest::qtDialogsReturnTheChoiceAndKeepNothing() {
   QVERIFY(!QFileInfo::exists(settingsDir));
   const QStringList written = FilesUnder(configHome);
   QVERIFY2(written.isEmpty(), qPrintable(written.join(", ")));
+}
+
+void WidgetsTest::completionListClosesWithTheDialog() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  for (const char* name : {"tank.cob", "tanker.cob", "tanks.cob"}) Touch(dir.filePath(QString::fromLatin1(name)));
+
+  quorvel::ui::QtDialogs dialogs;
+  QAbstractItemView* popup = nullptr;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog != nullptr);
+    dialog->setDirectory(dir.path());
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit != nullptr && edit->completer() != nullptr) {
+      QCompleter* completer = edit->completer();
+      popup = completer->popup();
+      QTest::keyClicks(edit, QStringLiteral("tan"));
+      // The folder is read in the background; the list comes up once the
+      // names are there.
+      for (int i = 0; i < 100 && !popup->isVisible(); ++i) {
+        completer->complete();
+        QTest::qWait(20);
+      }
+      shown = popup->isVisible();
+    }
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const quorvel::ui::FileChoice choice = dialogs.OpenCob(nullptr);
+  QVERIFY(choice.confirmed);
+  QVERIFY(popup != nullptr);
+  QVERIFY(shown);
+  QVERIFY(!popup->isVisible());
+}
+
+void WidgetsTest::startArguments_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<bool>("help");
+  QTest::addColumn<bool>("version");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("none") << QStringList{} << false << false << "" << "";
+  QTest::newRow("a file") << QStringList{"unit.cob"} << false << false << "unit.cob" << "";
+  QTest::newRow("help") << QStringList{"--help"} << true << false << "" << "";
+  QTest::newRow("short help after a file") << QStringList{"unit.cob", "-h"} << true << false << "unit.cob" << "";
+  QTest::newRow("version") << QStringList{"--version"} << false << true << "" << "";
+  QTest::newRow("a name like an option, after --") << QStringList{"--", "-unit.cob"} << false << false << "-unit.cob"
+                                                  << "";
+  QTest::newRow("unknown option") << QStringList{"--literal", "unit.cob"} << false << false << "unit.cob"
+                                  << "unknown option '--literal'";
+  QTest::newRow("two files") << QStringList{"a.cob", "b.cob"} << false << false << "a.cob"
+                             << "one file at a time: 'a.cob' and 'b.cob'";
+}
+
+void WidgetsTest::startArguments() {
+  QFETCH(QStringList, arguments);
+  QFETCH(bool, help);
+  QFETCH(bool, version);
+  QFETCH(QString, file);
+  QFETCH(QString, error);
+  const quorvel::ui::StartOptions options = quorvel::ui::ParseStartArguments(arguments);
+  QCOMPARE(options.help, help);
+  QCOMPARE(options.version, version);
+  QCOMPARE(options.file, file);
+  QCOMPARE(options.error, error);
 }
 
 QTEST_MAIN(WidgetsTest)

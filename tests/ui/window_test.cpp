@@ -1,13 +1,16 @@
 // The main window driven through its buttons, with the dialogs answered by
 // FakeDialogs. What the window shows is compared with what the core reports
 // to a Recorder for the same file, and the saved bytes with quorvel-cli's.
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
@@ -19,6 +22,8 @@
 #include "support/cob_assembler.h"
 #include "support/harness.h"
 #include "support/sample_unit.h"
+#include "ui/elided_label.h"
+#include "ui/lines_view.h"
 #include "ui/pie_gauge.h"
 #include "ui/quorvel_window.h"
 
@@ -31,6 +36,7 @@ using quorvel::ui::TQuorvel;
 
 Q_DECLARE_METATYPE(std::vector<uint8_t>)
 Q_DECLARE_METATYPE(std::vector<std::string>)
+Q_DECLARE_METATYPE(QList<QUrl>)
 
 namespace {
 
@@ -174,9 +180,8 @@ class WindowTest : public QObject {
   void errorPanelStaysUntilTheNextOpen();
   void openEndingEarlyChangesNothingElse_data();
   void openEndingEarlyChangesNothingElse();
-  void readErrorShowsReasonAndKeepsEarlierState();
-  void refusedFileShowsReasonInStatus_data();
-  void refusedFileShowsReasonInStatus();
+  void failedOpenShowsReasonAndChangesNothing_data();
+  void failedOpenShowsReasonAndChangesNothing();
   void saveWritesEveryLineWithCrLf_data();
   void saveWritesEveryLineWithCrLf();
   void saveNotConfirmedWritesNothing_data();
@@ -184,6 +189,19 @@ class WindowTest : public QObject {
   void failedSaveKeepsOldFileAndStatus_data();
   void failedSaveKeepsOldFileAndStatus();
   void corpusFilesSaveAsTheCliWrites();
+  void outputListTakesTheRestOfTheWindow_data();
+  void outputListTakesTheRestOfTheWindow();
+  void outputListScrollsToTheEndOfTheLongestLine();
+  void longTextsAreElidedWithTheWholeTextAsTooltip();
+  void fileNamesShowAsTheSystemEncodesThem_data();
+  void fileNamesShowAsTheSystemEncodesThem();
+  void fileGivenAtStartIsOpened();
+  void droppedCobFileIsOpened_data();
+  void droppedCobFileIsOpened();
+  void linesAreSelectedAndCopiedWithTheirTabs();
+  void keysRunTheCommands();
+  void saveProposesTheCobNameWithBos_data();
+  void saveProposesTheCobNameWithBos();
 };
 
 void WindowTest::startsAsCreated() {
@@ -191,6 +209,8 @@ void WindowTest::startsAsCreated() {
   QCOMPARE(w.window->windowTitle(),
            QStringLiteral("QUORVEL  Ver 3.1 : COB to BOS translator   ") + QString::fromLatin1(quorvel::kAuthorCredit));
   QVERIFY(w.window->windowState() & Qt::WindowMaximized);
+  QCOMPARE(w.window->windowIcon().availableSizes(),
+           (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
   QCOMPARE(w.Status(), QString());  // "???" until FormCreate empties it
   for (const QString& info : w.Infos()) QCOMPARE(info, QStringLiteral("????????"));
   QVERIFY(!w.PanelShown());
@@ -308,8 +328,8 @@ void WindowTest::errorPanelStaysUntilTheNextOpen() {
   QVERIFY(w.PanelShown());
   w.Save(Q(dir.path()) + "/misplaced.bos");
   QVERIFY(w.PanelShown());
-  w.Get<QPushButton>("BitBtn1")->click();  // cancelled
-  QVERIFY(!w.PanelShown());
+  w.Get<QPushButton>("BitBtn1")->click();  // cancelled: the text keeps its warning
+  QVERIFY(w.PanelShown());
   w.Open(misplaced);
   QVERIFY(w.PanelShown());
   w.Open(sample);
@@ -343,74 +363,81 @@ void WindowTest::openEndingEarlyChangesNothingElse() {
   w.dialogs->openAnswers.push_back({confirmed, name.isEmpty() ? name : Q(dir.path()) + "/" + name});
   w.Get<QPushButton>("BitBtn1")->click();
   QVERIFY(w.dialogs->openAnswers.empty());
-  QVERIFY(!w.PanelShown());
-  QCOMPARE(w.Status(), QString());
+  // The text keeps its verdict and warning.
+  QVERIFY(w.PanelShown());
+  QCOMPARE(w.Status(), QStringLiteral("UNSCRIPT COMPLETED"));
   QCOMPARE(w.Infos(), infos);
   QCOMPARE(w.Rows(), rows);
   QCOMPARE(w.dialogs->errors, QStringList());
 }
 
-void WindowTest::readErrorShowsReasonAndKeepsEarlierState() {
-  // A file that opens but fails to read, even for root: the start of this
-  // process's memory is not mapped.
-  const QString unreadable = QStringLiteral("/proc/self/mem");
-  if (!QFileInfo::exists(unreadable)) QSKIP("/proc/self/mem is not there");
-  ScratchDir dir;
-  const std::string earlier = dir.Write("unit.cob", quorvel::test::SampleUnitCob());
-
-  Window w;
-  w.Open(Q(earlier));
-  w.window->SetErrorPanelVisible(true);
-  const QStringList infos = w.Infos();
-  const QStringList rows = w.Rows();
-
-  w.Open(unreadable);
-  QCOMPARE(w.dialogs->errors.size(), 1);
-  QVERIFY2(w.dialogs->errors[0].contains(QString::fromLocal8Bit(std::strerror(EIO))),
-           qPrintable(w.dialogs->errors[0]));
-  QVERIFY(w.dialogs->errors[0].contains(unreadable));
-  // The file label already names the new file; everything else is the
-  // earlier file's.
-  QStringList expected = infos;
-  expected[0] = unreadable;
-  QCOMPARE(w.Infos(), expected);
-  QCOMPARE(w.Rows(), rows);
-  QCOMPARE(w.Status(), QString());
-  QVERIFY(!w.PanelShown());
-}
-
-void WindowTest::refusedFileShowsReasonInStatus_data() {
+void WindowTest::failedOpenShowsReasonAndChangesNothing_data() {
+  QTest::addColumn<QString>("file");  // in a scratch folder unless absolute
   QTest::addColumn<std::vector<uint8_t>>("cob");
+  QTest::addColumn<QString>("reason");  // in the message box
   quorvel::test::CobSpec noScripts;
   noScripts.listing = "script Create\n  push_const 0\n  RETURN\n";
   noScripts.scriptCount = 0;
-  QTest::newRow("empty file") << std::vector<uint8_t>{};
-  QTest::newRow("longer than the image") << std::vector<uint8_t>(131073, 0);
-  QTest::newRow("header with no script") << quorvel::test::BuildCob(noScripts);
+  // A file that opens but fails to read, even for root: the start of this
+  // process's memory is not mapped.
+  QTest::newRow("read error") << "/proc/self/mem" << std::vector<uint8_t>{}
+                              << QString::fromLocal8Bit(std::strerror(EIO));
+  QTest::newRow("empty file") << "refused.cob" << std::vector<uint8_t>{} << "is empty";
+  QTest::newRow("longer than the image") << "refused.cob" << std::vector<uint8_t>(131073, 0) << "too long";
+  // The core has shown this file's header and emptied the list by then.
+  QTest::newRow("header with no script") << "refused.cob" << quorvel::test::BuildCob(noScripts)
+                                         << "the header counts 0 scripts";
 }
 
-void WindowTest::refusedFileShowsReasonInStatus() {
+void WindowTest::failedOpenShowsReasonAndChangesNothing() {
+  QFETCH(QString, file);
   QFETCH(std::vector<uint8_t>, cob);
+  QFETCH(QString, reason);
+  if (file.startsWith('/') && !QFileInfo::exists(file)) QSKIP("no such file here");
   ScratchDir dir;
-  const std::string earlier = dir.Write("earlier.cob", quorvel::test::SampleUnitCob());
-  const std::string path = dir.Write("refused.cob", cob);
+  const std::string earlier = dir.Write("earlier.cob", MisplacedStartCob());
+  std::string path = QFile::encodeName(file).toStdString();
+  if (!file.startsWith('/')) {
+    QVERIFY(QDir(Q(dir.path())).mkpath(QFileInfo(file).path()));
+    path = dir.Write(path, cob);
+  }
 
   Window w;
   QVERIFY(w.Exposed());
   w.Open(Q(earlier));
+  const QStringList infos = w.Infos();
+  const QStringList rows = w.Rows();
+  const QString status = w.Status();
+  QVERIFY(w.PanelShown());
   QCoreApplication::processEvents();
   PaintedTexts painted(w.Get("Label12"));
   w.Open(Q(path));
 
+  // The whole reason, with the path, in a box.
+  QCOMPARE(w.dialogs->errors.size(), 1);
+  QVERIFY2(w.dialogs->errors[0].contains(reason), qPrintable(w.dialogs->errors[0]));
+  QVERIFY2(w.dialogs->errors[0].contains(Q(path)), qPrintable(w.dialogs->errors[0]));
+  // What the core reports of a refusal is shown as it happens...
   Session core;
   core.translator.OpenCobFile(earlier);
-  QCOMPARE(core.translator.OpenCobFile(path).outcome, quorvel::OpenOutcome::Refused);
-  QVERIFY(!core.recorder.status.empty());
-  QCOMPARE(w.Status(), Latin1(core.recorder.status));
-  QVERIFY(painted.texts.contains(w.Status()));  // shown at once, not after the command
-  QCOMPARE(w.dialogs->errors, QStringList());
-  QCOMPARE(w.Get("Label14")->text(), Q(path));
-  QCOMPARE(w.Rows(), Latin1List(core.Lines()));
+  const quorvel::OpenResult result = core.translator.OpenCobFile(path);
+  QVERIFY(result.outcome != quorvel::OpenOutcome::Translated);
+  if (result.outcome == quorvel::OpenOutcome::Refused) {
+    QCOMPARE(Latin1(core.recorder.status), Latin1(result.message));
+    QVERIFY(painted.texts.contains(Latin1(result.message)));
+  }
+  // ...and then the window shows the earlier file again, whole: its name
+  // beside its header, its text with its verdict and warning.
+  QCOMPARE(w.Infos(), infos);
+  QCOMPARE(w.Rows(), rows);
+  QCOMPARE(w.Status(), status);
+  QVERIFY(w.PanelShown());
+
+  // Saving still saves the earlier file's text, under its name.
+  w.dialogs->saveAnswers.push_back({true, Q(dir.path() + "/earlier.bos")});
+  w.Get<QPushButton>("BitBtn2")->click();
+  QCOMPARE(w.dialogs->proposals, QStringList{Q(dir.path() + "/earlier.bos")});
+  QCOMPARE(quorvel::test::ReadFile(dir.path() + "/earlier.bos"), CliOutput(earlier));
 }
 
 void WindowTest::saveWritesEveryLineWithCrLf_data() {
@@ -455,6 +482,7 @@ void WindowTest::saveNotConfirmedWritesNothing_data() {
   QTest::newRow("dialog cancelled") << false << "unit.bos" << false;
   QTest::newRow("empty name") << true << "" << false;
   QTest::newRow("the bare pattern") << true << "*.bos" << false;
+  QTest::newRow("the pattern with its folder, as the dialog gives it") << true << "(folder)/*.bos" << false;
   QTest::newRow("pattern in other case is a name") << true << "*.BOS" << true;
 }
 
@@ -470,7 +498,7 @@ void WindowTest::saveNotConfirmedWritesNothing() {
   Window w;
   w.window->translator().OutputLines() = {"Create()"};
   w.window->SetStatus("UNSCRIPT COMPLETED");
-  w.dialogs->saveAnswers.push_back({confirmed, name});
+  w.dialogs->saveAnswers.push_back({confirmed, QString(name).replace("(folder)", Q(dir.path()))});
   w.Get<QPushButton>("BitBtn2")->click();
   const QStringList files = QDir().entryList(QDir::Files | QDir::Hidden);
   QVERIFY(QDir::setCurrent(cwd));
@@ -548,8 +576,9 @@ void WindowTest::corpusFilesSaveAsTheCliWrites() {
     const char* argv[] = {"quorvel-cli", path.c_str()};
     std::ostringstream out, err;
     const int exit = quorvel::RunCli(2, argv, out, err);
-    if (exit != 0) {  // refused: the reason is in the status label
-      QVERIFY2(err.str().find(w.Status().toStdString()) != std::string::npos, qPrintable(name));
+    if (exit != 0) {  // refused: the reason is in a box
+      QVERIFY2(!w.dialogs->errors.isEmpty() && w.dialogs->errors.last().contains(Q(path)), qPrintable(name));
+      w.dialogs->errors.clear();
       continue;
     }
     QVERIFY2(err.str().rfind(path + ": " + w.Status().toStdString(), 0) == 0, qPrintable(name));
@@ -557,6 +586,263 @@ void WindowTest::corpusFilesSaveAsTheCliWrites() {
     QVERIFY2(quorvel::test::ReadFile(bos) == out.str(), qPrintable(name));
   }
   QCOMPARE(w.dialogs->errors, QStringList());
+}
+
+void WindowTest::outputListTakesTheRestOfTheWindow_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("as designed") << QSize(1008, 705);
+  QTest::newRow("a large screen") << QSize(1920, 1080);
+  QTest::newRow("the smallest") << QSize(0, 0);  // the window's minimum
+}
+
+void WindowTest::outputListTakesTheRestOfTheWindow() {
+  QFETCH(QSize, size);
+  Window w;
+  w.window->showNormal();
+  w.window->resize(size);
+  const QSize window = w.window->size();
+  const QRect list = w.Get<QListView>("unscript")->geometry();
+  QCOMPARE(list.topLeft(), QPoint(296, 24));
+  QCOMPARE(list.right(), window.width() - 1 - 8);
+  QCOMPARE(list.bottom(), window.height() - 1 - 8);
+  // Everything else stays where the form has it, whole inside the window;
+  // the error panel stays over the list.
+  const QRect panel = w.Get<QWidget>("Panel2")->geometry();
+  QVERIFY(list.contains(panel));
+  if (window.width() >= 1008) QCOMPARE(panel, QRect(608, 224, 345, 193));
+  for (const char* name : {"Label12", "Gauge1", "BitBtn1", "Panel1", "BitBtn2"}) {
+    const QRect control = w.Get<QWidget>(name)->geometry();
+    QVERIFY2(QRect(QPoint(0, 0), window).contains(control), name);
+    QVERIFY2(!control.intersects(list), name);
+  }
+}
+
+void WindowTest::outputListScrollsToTheEndOfTheLongestLine() {
+  ScratchDir dir;
+  // The banner holds the path: a long one makes the longest line.
+  const std::string shortPath = dir.Write("unit.cob", quorvel::test::SampleUnitCob());
+  QVERIFY(QDir(Q(dir.path())).mkpath(QString(120, 'f')));
+  const std::string longPath = dir.Write(std::string(120, 'f') + "/unit.cob", quorvel::test::SampleUnitCob());
+
+  Window w;
+  w.window->showNormal();
+  w.window->resize(1008, 705);
+  QVERIFY(w.Exposed());
+  auto* list = w.Get<QListView>("unscript");
+  QScrollBar* bar = list->horizontalScrollBar();
+  w.Open(Q(shortPath));
+  QTRY_COMPARE(bar->maximum(), 0);
+
+  w.Open(Q(longPath));
+  const QString banner = w.Rows().first();
+  const int bannerWidth = QFontMetrics(list->font()).horizontalAdvance(banner);
+  QVERIFY(bannerWidth > list->viewport()->width());
+  QTRY_VERIFY(bar->maximum() > 0);
+  QVERIFY(bar->maximum() + list->viewport()->width() >= bannerWidth);
+  // A wider window needs less scrolling.
+  const int before = bar->maximum();
+  w.window->resize(1400, 705);
+  QTRY_VERIFY(bar->maximum() < before);
+}
+
+void WindowTest::longTextsAreElidedWithTheWholeTextAsTooltip() {
+  ScratchDir dir;
+  const std::string folder = std::string(30, 'a') + "/" + std::string(30, 'b');
+  QVERIFY(QDir(Q(dir.path())).mkpath(Q(folder)));
+  const std::string path = dir.Write(folder + "/unit.cob", quorvel::test::SampleUnitCob());
+
+  Window w;
+  QVERIFY(w.Exposed());
+  w.Open(Q(path));
+  auto* fileLabel = w.Get<quorvel::ui::ElidedLabel>("Label14");
+  QCOMPARE(fileLabel->text(), Q(path));
+  QCOMPARE(fileLabel->toolTip(), Q(path));
+  // Drawn in full where it fits, elided in the middle where not, and
+  // inside the panel either way.
+  const QString shown = fileLabel->shownText();
+  QVERIFY2(shown.startsWith(Q(path).left(3)) && shown.endsWith(QStringLiteral("unit.cob")) &&
+               shown.contains(QChar(0x2026)),
+           qPrintable(shown));
+  QVERIFY(fileLabel->fontMetrics().horizontalAdvance(shown) <= fileLabel->width());
+  QVERIFY(fileLabel->geometry().right() < w.Get<QWidget>("Panel1")->width());
+
+  auto* status = w.Get<quorvel::ui::ElidedLabel>("Label12");
+  const std::string longStatus = path + " is refused: the header counts 0 scripts; a COB file has at least one";
+  w.window->SetStatus(longStatus);
+  QCOMPARE(status->text(), Latin1(longStatus));
+  QCOMPARE(status->toolTip(), Latin1(longStatus));
+  QVERIFY(status->fontMetrics().horizontalAdvance(status->shownText()) <= status->width());
+  w.window->SetStatus("UNSCRIPT COMPLETED");
+  QCOMPARE(status->shownText(), QStringLiteral("UNSCRIPT COMPLETED"));
+}
+
+void WindowTest::fileNamesShowAsTheSystemEncodesThem_data() {
+  QTest::addColumn<QString>("name");  // a folder and a file in a scratch folder
+  QTest::newRow("ASCII") << "units/tank.cob";
+  QTest::newRow("accents") << QString::fromUtf8("unités/char d'assaut é.cob");
+  QTest::newRow("other scripts") << QString::fromUtf8("юниты/坦克.cob");
+}
+
+void WindowTest::fileNamesShowAsTheSystemEncodesThem() {
+  QFETCH(QString, name);
+  ScratchDir dir;
+  QVERIFY(QDir(Q(dir.path())).mkpath(QFileInfo(name).path()));
+  const std::string path = dir.Write(QFile::encodeName(name).toStdString(), quorvel::test::SampleUnitCob());
+  const QString shown = Q(path);  // the name as the desktop shows it
+
+  Window w;
+  w.Open(shown);
+  QCOMPARE(w.Get("Label14")->text(), shown);
+  QVERIFY2(w.Rows().first().startsWith("// " + shown + " DECIPHERED BY"), qPrintable(w.Rows().first()));
+  // The file gets the bytes as they are: the name as the system encodes it.
+  const std::string bos = dir.path() + "/unit.bos";
+  w.Save(Q(bos));
+  QCOMPARE(quorvel::test::ReadFile(bos), CliOutput(path));
+
+  // A refusal names the file the same way.
+  const std::string empty = dir.Write(QFile::encodeName(name).toStdString() + ".empty.cob", std::string());
+  w.Open(Q(empty));
+  QCOMPARE(w.dialogs->errors.size(), 1);
+  QVERIFY2(w.dialogs->errors[0].startsWith(shown + ".empty.cob "), qPrintable(w.dialogs->errors[0]));
+
+  // Text from inside a COB file stays Latin-1, beside the name.
+  QCOMPARE(quorvel::ui::ShowText("// " + path + " caf\xe9", path), "// " + shown + QString::fromUtf8(" café"));
+}
+
+void WindowTest::fileGivenAtStartIsOpened() {
+  ScratchDir dir;
+  const std::string path = dir.Write("unit.cob", quorvel::test::SampleUnitCob());
+  const QString cwd = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(Q(dir.path())));
+
+  Window w;
+  // Relative, as typed after "quorvel"; shown and named in the banner as
+  // the open dialog gives it: absolute and clean.
+  w.window->OpenAtStart(QStringLiteral("./sub/../unit.cob"));
+  QCOMPARE(w.Get("Label14")->text(), Q(path));
+  const std::string bos = dir.path() + "/unit.bos";
+  w.Save(Q(bos));
+  QCOMPARE(quorvel::test::ReadFile(bos), CliOutput(path));
+  QCOMPARE(w.dialogs->errors, QStringList());
+
+  // A name of nothing typed on the command line is reported.
+  w.window->OpenAtStart(QStringLiteral("missing.cob"));
+  QVERIFY(QDir::setCurrent(cwd));
+  QCOMPARE(w.dialogs->errors.size(), 1);
+  QVERIFY2(w.dialogs->errors[0].contains(Q(dir.path() + "/missing.cob")), qPrintable(w.dialogs->errors[0]));
+  QCOMPARE(w.Get("Label14")->text(), Q(path));
+}
+
+void WindowTest::droppedCobFileIsOpened_data() {
+  QTest::addColumn<QList<QUrl>>("urls");  // "(dir)" stands for a scratch folder
+  QTest::addColumn<bool>("opened");
+  auto local = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("(dir)/") + name); };
+  QTest::newRow("a .cob file") << QList<QUrl>{local("unit.cob")} << true;
+  QTest::newRow("capitals") << QList<QUrl>{local("UNIT.COB")} << true;
+  QTest::newRow("the .cob among others") << QList<QUrl>{local("notes.txt"), local("unit.cob")} << true;
+  QTest::newRow("another kind of file") << QList<QUrl>{local("notes.txt")} << false;
+  QTest::newRow("not a local file") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/unit.cob"))} << false;
+}
+
+void WindowTest::droppedCobFileIsOpened() {
+  QFETCH(QList<QUrl>, urls);
+  QFETCH(bool, opened);
+  ScratchDir dir;
+  dir.Write("unit.cob", quorvel::test::SampleUnitCob());
+  dir.Write("UNIT.COB", quorvel::test::SampleUnitCob());
+  dir.Write("notes.txt", std::string("notes"));
+  QList<QUrl> dropped;
+  for (const QUrl& url : urls)
+    dropped << (url.isLocalFile() ? QUrl::fromLocalFile(url.toLocalFile().replace("(dir)", Q(dir.path()))) : url);
+
+  Window w;
+  QVERIFY(w.Exposed());
+  QMimeData data;
+  data.setUrls(dropped);
+  const QPoint at(600, 300);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.window.get(), &enter);
+  QCOMPARE(enter.isAccepted(), opened);
+  if (!opened) return;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.window.get(), &drop);
+  QVERIFY(drop.isAccepted());
+  const QString expected = quorvel::ui::DroppedCobFile(&data);
+  QTRY_COMPARE(w.Get("Label14")->text(), expected);
+  QCOMPARE(w.Status(), QStringLiteral("UNSCRIPT COMPLETED"));
+  QVERIFY(w.dialogs->openAnswers.empty());  // no dialog was needed
+}
+
+void WindowTest::linesAreSelectedAndCopiedWithTheirTabs() {
+  Window w;
+  QVERIFY(w.Exposed());
+  w.window->translator().OutputLines() = {"Create()", "\t{", "\t\tSLEEP 10;", "\t}"};
+  w.window->RepaintNow();
+  auto* list = w.Get<QListView>("unscript");
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("before"));
+
+  // The context menu holds the two commands.
+  QStringList menu;
+  for (QAction* action : list->actions()) menu << action->text() + " " + action->shortcut().toString();
+  QCOMPARE(menu, (QStringList{"Copy Ctrl+C", "Select All Ctrl+A"}));
+
+  // Nothing selected: nothing copied.
+  QTest::keyClick(w.window.get(), Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), QStringLiteral("before"));
+
+  // Two rows picked out of order come in the list's order.
+  list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);
+  list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
+  QTest::keyClick(w.window.get(), Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), QStringLiteral("\t{\n\t\tSLEEP 10;"));
+
+  // Ctrl+A wherever the focus is, then Ctrl+C in the list itself.
+  w.Get<QPushButton>("BitBtn1")->setFocus();
+  QTest::keyClick(w.window.get(), Qt::Key_A, Qt::ControlModifier);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), QStringLiteral("Create()\n\t{\n\t\tSLEEP 10;\n\t}"));
+}
+
+void WindowTest::keysRunTheCommands() {
+  ScratchDir dir;
+  const std::string path = dir.Write("unit.cob", quorvel::test::SampleUnitCob());
+  Window w;
+  QVERIFY(w.Exposed());
+  w.dialogs->ChooseToOpen(Q(path));
+  QTest::keyClick(w.window.get(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(w.Get("Label14")->text(), Q(path));
+  w.dialogs->ChooseToSave(Q(dir.path() + "/unit.bos"));
+  QTest::keyClick(w.window.get(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(w.Status(), QStringLiteral("File saved"));
+  QCOMPARE(quorvel::test::ReadFile(dir.path() + "/unit.bos"), CliOutput(path));
+}
+
+void WindowTest::saveProposesTheCobNameWithBos_data() {
+  QTest::addColumn<QString>("cob");
+  QTest::addColumn<QString>("proposed");
+  QTest::newRow("lower case") << "/mods/tank.cob" << "/mods/tank.bos";
+  QTest::newRow("capitals, as on the game's disks") << "/mods/ARMTANK.COB" << "/mods/ARMTANK.BOS";
+  QTest::newRow("mixed case") << "/mods/Tank.Cob" << "/mods/Tank.bos";
+  QTest::newRow("dots in the name") << "/mods/tank.v2.cob" << "/mods/tank.v2.bos";
+  QTest::newRow("another extension") << "/mods/tank.dat" << "/mods/tank.dat.bos";
+}
+
+void WindowTest::saveProposesTheCobNameWithBos() {
+  QFETCH(QString, cob);
+  QFETCH(QString, proposed);
+  QCOMPARE(quorvel::ui::ProposedBosName(cob), proposed);
+
+  // In the window: the file whose text is shown, none before the first.
+  ScratchDir dir;
+  const std::string path = dir.Write(QFile::encodeName(QFileInfo(cob).fileName()).toStdString(),
+                                     quorvel::test::SampleUnitCob());
+  Window w;
+  w.Get<QPushButton>("BitBtn2")->click();
+  w.Open(Q(path));
+  w.Get<QPushButton>("BitBtn2")->click();
+  QCOMPARE(w.dialogs->proposals, (QStringList{QString(), Q(dir.path()) + "/" + QFileInfo(proposed).fileName()}));
 }
 
 QTEST_MAIN(WindowTest)
