@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test.
+# Sets everything up, builds everything (tests included) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/ensure-packages.sh desktop-file-utils shared-mime-info
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)"
