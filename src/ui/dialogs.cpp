@@ -79,8 +79,10 @@ FileChoice QtDialogs::SaveBos(QWidget* parent, const QString& proposed) {
   return Run(*saveBos_);
 }
 
-void QtDialogs::ShowError(QWidget* parent, const QString& message) {
+void ShowErrorBox(QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, QStringLiteral("Quorvel"), message);
 }
+
+void QtDialogs::ShowError(QWidget* parent, const QString& message) { ShowErrorBox(parent, message); }
 
 }  // namespace quorvel::ui

@@ -38,6 +38,9 @@ std::unique_ptr<QFileDialog> MakeOpenCobDialog(QWidget* parent);
 // extension gets ".BOS"; an existing file is replaced without a question.
 std::unique_ptr<QFileDialog> MakeSaveBosDialog(QWidget* parent);
 
+// The error box of the real dialogs: the message and an OK button.
+void ShowErrorBox(QWidget* parent, const QString& message);
+
 // The real dialogs. They keep their folder from one use to the next while
 // the program runs, and nothing after it: the settings that Qt's file dialog
 // saves when it closes go to a folder of their own that is removed at exit.
