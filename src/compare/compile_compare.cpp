@@ -1,0 +1,195 @@
+#include "compare/compile_compare.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "cob/words.h"
+
+namespace quorvel::compare {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool EndsWithFolded(const std::string& name, const std::string& lowerSuffix) {
+  return name.size() > lowerSuffix.size() && Lower(name.substr(name.size() - lowerSuffix.size())) == lowerSuffix;
+}
+
+// A script's words, made comparable across files: jump targets relative to
+// the script's start, script numbers replaced by the script's name (as an
+// index into `names`, offset to stay apart from real words).
+struct Normalized {
+  std::vector<int64_t> words;
+  std::vector<std::string> texts;  // each word as a listing shows it
+};
+
+constexpr int64_t kNameBase = int64_t{1} << 40;
+
+std::string OpName(int32_t word) {
+  const OpcodeInfo* op = FindOpcode(word);
+  return op ? std::string(op->name + 3) : "";
+}
+
+Normalized Normalize(const compiler::CobModule& m, size_t k, std::map<std::string, int64_t>& nameIds) {
+  const int32_t start = m.scriptStarts[k];
+  // A script runs up to the next script's start in code order.
+  int64_t end = static_cast<int64_t>(m.code.size());
+  for (int32_t s : m.scriptStarts)
+    if (s > start && s < end) end = s;
+  Normalized n;
+  for (int64_t i = std::max(0, start); i < end && i < static_cast<int64_t>(m.code.size());) {
+    const int32_t word = m.code[static_cast<size_t>(i)];
+    const OpcodeInfo* op = FindOpcode(word);
+    n.words.push_back(word);
+    n.texts.push_back(op ? OpName(word) : std::to_string(word));
+    ++i;
+    for (int k2 = 0; op && k2 < op->inlineOperands && i < end; ++k2, ++i) {
+      const int32_t operand = m.code[static_cast<size_t>(i)];
+      if ((word == OP_JUMP || word == OP_JUMP_IF_FALSE) && k2 == 0) {
+        n.words.push_back(operand - start);
+        n.texts.push_back("@" + std::to_string(operand - start));
+      } else if ((word == OP_START_SCRIPT || word == OP_CALL_SCRIPT) && k2 == 0) {
+        const std::string name = operand >= 0 && static_cast<size_t>(operand) < m.scriptNames.size()
+                                     ? m.scriptNames[static_cast<size_t>(operand)]
+                                     : "#" + std::to_string(operand);
+        const auto id = nameIds.emplace(Lower(name), static_cast<int64_t>(nameIds.size())).first->second;
+        n.words.push_back(kNameBase + id);
+        n.texts.push_back(name);
+      } else {
+        n.words.push_back(operand);
+        n.texts.push_back(std::to_string(operand));
+      }
+    }
+  }
+  return n;
+}
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ",") + n;
+  return out;
+}
+
+}  // namespace
+
+FileComparison CompareModule(const std::string& base, const compiler::CompileResult& ours,
+                             const std::vector<uint8_t>& shippedBytes) {
+  FileComparison f;
+  f.base = base;
+  const std::optional<compiler::CobModule> shipped = compiler::ReadCob(shippedBytes);
+  if (!ours.ok) {
+    f.outcome = FileComparison::Outcome::CompileErrors;
+    for (const compiler::Diagnostic& d : ours.diagnostics) f.notes.push_back(compiler::FormatDiagnostic(d));
+  }
+  if (!shipped) {
+    f.outcome = FileComparison::Outcome::NoShippedFile;
+    f.notes.push_back("the shipped file is not in the common layout");
+    return f;
+  }
+  f.shippedScripts = shipped->scriptNames.size();
+  if (!ours.ok) return f;
+  if (ours.bytes == shippedBytes) {
+    f.identicalScripts = f.shippedScripts;
+    return f;
+  }
+
+  const compiler::CobModule& m = ours.module;
+  f.outcome = FileComparison::Outcome::ScriptsDiffer;
+  std::vector<std::string> oursLower, shippedLower;
+  for (const std::string& n : m.scriptNames) oursLower.push_back(Lower(n));
+  for (const std::string& n : shipped->scriptNames) shippedLower.push_back(Lower(n));
+  if (oursLower != shippedLower) {
+    f.outcome = FileComparison::Outcome::NamesDiffer;
+    std::vector<std::string> missing, extra;
+    for (const std::string& n : shipped->scriptNames)
+      if (std::find(oursLower.begin(), oursLower.end(), Lower(n)) == oursLower.end()) missing.push_back(n);
+    for (const std::string& n : m.scriptNames)
+      if (std::find(shippedLower.begin(), shippedLower.end(), Lower(n)) == shippedLower.end()) extra.push_back(n);
+    if (!missing.empty()) f.notes.push_back("scripts only in the shipped file: " + Join(missing));
+    if (!extra.empty()) f.notes.push_back("scripts only in the source: " + Join(extra));
+    if (missing.empty() && extra.empty()) f.notes.push_back("scripts in another order");
+  }
+  if (m.pieceNames != shipped->pieceNames) {
+    f.outcome = FileComparison::Outcome::NamesDiffer;
+    f.notes.push_back("pieces differ: source " + Join(m.pieceNames) + "; shipped " + Join(shipped->pieceNames));
+  }
+  if (m.staticVarCount != shipped->staticVarCount) {
+    f.outcome = FileComparison::Outcome::NamesDiffer;
+    f.notes.push_back("static variables: source " + std::to_string(m.staticVarCount) + ", shipped " +
+                      std::to_string(shipped->staticVarCount));
+  }
+
+  std::map<std::string, int64_t> nameIds;
+  for (size_t k = 0; k < shipped->scriptNames.size(); ++k) {
+    const auto it = std::find(oursLower.begin(), oursLower.end(), shippedLower[k]);
+    if (it == oursLower.end()) continue;
+    const Normalized a = Normalize(m, static_cast<size_t>(it - oursLower.begin()), nameIds);
+    const Normalized b = Normalize(*shipped, k, nameIds);
+    if (a.words == b.words) {
+      ++f.identicalScripts;
+      continue;
+    }
+    ScriptDifference d;
+    d.script = shipped->scriptNames[k];
+    while (d.word < a.words.size() && d.word < b.words.size() && a.words[d.word] == b.words[d.word]) ++d.word;
+    d.ours = d.word < a.words.size() ? a.words[d.word] : -1;
+    d.shipped = d.word < b.words.size() ? b.words[d.word] : -1;
+    d.oursText = d.word < a.texts.size() ? a.texts[d.word] : "(end)";
+    d.shippedText = d.word < b.texts.size() ? b.texts[d.word] : "(end)";
+    f.differences.push_back(d);
+  }
+  return f;
+}
+
+CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
+                               compiler::FileReader& reader, const compiler::CompileOptions& options) {
+  CorpusComparison c;
+  std::vector<std::string> sources;
+  for (const std::string& name : reader.List(sourceDir))
+    if (EndsWithFolded(name, ".bos")) sources.push_back(name);
+  std::sort(sources.begin(), sources.end());
+  std::map<std::string, std::string> cobs;  // lower-case base name -> file name
+  for (const std::string& name : reader.List(cobDir))
+    if (EndsWithFolded(name, ".cob")) cobs.emplace(Lower(name.substr(0, name.size() - 4)), name);
+
+  for (const std::string& source : sources) {
+    const std::string base = source.substr(0, source.size() - 4);
+    const compiler::CompileResult ours = compiler::CompileBos(compiler::JoinPath(sourceDir, source), reader, options);
+    std::vector<uint8_t> shipped;
+    const auto cob = cobs.find(Lower(base));
+    if (cob != cobs.end()) {
+      const compiler::FileContent content = reader.Read(compiler::JoinPath(cobDir, cob->second));
+      shipped.assign(content.bytes.begin(), content.bytes.end());
+    }
+    FileComparison f = CompareModule(base, ours, shipped);
+    ++c.sources;
+    c.scripts += f.shippedScripts;
+    c.identicalScripts += f.identicalScripts;
+    if (f.outcome == FileComparison::Outcome::Identical) ++c.identicalFiles;
+    c.files.push_back(std::move(f));
+  }
+  return c;
+}
+
+void PrintReport(const CorpusComparison& c, std::ostream& out) {
+  static const char* const kOutcome[] = {"identical", "scripts differ", "names differ", "compile errors",
+                                         "no shipped file"};
+  for (const FileComparison& f : c.files) {
+    if (f.outcome == FileComparison::Outcome::Identical) continue;
+    out << f.base << ": " << kOutcome[static_cast<int>(f.outcome)] << " (" << f.identicalScripts << " of "
+        << f.shippedScripts << " scripts identical)\n";
+    for (const std::string& note : f.notes) out << "  " << note << "\n";
+    for (const ScriptDifference& d : f.differences)
+      out << "  " << d.script << ": word " << d.word << ": source " << d.oursText << ", shipped " << d.shippedText
+          << "\n";
+  }
+  out << "files identical: " << c.identicalFiles << " of " << c.sources << "\n";
+  out << "scripts identical: " << c.identicalScripts << " of " << c.scripts << "\n";
+}
+
+}  // namespace quorvel::compare

@@ -1,0 +1,60 @@
+// Compiles every BOS source of a folder and compares the result with the
+// COB file of the same base name in another folder: whole files, and the
+// code words of each script.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "compiler/compiler.h"
+
+namespace quorvel::compare {
+
+struct ScriptDifference {
+  std::string script;
+  // First word that differs, counted from the script's first word; jump
+  // targets are compared relative to the script, script numbers by name.
+  size_t word = 0;
+  int64_t ours = 0, shipped = 0;  // the words there; -1 past the end
+  std::string oursText, shippedText;
+};
+
+struct FileComparison {
+  std::string base;  // "armpw"
+  enum class Outcome {
+    Identical,       // the bytes are the shipped file's
+    ScriptsDiffer,   // compiled, with the same names; some scripts differ
+    NamesDiffer,     // compiled; script or piece names or the static count differ
+    CompileErrors,   // did not compile
+    NoShippedFile,   // nothing to compare with
+  } outcome = Outcome::Identical;
+  size_t shippedScripts = 0;
+  size_t identicalScripts = 0;  // shipped scripts whose words ours match
+  std::vector<ScriptDifference> differences;
+  std::vector<std::string> notes;  // errors, name differences
+};
+
+struct CorpusComparison {
+  size_t sources = 0;
+  size_t identicalFiles = 0;
+  size_t scripts = 0;  // of the shipped files compared
+  size_t identicalScripts = 0;
+  std::vector<FileComparison> files;
+};
+
+// Sources are the *.bos files of sourceDir in sorted order; each COB file is
+// found in cobDir by base name, in any letter case.
+CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
+                               compiler::FileReader& reader, const compiler::CompileOptions& options);
+
+// Compares one compiled module with a shipped file.
+FileComparison CompareModule(const std::string& base, const compiler::CompileResult& ours,
+                             const std::vector<uint8_t>& shipped);
+
+// The report: one line per file that is not identical, its differing
+// scripts, and the totals.
+void PrintReport(const CorpusComparison& c, std::ostream& out);
+
+}  // namespace quorvel::compare

@@ -1,0 +1,253 @@
+#include "compiler/codegen.h"
+
+#include <unordered_map>
+
+#include "cob/words.h"
+
+namespace quorvel::compiler {
+
+namespace {
+
+std::string Folded(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+class CodeGen {
+ public:
+  CodeGen(const Program& p, Diagnostics& diags, CobModule& out) : p_(p), diags_(diags), out_(out), code_(out.code) {}
+
+  void Run() {
+    std::unordered_map<std::string, int32_t> scriptIndex;
+    for (const Script& s : p_.scripts) {
+      if (!scriptIndex.emplace(Folded(s.name), static_cast<int32_t>(out_.scriptNames.size())).second) {
+        diags_.Error(s.pos, "redefinition of script '" + s.name + "'");
+        continue;
+      }
+      out_.scriptNames.push_back(s.name);
+    }
+    refs_.reserve(p_.scriptRefs.size());
+    for (const ScriptRef& r : p_.scriptRefs) {
+      const auto it = scriptIndex.find(Folded(r.name));
+      if (it == scriptIndex.end()) diags_.Error(r.pos, "call of undefined script '" + r.name + "'");
+      refs_.push_back(it == scriptIndex.end() ? 0 : it->second);
+    }
+    out_.pieceNames = p_.pieces;
+    out_.staticVarCount = static_cast<int32_t>(p_.statics.size());
+    std::vector<bool> done(out_.scriptNames.size(), false);
+    for (const Script& s : p_.scripts) {
+      const int32_t k = scriptIndex.at(Folded(s.name));
+      if (done[static_cast<size_t>(k)]) continue;
+      done[static_cast<size_t>(k)] = true;
+      out_.scriptStarts.push_back(Here());
+      for (uint32_t i = 0; i < s.argCount; ++i) Emit(OP_CREATE_LOCAL);
+      Statement(s.body);
+      if (!EndsInReturn(s.body)) {
+        Emit(OP_PUSH_CONSTANT, 0);
+        Emit(OP_RETURN);
+      }
+    }
+  }
+
+ private:
+  int32_t Here() const { return static_cast<int32_t>(code_.size()); }
+  void Emit(int32_t word) { code_.push_back(word); }
+  void Emit(int32_t word, int32_t operand) {
+    code_.push_back(word);
+    code_.push_back(operand);
+  }
+  void Emit(int32_t word, int32_t a, int32_t b) {
+    code_.push_back(word);
+    code_.push_back(a);
+    code_.push_back(b);
+  }
+  // A jump whose target is filled in later; returns the target's place.
+  size_t EmitJump(int32_t opcode) {
+    Emit(opcode, 0);
+    return code_.size() - 1;
+  }
+  void Land(size_t jumpTarget) { code_[jumpTarget] = Here(); }
+
+  // A script whose last statement is a return needs no return of its own.
+  bool EndsInReturn(uint32_t block) const {
+    const Stmt& b = p_.stmts[block];
+    if (b.itemCount == 0) return false;
+    return p_.stmts[p_.lists[b.firstItem + b.itemCount - 1]].kind == StmtKind::Return;
+  }
+
+  void Value(uint32_t node) {
+    // Post-order without recursion: a left-nested chain of a thousand
+    // additions takes no stack.
+    struct Step {
+      uint32_t node;
+      uint32_t stage;
+    };
+    std::vector<Step> stack{{node, 0}};
+    while (!stack.empty()) {
+      Step& top = stack.back();
+      const Expr& e = p_.exprs[top.node];
+      const uint32_t stage = top.stage++;
+      switch (e.kind) {
+        case ExprKind::Constant:
+          Emit(OP_PUSH_CONSTANT, e.value);
+          stack.pop_back();
+          break;
+        case ExprKind::Local:
+          Emit(OP_PUSH_LOCAL, e.value);
+          stack.pop_back();
+          break;
+        case ExprKind::Static:
+          Emit(OP_PUSH_STATIC, e.value);
+          stack.pop_back();
+          break;
+        case ExprKind::Not:
+        case ExprKind::GetUnitValue:
+          if (stage == 0) {
+            stack.push_back({e.left, 0});
+          } else {
+            Emit(e.kind == ExprKind::Not ? OP_NOT : OP_GET_UNIT_VALUE);
+            stack.pop_back();
+          }
+          break;
+        case ExprKind::Binary:
+        case ExprKind::Rand:
+          if (stage == 0) {
+            stack.push_back({e.left, 0});
+          } else if (stage == 1) {
+            stack.push_back({e.right, 0});
+          } else {
+            Emit(e.kind == ExprKind::Rand ? OP_RAND : e.value);
+            stack.pop_back();
+          }
+          break;
+        case ExprKind::Get:
+          // The function's number, then four argument slots, 0 where no
+          // argument was given.
+          if (stage == 0) {
+            stack.push_back({e.left, 0});
+          } else if (stage <= e.argCount) {
+            stack.push_back({p_.lists[e.firstArg + stage - 1], 0});
+          } else {
+            for (uint32_t k = e.argCount; k < 4; ++k) Emit(OP_PUSH_CONSTANT, 0);
+            Emit(OP_GET);
+            stack.pop_back();
+          }
+          break;
+      }
+    }
+  }
+
+  void ValueOrZero(uint32_t node) {
+    if (node == kNoNode)
+      Emit(OP_PUSH_CONSTANT, 0);
+    else
+      Value(node);
+  }
+
+  void Statement(uint32_t index) {
+    const Stmt& s = p_.stmts[index];
+    switch (s.kind) {
+      case StmtKind::Block:
+        for (uint32_t k = 0; k < s.itemCount; ++k) Statement(p_.lists[s.firstItem + k]);
+        break;
+      case StmtKind::Locals:
+        for (int32_t k = 0; k < s.index; ++k) Emit(OP_CREATE_LOCAL);
+        break;
+      case StmtKind::Assign:
+        Value(s.value);
+        Emit(s.opcode, s.index);
+        break;
+      case StmtKind::If: {
+        Value(s.value);
+        const size_t toElse = EmitJump(OP_JUMP_IF_FALSE);
+        Statement(s.body);
+        if (s.elseBody == kNoNode) {
+          Land(toElse);
+        } else {
+          const size_t toEnd = EmitJump(OP_JUMP);
+          Land(toElse);
+          Statement(s.elseBody);
+          Land(toEnd);
+        }
+        break;
+      }
+      case StmtKind::While: {
+        const int32_t top = Here();
+        Value(s.value);
+        const size_t toEnd = EmitJump(OP_JUMP_IF_FALSE);
+        Statement(s.body);
+        Emit(OP_JUMP, top);
+        Land(toEnd);
+        break;
+      }
+      case StmtKind::Return:
+        ValueOrZero(s.value);
+        Emit(OP_RETURN);
+        break;
+      case StmtKind::ValueCommand:
+        Value(s.value);
+        Emit(s.opcode);
+        break;
+      case StmtKind::Call:
+        for (uint32_t k = 0; k < s.itemCount; ++k) Value(p_.lists[s.firstItem + k]);
+        Emit(s.opcode, refs_[static_cast<size_t>(s.index)], static_cast<int32_t>(s.itemCount));
+        break;
+      case StmtKind::Motion:
+        if (s.extra != kNoNode) Value(s.extra);  // the speed, below the target
+        Value(s.value);
+        Emit(s.opcode, s.piece, s.axis);
+        break;
+      case StmtKind::Spin:
+        ValueOrZero(s.extra);
+        Value(s.value);
+        Emit(OP_SPIN, s.piece, s.axis);
+        break;
+      case StmtKind::StopSpin:
+        ValueOrZero(s.value);
+        Emit(OP_STOP_SPIN, s.piece, s.axis);
+        break;
+      case StmtKind::Wait:
+        Emit(s.opcode, s.piece, s.axis);
+        break;
+      case StmtKind::PieceCommand:
+        Emit(s.opcode, s.piece);
+        break;
+      case StmtKind::PieceValue:
+        Value(s.value);
+        Emit(s.opcode, s.piece);
+        break;
+      case StmtKind::Set:
+        Value(s.value);
+        Value(s.extra);
+        Emit(OP_SET);
+        break;
+      case StmtKind::AttachUnit:
+        Value(s.value);
+        Value(s.extra);
+        Emit(OP_PUSH_CONSTANT, 0);
+        Emit(OP_ATTACH_UNIT);
+        break;
+      case StmtKind::Empty:
+        break;
+    }
+  }
+
+  const Program& p_;
+  Diagnostics& diags_;
+  CobModule& out_;
+  std::vector<int32_t>& code_;
+  std::vector<int32_t> refs_;
+};
+
+}  // namespace
+
+CobModule GenerateCode(const Program& program, Diagnostics& diags) {
+  CobModule out;
+  CodeGen gen(program, diags, out);
+  gen.Run();
+  return out;
+}
+
+}  // namespace quorvel::compiler

@@ -1,0 +1,25 @@
+#include "compiler/compiler.h"
+
+#include "compiler/codegen.h"
+#include "compiler/parser.h"
+#include "compiler/preprocessor.h"
+
+namespace quorvel::compiler {
+
+CompileResult CompileBos(const std::string& path, FileReader& reader, const CompileOptions& options) {
+  CompileResult result;
+  SourceSet sources;
+  Diagnostics diags(sources, options.maxErrors == 0 ? 1 : options.maxErrors);
+  Preprocessor pp(reader, sources, diags, options.includeDirs);
+  if (pp.Begin(path)) {
+    Program program;
+    ParseProgram(pp, diags, program);
+    if (!diags.Any()) result.module = GenerateCode(program, diags);
+  }
+  result.ok = !diags.Any();
+  if (result.ok) result.bytes = WriteCob(result.module);
+  result.diagnostics = diags.Take();
+  return result;
+}
+
+}  // namespace quorvel::compiler

@@ -1,0 +1,67 @@
+// Splits a cleaned source file into tokens, one at a time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "compiler/source.h"
+
+namespace quorvel::compiler {
+
+enum class TokenKind : uint8_t {
+  End,         // end of the input
+  Identifier,  // names, keywords, and the hyphenated keywords ("start-script")
+  Number,      // digits, points, letters: checked where used ("12", "0.5", "0x1F")
+  String,      // "..." with its quotes
+  Punct,       // operators and brackets
+  Invalid,     // one byte that begins no token
+};
+
+struct Token {
+  TokenKind kind = TokenKind::End;
+  bool lineStart = false;    // the first token of its line
+  bool spaceBefore = false;  // a blank or a comment stands right before it
+  uint32_t hide = 0;         // the macros that may not expand it again (a hide set)
+  SourcePos pos;
+  std::string_view text;
+
+  bool Is(std::string_view punct) const { return kind == TokenKind::Punct && text == punct; }
+};
+
+// Hyphenated words that are one keyword, lower case. "x-axis" is one token,
+// "x - axis" three.
+bool IsHyphenatedKeyword(std::string_view lowerText);
+
+class Lexer {
+ public:
+  Lexer(const SourceFile& file, uint32_t fileId, Diagnostics& diags);
+
+  Token Next();
+  const Token& Peek();
+  uint32_t FileId() const { return fileId_; }
+
+ private:
+  Token Scan();
+  void Advance();
+  char At(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+  bool AtEnd(size_t i) const { return i >= text_.size(); }
+  size_t HyphenatedEnd(size_t identEnd) const;
+
+  std::string_view text_;
+  const std::vector<Splice>& splices_;
+  uint32_t fileId_;
+  Diagnostics& diags_;
+  size_t i_ = 0;
+  size_t nextSplice_ = 0;
+  uint32_t line_ = 1;
+  uint32_t column_ = 1;
+  bool atLineStart_ = true;
+  bool havePeek_ = false;
+  Token peek_;
+};
+
+// Case folding of a-z only.
+char FoldLower(char c);
+bool EqualsFolded(std::string_view text, std::string_view lower);
+
+}  // namespace quorvel::compiler

@@ -1,0 +1,16 @@
+// The parser: the preprocessed tokens of one source into a Program.
+#pragma once
+
+#include "compiler/preprocessor.h"
+#include "compiler/syntax.h"
+
+namespace quorvel::compiler {
+
+// Deeper statements or expressions are errors: no input may take the stack.
+inline constexpr int kMaxNesting = 256;
+
+// Parses everything the preprocessor gives; errors go to `diags`, and the
+// program holds what could be read.
+void ParseProgram(Preprocessor& pp, Diagnostics& diags, Program& program);
+
+}  // namespace quorvel::compiler

@@ -1,0 +1,629 @@
+#include "compiler/preprocessor.h"
+
+#include <algorithm>
+
+namespace quorvel::compiler {
+
+namespace {
+
+bool IsIdent(const Token& t, std::string_view word) { return t.kind == TokenKind::Identifier && t.text == word; }
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// Integer of a #if operand: decimal or 0x-hexadecimal, with C's integer
+// suffixes left out.
+bool ParseIfNumber(std::string_view text, int64_t* value) {
+  uint64_t v = 0;
+  size_t i = 0;
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    i = 2;
+  }
+  if (i >= text.size()) return false;
+  for (; i < text.size(); ++i) {
+    const char c = FoldLower(text[i]);
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return false;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+  }
+  *value = static_cast<int64_t>(v);
+  return true;
+}
+
+// The integer expression of a #if line, in C's precedence, evaluated in
+// 64-bit two's complement.
+class IfExpression {
+ public:
+  IfExpression(const std::vector<Token>& tokens, Diagnostics& diags, SourcePos where)
+      : tokens_(tokens), diags_(diags), where_(where) {}
+
+  bool Evaluate(int64_t* value) {
+    if (tokens_.empty()) return Fail(where_, "#if with no expression");
+    *value = Binary(0);
+    if (failed_) return false;
+    if (i_ < tokens_.size()) return Fail(tokens_[i_].pos, "missing binary operator before " + Quoted(tokens_[i_].text));
+    return true;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 64;
+
+  bool Fail(SourcePos pos, std::string message) {
+    if (!failed_) diags_.Error(pos, std::move(message));
+    failed_ = true;
+    return false;
+  }
+  const Token* Peek() const { return i_ < tokens_.size() ? &tokens_[i_] : nullptr; }
+  SourcePos Here() const { return i_ < tokens_.size() ? tokens_[i_].pos : (tokens_.empty() ? where_ : tokens_.back().pos); }
+
+  static int Precedence(const Token& t) {
+    if (t.kind != TokenKind::Punct) return -1;
+    static constexpr std::pair<std::string_view, int> kLevels[] = {
+        {"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},
+        {">", 7}, {"<=", 7}, {">=", 7}, {"+", 8}, {"-", 8}, {"*", 9}, {"/", 9}, {"%", 9},
+    };
+    for (const auto& [text, level] : kLevels)
+      if (t.text == text) return level;
+    return -1;
+  }
+
+  int64_t Binary(int minLevel) {
+    int64_t left = Unary();
+    while (!failed_) {
+      const Token* op = Peek();
+      const int level = op ? Precedence(*op) : -1;
+      if (level < 0 || level < minLevel + 1) break;
+      ++i_;
+      const int64_t right = Binary(level);
+      if (failed_) break;
+      left = Apply(*op, left, right);
+    }
+    return left;
+  }
+
+  int64_t Apply(const Token& op, int64_t a, int64_t b) {
+    const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    const std::string_view o = op.text;
+    if (o == "||") return (a || b) ? 1 : 0;
+    if (o == "&&") return (a && b) ? 1 : 0;
+    if (o == "|") return a | b;
+    if (o == "^") return a ^ b;
+    if (o == "&") return a & b;
+    if (o == "==") return a == b;
+    if (o == "!=") return a != b;
+    if (o == "<") return a < b;
+    if (o == ">") return a > b;
+    if (o == "<=") return a <= b;
+    if (o == ">=") return a >= b;
+    if (o == "+") return static_cast<int64_t>(ua + ub);
+    if (o == "-") return static_cast<int64_t>(ua - ub);
+    if (o == "*") return static_cast<int64_t>(ua * ub);
+    if (b == 0) {
+      Fail(op.pos, "division by zero in #if");
+      return 0;
+    }
+    if (a == INT64_MIN && b == -1) return o == "/" ? a : 0;
+    return o == "/" ? a / b : a % b;
+  }
+
+  int64_t Unary() {
+    if (++depth_ > kMaxDepth) {
+      Fail(Here(), "#if expression nested too deeply");
+      return 0;
+    }
+    int64_t v = Primary();
+    --depth_;
+    return v;
+  }
+
+  int64_t Primary() {
+    const Token* t = Peek();
+    if (t == nullptr) {
+      Fail(Here(), "#if expression ends too early");
+      return 0;
+    }
+    ++i_;
+    if (t->Is("!")) return Unary() == 0 ? 1 : 0;
+    if (t->Is("-")) return static_cast<int64_t>(0 - static_cast<uint64_t>(Unary()));
+    if (t->Is("+")) return Unary();
+    if (t->Is("~")) return ~Unary();
+    if (t->Is("(")) {
+      const int64_t v = Binary(0);
+      if (failed_) return 0;
+      const Token* close = Peek();
+      if (close == nullptr || !close->Is(")")) {
+        Fail(Here(), "missing ')' in #if expression");
+        return 0;
+      }
+      ++i_;
+      return v;
+    }
+    if (t->kind == TokenKind::Identifier) return 0;  // a name that is no macro
+    if (t->kind == TokenKind::Number) {
+      int64_t v = 0;
+      if (!ParseIfNumber(t->text, &v)) Fail(t->pos, "invalid integer " + Quoted(t->text) + " in #if");
+      return v;
+    }
+    Fail(t->pos, "token " + Quoted(t->text) + " is not valid in #if expressions");
+    return 0;
+  }
+
+  const std::vector<Token>& tokens_;
+  Diagnostics& diags_;
+  SourcePos where_;
+  size_t i_ = 0;
+  int depth_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+struct Preprocessor::TokenSource {
+  virtual ~TokenSource() = default;
+  virtual Token Get() = 0;
+};
+
+Preprocessor::Preprocessor(FileReader& reader, SourceSet& sources, Diagnostics& diags,
+                           std::vector<std::string> includeDirs)
+    : reader_(reader), sources_(sources), diags_(diags), includeDirs_(std::move(includeDirs)) {
+  hideSets_.emplace_back();
+  hideIndex_[{}] = 0;
+}
+
+Preprocessor::~Preprocessor() = default;
+
+void Preprocessor::Fatal(SourcePos pos, std::string message) {
+  diags_.Error(pos, std::move(message));
+  fatal_ = true;
+}
+
+uint32_t Preprocessor::MacroId(std::string_view name) {
+  const auto it = macroIds_.find(name);
+  if (it != macroIds_.end()) return it->second;
+  const uint32_t id = static_cast<uint32_t>(macroIds_.size());
+  macroIds_.emplace(name, id);
+  return id;
+}
+
+bool Preprocessor::Hidden(uint32_t hide, uint32_t macro) const {
+  const std::vector<uint32_t>& set = hideSets_[hide];
+  return std::binary_search(set.begin(), set.end(), macro);
+}
+
+uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
+  const auto cached = hideWith_.find({hide, macro});
+  if (cached != hideWith_.end()) return cached->second;
+  std::vector<uint32_t> set = hideSets_[hide];
+  set.insert(std::upper_bound(set.begin(), set.end(), macro), macro);
+  uint32_t id;
+  const auto known = hideIndex_.find(set);
+  if (known != hideIndex_.end()) {
+    id = known->second;
+  } else {
+    id = static_cast<uint32_t>(hideSets_.size());
+    hideIndex_.emplace(set, id);
+    hideSets_.push_back(std::move(set));
+  }
+  hideWith_.emplace(std::make_pair(hide, macro), id);
+  return id;
+}
+
+bool Preprocessor::Begin(const std::string& path) {
+  FileContent content = reader_.Read(path);
+  switch (content.status) {
+    case FileContent::Status::Ok: {
+      const uint32_t id = sources_.Add(path, content.bytes);
+      frames_.push_back({std::make_unique<Lexer>(sources_.File(id), id, diags_), conditions_.size()});
+      return true;
+    }
+    case FileContent::Status::NotFound:
+      diags_.FileError(path, "no such file");
+      break;
+    case FileContent::Status::IsDirectory:
+      diags_.FileError(path, "is a folder, not a file");
+      break;
+    case FileContent::Status::TooLarge:
+      diags_.FileError(path, "file larger than 64 MB");
+      break;
+    case FileContent::Status::Unreadable:
+      diags_.FileError(path, "cannot read the file: " + content.reason);
+      break;
+  }
+  return false;
+}
+
+Token Preprocessor::Next() {
+  struct FileSource : TokenSource {
+    Preprocessor& pp;
+    explicit FileSource(Preprocessor& p) : pp(p) {}
+    Token Get() override { return pp.ReadFromFiles(); }
+  } files(*this);
+  return Expand(pending_, files);
+}
+
+Token Preprocessor::ReadFromFiles() {
+  for (;;) {
+    if (fatal_ || diags_.Full() || frames_.empty()) return end_;
+    Lexer& lexer = *frames_.back().lexer;
+    Token t = lexer.Next();
+    if (t.kind == TokenKind::End) {
+      while (conditions_.size() > frames_.back().conditionBase) {
+        diags_.Error(conditions_.back().pos, "unterminated conditional directive");
+        conditions_.pop_back();
+      }
+      frames_.pop_back();
+      if (frames_.empty()) end_ = t;
+      continue;
+    }
+    if (t.lineStart && t.Is("#")) {
+      Directive(t);
+      continue;
+    }
+    if (Skipping()) continue;
+    return t;
+  }
+}
+
+Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {
+  for (;;) {
+    if (fatal_) return end_;
+    Token t;
+    if (!pending.empty()) {
+      t = pending.back();
+      pending.pop_back();
+    } else {
+      t = source.Get();
+    }
+    if (t.kind != TokenKind::Identifier) return t;
+    const auto it = macros_.find(t.text);
+    if (it == macros_.end()) return t;
+    // Held by value: reading a call's arguments may meet a #define that
+    // replaces this macro.
+    const std::shared_ptr<const Macro> macro = it->second;
+    if (Hidden(t.hide, macro->id)) return t;
+    if (!ExpandMacro(t, *macro, pending, source)) return t;
+  }
+}
+
+bool Preprocessor::ExpandMacro(const Token& name, const Macro& macro, std::vector<Token>& pending,
+                               TokenSource& source) {
+  auto take = [&]() {
+    if (pending.empty()) return source.Get();
+    Token t = pending.back();
+    pending.pop_back();
+    return t;
+  };
+  std::vector<std::vector<Token>> args;
+  if (macro.functionLike) {
+    Token open = take();
+    if (!open.Is("(")) {
+      pending.push_back(open);  // a function-like macro's name alone is a name
+      return false;
+    }
+    std::vector<Token> current;
+    int depth = 0;
+    for (;;) {
+      Token a = take();
+      if (a.kind == TokenKind::End) {
+        diags_.Error(name.pos, "unterminated argument list invoking macro " + Quoted(name.text));
+        pending.push_back(a);
+        return true;
+      }
+      if (a.Is("(")) {
+        ++depth;
+      } else if (a.Is(")")) {
+        if (depth == 0) break;
+        --depth;
+      } else if (a.Is(",") && depth == 0) {
+        args.push_back(std::move(current));
+        current.clear();
+        continue;
+      }
+      current.push_back(a);
+      if (++expanded_ > kMaxExpandedTokens) {
+        Fatal(name.pos, "macro expansion too large");
+        return true;
+      }
+    }
+    args.push_back(std::move(current));
+    if (macro.params.empty() && args.size() == 1 && args[0].empty()) args.clear();
+    if (args.size() != macro.params.size()) {
+      diags_.Error(name.pos, "macro " + Quoted(name.text) + " takes " + std::to_string(macro.params.size()) +
+                                 " argument" + (macro.params.size() == 1 ? "" : "s") + ", not " +
+                                 std::to_string(args.size()));
+      return true;
+    }
+  }
+
+  const uint32_t hide = HideWith(name.hide, macro.id);
+  std::vector<Token> out;
+  out.reserve(macro.body.size());
+  for (const Token& b : macro.body) {
+    if (b.kind == TokenKind::Identifier) {
+      const auto param = std::find(macro.params.begin(), macro.params.end(), b.text);
+      if (param != macro.params.end()) {
+        const std::vector<Token>& arg = args[static_cast<size_t>(param - macro.params.begin())];
+        out.insert(out.end(), arg.begin(), arg.end());
+        continue;
+      }
+    }
+    Token t = b;
+    t.hide = hide;
+    t.pos = name.pos;
+    out.push_back(t);
+  }
+  for (Token& t : out) t.lineStart = false;
+  expanded_ += out.size();
+  if (expanded_ > kMaxExpandedTokens) {
+    Fatal(name.pos, "macro expansion too large");
+    return true;
+  }
+  pending.insert(pending.end(), out.rbegin(), out.rend());
+  return true;
+}
+
+std::vector<Token> Preprocessor::RestOfLine() {
+  std::vector<Token> line;
+  Lexer& lexer = *frames_.back().lexer;
+  while (!lexer.Peek().lineStart) line.push_back(lexer.Next());
+  return line;
+}
+
+void Preprocessor::Directive(const Token& hash) {
+  Lexer& lexer = *frames_.back().lexer;
+  if (lexer.Peek().lineStart) return;  // "#" alone
+  const Token name = lexer.Next();
+  const std::vector<Token> line = RestOfLine();
+  const std::string_view d = name.kind == TokenKind::Identifier ? name.text : std::string_view();
+
+  if (d == "if" || d == "ifdef" || d == "ifndef") {
+    if (conditions_.size() >= kMaxConditionDepth) {
+      Fatal(name.pos, "#if nested too deeply");
+      return;
+    }
+    if (Skipping()) {
+      conditions_.push_back({false, true, false, hash.pos});
+      return;
+    }
+    bool value = false;
+    if (d == "if") {
+      value = Evaluate(line, name);
+    } else if (line.empty() || line[0].kind != TokenKind::Identifier) {
+      diags_.Error(name.pos, "no macro name given in #" + std::string(d) + " directive");
+    } else {
+      value = (macros_.count(line[0].text) > 0) == (d == "ifdef");
+    }
+    conditions_.push_back({value, value, false, hash.pos});
+    return;
+  }
+  if (d == "elif" || d == "else") {
+    if (conditions_.empty()) {
+      diags_.Error(name.pos, "#" + std::string(d) + " without #if");
+      return;
+    }
+    Condition& c = conditions_.back();
+    if (c.elseSeen) {
+      diags_.Error(name.pos, "#" + std::string(d) + " after #else");
+      return;
+    }
+    if (d == "else") {
+      c.active = !c.taken;
+      c.taken = true;
+      c.elseSeen = true;
+    } else if (c.taken) {
+      c.active = false;
+    } else {
+      c.active = Evaluate(line, name);
+      c.taken = c.active;
+    }
+    return;
+  }
+  if (d == "endif") {
+    if (conditions_.empty() || conditions_.size() <= frames_.back().conditionBase)
+      diags_.Error(name.pos, "#endif without #if");
+    else
+      conditions_.pop_back();
+    return;
+  }
+  if (Skipping()) return;
+  if (d == "define") {
+    Define(line, name);
+  } else if (d == "undef") {
+    if (line.empty() || line[0].kind != TokenKind::Identifier)
+      diags_.Error(name.pos, "no macro name given in #undef directive");
+    else
+      macros_.erase(line[0].text);
+  } else if (d == "include") {
+    Include(line, name);
+  } else if (d == "error") {
+    std::string text;
+    for (const Token& t : line) text += (text.empty() ? "" : " ") + std::string(t.text);
+    diags_.Error(name.pos, "#error " + text);
+  } else if (d == "pragma") {
+    // No pragma means anything here.
+  } else {
+    diags_.Error(name.pos, "invalid preprocessing directive #" + std::string(name.text));
+  }
+}
+
+void Preprocessor::Define(const std::vector<Token>& line, const Token& directive) {
+  if (line.empty() || line[0].kind != TokenKind::Identifier) {
+    diags_.Error(line.empty() ? directive.pos : line[0].pos, "macro names must be identifiers");
+    return;
+  }
+  auto macro = std::make_shared<Macro>();
+  macro->id = MacroId(line[0].text);
+  size_t i = 1;
+  if (line.size() > 1 && line[1].Is("(") && !line[1].spaceBefore) {
+    macro->functionLike = true;
+    i = 2;
+    if (i < line.size() && line[i].Is(")")) {
+      ++i;
+    } else {
+      for (;;) {
+        if (i >= line.size() || line[i].kind != TokenKind::Identifier) {
+          diags_.Error(i < line.size() ? line[i].pos : line.back().pos, "expected parameter name in macro");
+          return;
+        }
+        macro->params.push_back(line[i++].text);
+        if (i < line.size() && line[i].Is(",")) {
+          ++i;
+          continue;
+        }
+        if (i < line.size() && line[i].Is(")")) {
+          ++i;
+          break;
+        }
+        diags_.Error(i < line.size() ? line[i].pos : line.back().pos, "expected ',' or ')' in macro parameters");
+        return;
+      }
+    }
+  }
+  macro->body.assign(line.begin() + static_cast<std::ptrdiff_t>(i), line.end());
+  macros_[line[0].text] = std::move(macro);
+}
+
+bool Preprocessor::Evaluate(const std::vector<Token>& line, const Token& directive) {
+  // "defined NAME" and "defined(NAME)" are decided before any expansion.
+  static const std::string_view kOne = "1", kZero = "0";
+  std::vector<Token> replaced;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (!IsIdent(line[i], "defined")) {
+      replaced.push_back(line[i]);
+      continue;
+    }
+    Token value = line[i];
+    value.kind = TokenKind::Number;
+    size_t at = i + 1;
+    const bool paren = at < line.size() && line[at].Is("(");
+    if (paren) ++at;
+    if (at >= line.size() || line[at].kind != TokenKind::Identifier) {
+      diags_.Error(line[i].pos, "operator 'defined' requires an identifier");
+      return false;
+    }
+    value.text = macros_.count(line[at].text) ? kOne : kZero;
+    if (paren) {
+      if (at + 1 >= line.size() || !line[at + 1].Is(")")) {
+        diags_.Error(line[at].pos, "missing ')' after 'defined'");
+        return false;
+      }
+      ++at;
+    }
+    i = at;
+    replaced.push_back(value);
+  }
+  struct FromList : TokenSource {
+    const std::vector<Token>& list;
+    size_t next = 0;
+    Token end;
+    explicit FromList(const std::vector<Token>& l) : list(l) {}
+    Token Get() override { return next < list.size() ? list[next++] : end; }
+  } source(replaced);
+  source.end.pos = line.empty() ? directive.pos : line.back().pos;
+  std::vector<Token> pending, expanded;
+  for (Token t = Expand(pending, source); t.kind != TokenKind::End; t = Expand(pending, source)) expanded.push_back(t);
+  if (fatal_) return false;
+  int64_t value = 0;
+  IfExpression expression(expanded, diags_, directive.pos);
+  return expression.Evaluate(&value) && value != 0;
+}
+
+std::string Preprocessor::Resolve(const std::string& name, const std::string& fromFolder, FileContent* content) {
+  std::vector<std::string> folders{fromFolder};
+  folders.insert(folders.end(), includeDirs_.begin(), includeDirs_.end());
+  auto tryPath = [&](const std::string& path) {
+    if (sources_.Find(path) >= 0) {
+      content->status = FileContent::Status::Ok;
+      return true;
+    }
+    *content = reader_.Read(path);
+    return content->status != FileContent::Status::NotFound;
+  };
+  for (const std::string& folder : folders) {
+    const std::string path = JoinPath(folder, name);
+    if (tryPath(path)) return path;
+  }
+  // Sources written on systems that ignore letter case name their headers
+  // in any case: each part of the name may match an entry in another case.
+  for (const std::string& folder : folders) {
+    std::string path = name.size() > 0 && name[0] == '/' ? "/" : folder;
+    bool found = true;
+    size_t start = name[0] == '/' ? 1 : 0;
+    while (found && start <= name.size()) {
+      const size_t slash = std::min(name.find('/', start), name.size());
+      const std::string part = name.substr(start, slash - start);
+      start = slash + 1;
+      if (part.empty() || part == "." || part == "..") {
+        if (!part.empty()) path = JoinPath(path, part);
+        continue;
+      }
+      found = false;
+      for (const std::string& entry : reader_.List(path)) {
+        if (entry.size() != part.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < part.size() && same; ++k) same = FoldLower(entry[k]) == FoldLower(part[k]);
+        if (same) {
+          path = JoinPath(path, entry);
+          found = true;
+          break;
+        }
+      }
+    }
+    if (found && tryPath(path)) return path;
+  }
+  return "";
+}
+
+void Preprocessor::Include(const std::vector<Token>& line, const Token& directive) {
+  std::string name;
+  if (!line.empty() && line[0].kind == TokenKind::String && line[0].text.size() >= 2 && line[0].text.back() == '"') {
+    name = std::string(line[0].text.substr(1, line[0].text.size() - 2));
+  } else if (!line.empty() && line[0].Is("<")) {
+    size_t i = 1;
+    for (; i < line.size() && !line[i].Is(">"); ++i) name += std::string(line[i].text);
+    if (i == line.size()) name.clear();
+  }
+  if (name.empty()) {
+    diags_.Error(line.empty() ? directive.pos : line[0].pos, "#include expects \"FILENAME\"");
+    return;
+  }
+  if (frames_.size() >= kMaxIncludeDepth) {
+    Fatal(directive.pos, "#include nested too deeply");
+    return;
+  }
+  if (++includes_ > kMaxIncludes) {
+    Fatal(directive.pos, "too many #include directives");
+    return;
+  }
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const uint32_t from = frames_.back().lexer->FileId();
+  FileContent content;
+  const std::string path = Resolve(name, FolderOf(sources_.File(from).path), &content);
+  const std::string shown = Quoted(name);
+  if (path.empty()) {
+    diags_.Error(line[0].pos, "cannot find include file " + shown);
+    return;
+  }
+  switch (content.status) {
+    case FileContent::Status::Ok:
+      break;
+    case FileContent::Status::IsDirectory:
+      diags_.Error(line[0].pos, "include file " + shown + " is a folder");
+      return;
+    case FileContent::Status::TooLarge:
+      diags_.Error(line[0].pos, "include file " + shown + " is larger than 64 MB");
+      return;
+    default:
+      diags_.Error(line[0].pos, "cannot read include file " + shown + ": " + content.reason);
+      return;
+  }
+  int64_t id = sources_.Find(path);
+  if (id < 0) id = sources_.Add(path, content.bytes);
+  const uint32_t file = static_cast<uint32_t>(id);
+  frames_.push_back({std::make_unique<Lexer>(sources_.File(file), file, diags_), conditions_.size()});
+}
+
+}  // namespace quorvel::compiler

@@ -1,0 +1,92 @@
+// The preprocessor: #include, #define (object- and function-like), #undef,
+// #if/#ifdef/#ifndef/#elif/#else/#endif, giving the parser one stream of
+// tokens with their places in the files they came from.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler/file_reader.h"
+#include "compiler/lexer.h"
+#include "compiler/source.h"
+
+namespace quorvel::compiler {
+
+// Bounds that keep every input finite: deeper or larger inputs are errors.
+inline constexpr size_t kMaxIncludeDepth = 64;
+inline constexpr size_t kMaxIncludes = 4096;
+inline constexpr size_t kMaxExpandedTokens = size_t{1} << 23;
+inline constexpr int kMaxConditionDepth = 256;
+
+class Preprocessor {
+ public:
+  Preprocessor(FileReader& reader, SourceSet& sources, Diagnostics& diags, std::vector<std::string> includeDirs);
+  ~Preprocessor();
+
+  // Reads the main file; false, with the reason in the diagnostics, when it
+  // cannot be read.
+  bool Begin(const std::string& path);
+  // The next token after preprocessing; End at the end, or once an input
+  // has passed a bound.
+  Token Next();
+
+ private:
+  struct Macro {
+    uint32_t id = 0;
+    bool functionLike = false;
+    std::vector<std::string_view> params;
+    std::vector<Token> body;
+  };
+  struct Frame {
+    std::unique_ptr<Lexer> lexer;
+    size_t conditionBase;  // conditions open when the file began
+  };
+  struct Condition {
+    bool active;     // this group's lines are kept
+    bool taken;      // a group of this #if was kept already, or its parent is skipped
+    bool elseSeen;
+    SourcePos pos;
+  };
+  // Where a macro call reads more tokens from: the files, or a list.
+  struct TokenSource;
+
+  Token ReadFromFiles();
+  Token Expand(std::vector<Token>& pending, TokenSource& source);
+  bool ExpandMacro(const Token& name, const Macro& macro, std::vector<Token>& pending, TokenSource& source);
+  void Directive(const Token& hash);
+  std::vector<Token> RestOfLine();
+  void Define(const std::vector<Token>& line, const Token& directive);
+  void Include(const std::vector<Token>& line, const Token& directive);
+  bool Evaluate(const std::vector<Token>& line, const Token& directive);
+  bool Skipping() const { return !conditions_.empty() && !conditions_.back().active; }
+  // The path under which an include file is found, with what reading it
+  // gave; "" when it is found nowhere.
+  std::string Resolve(const std::string& name, const std::string& fromFolder, FileContent* content);
+  uint32_t MacroId(std::string_view name);
+  bool Hidden(uint32_t hide, uint32_t macro) const;
+  uint32_t HideWith(uint32_t hide, uint32_t macro);
+  void Fatal(SourcePos pos, std::string message);
+
+  FileReader& reader_;
+  SourceSet& sources_;
+  Diagnostics& diags_;
+  std::vector<std::string> includeDirs_;
+  std::vector<Frame> frames_;
+  std::vector<Condition> conditions_;
+  std::unordered_map<std::string_view, std::shared_ptr<const Macro>> macros_;
+  std::unordered_map<std::string_view, uint32_t> macroIds_;
+  std::vector<std::vector<uint32_t>> hideSets_;
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> hideWith_;
+  std::map<std::vector<uint32_t>, uint32_t> hideIndex_;
+  std::vector<Token> pending_;  // expanded tokens still to give, the next at the back
+  size_t expanded_ = 0;
+  size_t includes_ = 0;
+  bool fatal_ = false;
+  Token end_;  // the end of the main file, once reached
+};
+
+}  // namespace quorvel::compiler
