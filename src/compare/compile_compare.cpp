@@ -37,10 +37,12 @@ std::string OpName(int32_t word) {
 
 Normalized Normalize(const compiler::CobModule& m, size_t k, std::map<std::string, int64_t>& nameIds) {
   const int32_t start = m.scriptStarts[k];
-  // A script runs up to the next script's start in code order.
+  // A script runs up to the next start at or after its own among the
+  // scripts after it in the table (an empty script shares its start with
+  // the next one), or to the end of the code.
   int64_t end = static_cast<int64_t>(m.code.size());
-  for (int32_t s : m.scriptStarts)
-    if (s > start && s < end) end = s;
+  for (size_t j = k + 1; j < m.scriptStarts.size(); ++j)
+    if (m.scriptStarts[j] >= start && m.scriptStarts[j] < end) end = m.scriptStarts[j];
   Normalized n;
   for (int64_t i = std::max(0, start); i < end && i < static_cast<int64_t>(m.code.size());) {
     const int32_t word = m.code[static_cast<size_t>(i)];
@@ -146,9 +148,21 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
   return f;
 }
 
+const std::vector<NamedDialect>& Dialects() {
+  static const std::vector<NamedDialect> dialects = {
+      {"truncating", compiler::kTruncatingDialect},
+      {"rounding", compiler::kRoundingDialect},
+      {"truncating-65536", compiler::kTruncatingSmallUnitDialect},
+      {"rounding-65536", compiler::kRoundingSmallUnitDialect},
+  };
+  return dialects;
+}
+
 CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
                                compiler::FileReader& reader, const compiler::CompileOptions& options) {
   CorpusComparison c;
+  c.filesByDialect.assign(Dialects().size(), 0);
+  c.scriptsByDialect.assign(Dialects().size(), 0);
   std::vector<std::string> sources;
   for (const std::string& name : reader.List(sourceDir))
     if (EndsWithFolded(name, ".bos")) sources.push_back(name);
@@ -159,18 +173,31 @@ CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& 
 
   for (const std::string& source : sources) {
     const std::string base = source.substr(0, source.size() - 4);
-    const compiler::CompileResult ours = compiler::CompileBos(compiler::JoinPath(sourceDir, source), reader, options);
+    const std::string path = compiler::JoinPath(sourceDir, source);
     std::vector<uint8_t> shipped;
     const auto cob = cobs.find(Lower(base));
     if (cob != cobs.end()) {
       const compiler::FileContent content = reader.Read(compiler::JoinPath(cobDir, cob->second));
       shipped.assign(content.bytes.begin(), content.bytes.end());
     }
-    FileComparison f = CompareModule(base, ours, shipped);
+    FileComparison f;
+    for (size_t d = 0; d < Dialects().size(); ++d) {
+      compiler::CompileOptions o = options;
+      o.dialect = Dialects()[d].dialect;
+      FileComparison g = CompareModule(base, compiler::CompileBos(path, reader, o), shipped);
+      g.dialect = d;
+      if (d == 0 || g.identicalScripts > f.identicalScripts) f = std::move(g);
+      if (f.outcome != FileComparison::Outcome::ScriptsDiffer && f.outcome != FileComparison::Outcome::NamesDiffer)
+        break;
+    }
     ++c.sources;
     c.scripts += f.shippedScripts;
     c.identicalScripts += f.identicalScripts;
-    if (f.outcome == FileComparison::Outcome::Identical) ++c.identicalFiles;
+    c.scriptsByDialect[f.dialect] += f.identicalScripts;
+    if (f.outcome == FileComparison::Outcome::Identical) {
+      ++c.identicalFiles;
+      ++c.filesByDialect[f.dialect];
+    }
     c.files.push_back(std::move(f));
   }
   return c;
@@ -180,16 +207,26 @@ void PrintReport(const CorpusComparison& c, std::ostream& out) {
   static const char* const kOutcome[] = {"identical", "scripts differ", "names differ", "compile errors",
                                          "no shipped file"};
   for (const FileComparison& f : c.files) {
-    if (f.outcome == FileComparison::Outcome::Identical) continue;
+    const std::string dialect = f.dialect == 0 ? "" : std::string(" in the ") + Dialects()[f.dialect].name + " dialect";
+    if (f.outcome == FileComparison::Outcome::Identical) {
+      if (f.dialect != 0) out << f.base << ": identical" << dialect << "\n";
+      continue;
+    }
     out << f.base << ": " << kOutcome[static_cast<int>(f.outcome)] << " (" << f.identicalScripts << " of "
-        << f.shippedScripts << " scripts identical)\n";
+        << f.shippedScripts << " scripts identical" << dialect << ")\n";
     for (const std::string& note : f.notes) out << "  " << note << "\n";
     for (const ScriptDifference& d : f.differences)
       out << "  " << d.script << ": word " << d.word << ": source " << d.oursText << ", shipped " << d.shippedText
           << "\n";
   }
-  out << "files identical: " << c.identicalFiles << " of " << c.sources << "\n";
-  out << "scripts identical: " << c.identicalScripts << " of " << c.scripts << "\n";
+  auto byDialect = [](const std::vector<size_t>& counts) {
+    std::string text;
+    for (size_t d = 0; d < counts.size(); ++d)
+      text += std::string(d == 0 ? " (" : ", ") + std::to_string(counts[d]) + " " + Dialects()[d].name;
+    return text + ")";
+  };
+  out << "files identical: " << c.identicalFiles << " of " << c.sources << byDialect(c.filesByDialect) << "\n";
+  out << "scripts identical: " << c.identicalScripts << " of " << c.scripts << byDialect(c.scriptsByDialect) << "\n";
 }
 
 }  // namespace quorvel::compare

@@ -17,7 +17,8 @@ std::string Folded(const std::string& text) {
 
 class CodeGen {
  public:
-  CodeGen(const Program& p, Diagnostics& diags, CobModule& out) : p_(p), diags_(diags), out_(out), code_(out.code) {}
+  CodeGen(const Program& p, bool returnNewLocal, Diagnostics& diags, CobModule& out)
+      : p_(p), returnNewLocal_(returnNewLocal), diags_(diags), out_(out), code_(out.code) {}
 
   void Run() {
     std::unordered_map<std::string, int32_t> scriptIndex;
@@ -44,7 +45,11 @@ class CodeGen {
       out_.scriptStarts.push_back(Here());
       for (uint32_t i = 0; i < s.argCount; ++i) Emit(OP_CREATE_LOCAL);
       Statement(s.body);
-      if (!EndsInReturn(s.body)) {
+      // The shipped files end a script with a return of 0 unless the code
+      // area already ends in a RETURN word: even when a jump lands past
+      // that word, and even when the RETURN word is the previous script's,
+      // so that an empty script after another has no code at all.
+      if (code_.empty() || code_.back() != OP_RETURN) {
         Emit(OP_PUSH_CONSTANT, 0);
         Emit(OP_RETURN);
       }
@@ -69,13 +74,6 @@ class CodeGen {
     return code_.size() - 1;
   }
   void Land(size_t jumpTarget) { code_[jumpTarget] = Here(); }
-
-  // A script whose last statement is a return needs no return of its own.
-  bool EndsInReturn(uint32_t block) const {
-    const Stmt& b = p_.stmts[block];
-    if (b.itemCount == 0) return false;
-    return p_.stmts[p_.lists[b.firstItem + b.itemCount - 1]].kind == StmtKind::Return;
-  }
 
   void Value(uint32_t node) {
     // Post-order without recursion: a left-nested chain of a thousand
@@ -183,7 +181,10 @@ class CodeGen {
         break;
       }
       case StmtKind::Return:
-        ValueOrZero(s.value);
+        if (s.value == kNoNode && returnNewLocal_)
+          Emit(OP_CREATE_LOCAL);  // a new local is 0 too
+        else
+          ValueOrZero(s.value);
         Emit(OP_RETURN);
         break;
       case StmtKind::ValueCommand:
@@ -235,6 +236,7 @@ class CodeGen {
   }
 
   const Program& p_;
+  bool returnNewLocal_;
   Diagnostics& diags_;
   CobModule& out_;
   std::vector<int32_t>& code_;
@@ -243,9 +245,9 @@ class CodeGen {
 
 }  // namespace
 
-CobModule GenerateCode(const Program& program, Diagnostics& diags) {
+CobModule GenerateCode(const Program& program, bool returnNewLocal, Diagnostics& diags) {
   CobModule out;
-  CodeGen gen(program, diags, out);
+  CodeGen gen(program, returnNewLocal, diags, out);
   gen.Run();
   return out;
 }

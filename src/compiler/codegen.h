@@ -9,7 +9,9 @@
 namespace quorvel::compiler {
 
 // Errors (a script defined twice, a call of a script that does not exist)
-// go to `diags`.
-CobModule GenerateCode(const Program& program, Diagnostics& diags);
+// go to `diags`. `returnNewLocal`: "return;" returns a new local
+// (CREATE_LOCAL), as one of the shipped files' compilers did, instead of a
+// pushed 0.
+CobModule GenerateCode(const Program& program, bool returnNewLocal, Diagnostics& diags);
 
 }  // namespace quorvel::compiler

@@ -13,8 +13,8 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
   Preprocessor pp(reader, sources, diags, options.includeDirs);
   if (pp.Begin(path)) {
     Program program;
-    ParseProgram(pp, diags, program);
-    if (!diags.Any()) result.module = GenerateCode(program, diags);
+    ParseProgram(pp, diags, options.dialect.rounding, options.dialect.linearScale, program);
+    if (!diags.Any()) result.module = GenerateCode(program, options.dialect.returnNewLocal, diags);
   }
   result.ok = !diags.Any();
   if (result.ok) result.bytes = WriteCob(result.module);

@@ -8,7 +8,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale) {
+std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, Rounding rounding) {
   if (scale <= 0 || scale > (int64_t{1} << 31)) return std::nullopt;
   size_t i = 0;
   bool negative = false;
@@ -32,26 +32,34 @@ std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale) {
     if (whole > limit) return std::nullopt;  // scale is at least 1
   }
   // The fraction times the scale, by long multiplication from the last digit:
-  // what carries out of the first digit is its whole part, exactly.
+  // what carries out of the first digit is its whole part, exactly, and the
+  // digit left there is the first decimal of the product.
   int64_t carry = 0;
-  for (size_t k = fracDigits.size(); k-- > 0;) carry = ((fracDigits[k] - '0') * scale + carry) / 10;
-  const int64_t magnitude = whole * scale + carry;  // whole <= 2^31, scale <= 2^31: fits
+  int64_t firstDecimal = 0;
+  for (size_t k = fracDigits.size(); k-- > 0;) {
+    const int64_t t = (fracDigits[k] - '0') * scale + carry;
+    firstDecimal = t % 10;
+    carry = t / 10;
+  }
+  int64_t magnitude = whole * scale + carry;  // whole <= 2^31, scale <= 2^31: fits
+  if (rounding == Rounding::Nearest && firstDecimal >= 5) ++magnitude;
   if (magnitude > limit) return std::nullopt;
   return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::string ShortestScaledText(int32_t word, int64_t scale) {
+std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding) {
   if (word == 0 || scale <= 0) return "0";
-  const int64_t w = word < 0 ? -static_cast<int64_t>(word) : word;
-  // Wanted: the magnitude x with w <= x * scale < w + 1, as few decimals as
-  // possible. With d decimals x = n / 10^d, and the smallest such n is
-  // ceil(w * 10^d / scale). Six decimals always suffice for scales up to
-  // 10^6; twelve are tried for any scale.
-  int64_t power = 1;
-  for (int d = 0; d <= 12; ++d, power *= 10) {
-    const __int128 lo = static_cast<__int128>(w) * power;
-    const __int128 n = (lo + scale - 1) / scale;
-    if (n * scale >= lo + power) continue;  // n / 10^d reaches w + 1
+  const __int128 w = word < 0 ? -static_cast<__int128>(word) : word;
+  // The magnitudes x that give w lie in [lo, hi) / den: [w, w + 1) / scale
+  // toward zero, [w - 1/2, w + 1/2) / scale to the nearest. With d decimals
+  // x = n / 10^d, and the smallest such n is ceil(lo * 10^d / den).
+  const bool nearest = rounding == Rounding::Nearest;
+  const __int128 lo = nearest ? 2 * w - 1 : w, hi = nearest ? 2 * w + 1 : w + 1;
+  const __int128 den = nearest ? 2 * scale : scale;
+  __int128 power = 1;
+  for (int d = 0; d <= 18; ++d, power *= 10) {
+    const __int128 n = (lo * power + den - 1) / den;
+    if (n * den >= hi * power) continue;  // n / 10^d already gives w + 1
     std::string digits;
     for (__int128 v = n; v > 0; v /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
     if (static_cast<int>(digits.size()) <= d) digits.insert(0, static_cast<size_t>(d) + 1 - digits.size(), '0');
@@ -60,7 +68,7 @@ std::string ShortestScaledText(int32_t word, int64_t scale) {
     if (d > 0) text += "." + digits.substr(digits.size() - static_cast<size_t>(d));
     return text;
   }
-  return std::to_string(word);  // no scale reaches this
+  return std::to_string(word);  // no scale reaches this: 1 / scale > 10^-18
 }
 
 }  // namespace quorvel::compiler

@@ -12,25 +12,41 @@
 
 namespace quorvel::compiler {
 
-// One linear unit and one degree, in code-word steps.
+// One linear unit and one degree, in code-word steps. Some shipped files
+// were built with a linear unit of 65536.
 inline constexpr int64_t kLinearScale = 163840;
+inline constexpr int64_t kSmallLinearScale = 65536;
 inline constexpr int64_t kAngularScale = 182;
 
-// The word of a decimal number (optional sign, digits, optionally a point and
-// more digits; ".5" and "5." included) times `scale`. The product is exact
-// and truncated toward zero, as the compilers of the shipped files did.
-// nullopt when the text is no such number or the word does not fit 32 bits.
-std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale);
+// How the exact product of a number and its scale becomes a whole word. The
+// shipped files come from compilers of both kinds.
+enum class Rounding {
+  TowardZero,  // 4.809619 * 163840 = 788007.97 gives 788007
+  Nearest,     // ... gives 788008; halves away from zero
+};
 
-inline std::optional<int32_t> LinearWord(std::string_view text) { return ScaledWord(text, kLinearScale); }
-inline std::optional<int32_t> AngularWord(std::string_view text) { return ScaledWord(text, kAngularScale); }
+// The word of a decimal number (optional sign, digits, optionally a point and
+// more digits; ".5" and "5." included) times `scale`, computed exactly.
+// nullopt when the text is no such number or the word does not fit 32 bits.
+std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, Rounding rounding = Rounding::TowardZero);
+
+inline std::optional<int32_t> LinearWord(std::string_view text, Rounding r = Rounding::TowardZero) {
+  return ScaledWord(text, kLinearScale, r);
+}
+inline std::optional<int32_t> AngularWord(std::string_view text, Rounding r = Rounding::TowardZero) {
+  return ScaledWord(text, kAngularScale, r);
+}
 
 // The shortest text (fewest digits after the point; of those, the one
 // nearest to zero) whose ScaledWord is `word`: "0" for 0, "1" for one unit,
 // "-0.5" for minus half a unit.
-std::string ShortestScaledText(int32_t word, int64_t scale);
+std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding = Rounding::TowardZero);
 
-inline std::string ShortestLinearText(int32_t word) { return ShortestScaledText(word, kLinearScale); }
-inline std::string ShortestAngularText(int32_t word) { return ShortestScaledText(word, kAngularScale); }
+inline std::string ShortestLinearText(int32_t word, Rounding r = Rounding::TowardZero) {
+  return ShortestScaledText(word, kLinearScale, r);
+}
+inline std::string ShortestAngularText(int32_t word, Rounding r = Rounding::TowardZero) {
+  return ShortestScaledText(word, kAngularScale, r);
+}
 
 }  // namespace quorvel::compiler

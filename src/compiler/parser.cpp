@@ -55,7 +55,8 @@ struct Prefix {
 
 class Parser {
  public:
-  Parser(Preprocessor& pp, Diagnostics& diags, Program& program) : pp_(pp), diags_(diags), p_(program) {
+  Parser(Preprocessor& pp, Diagnostics& diags, Rounding rounding, int64_t linearScale, Program& program)
+      : pp_(pp), diags_(diags), rounding_(rounding), linearScale_(linearScale), p_(program) {
     cur_ = pp_.Next();
   }
 
@@ -587,7 +588,9 @@ class Parser {
       const Prefix sign = doubled ? Prefix{cur_.text[0], cur_.pos} : Prefix{};
       Advance();
       e.left = left;
-      e.right = BinaryExpr(op->level, sign);
+      // AND groups from the right in the shipped files ("a AND b AND c" is
+      // a AND (b AND c)); every other operator from the left.
+      e.right = BinaryExpr(op->opcode == OP_AND ? op->level - 1 : op->level, sign);
       if (e.right == kNoNode) return kNoNode;
       left = Add(e);
     }
@@ -775,7 +778,7 @@ class Parser {
     const Token number = cur_;
     text += std::string(number.text);
     Advance();
-    const std::optional<int32_t> word = linear ? LinearWord(text) : AngularWord(text);
+    const std::optional<int32_t> word = ScaledWord(text, linear ? linearScale_ : kAngularScale, rounding_);
     if (!word) {
       // A malformed number, or one whose word does not fit.
       const std::string_view n = number.text;
@@ -841,6 +844,8 @@ class Parser {
 
   Preprocessor& pp_;
   Diagnostics& diags_;
+  Rounding rounding_;
+  int64_t linearScale_;
   Program& p_;
   Token cur_;
   Token peek_;
@@ -854,8 +859,8 @@ class Parser {
 
 }  // namespace
 
-void ParseProgram(Preprocessor& pp, Diagnostics& diags, Program& program) {
-  Parser parser(pp, diags, program);
+void ParseProgram(Preprocessor& pp, Diagnostics& diags, Rounding rounding, int64_t linearScale, Program& program) {
+  Parser parser(pp, diags, rounding, linearScale, program);
   parser.Run();
 }
 

@@ -1,6 +1,7 @@
 // The parser: the preprocessed tokens of one source into a Program.
 #pragma once
 
+#include "compiler/constants.h"
 #include "compiler/preprocessor.h"
 #include "compiler/syntax.h"
 
@@ -10,7 +11,8 @@ namespace quorvel::compiler {
 inline constexpr int kMaxNesting = 256;
 
 // Parses everything the preprocessor gives; errors go to `diags`, and the
-// program holds what could be read.
-void ParseProgram(Preprocessor& pp, Diagnostics& diags, Program& program);
+// program holds what could be read. [ ] and < > constants are converted
+// with `rounding`, [ ] with `linearScale` words to the unit.
+void ParseProgram(Preprocessor& pp, Diagnostics& diags, Rounding rounding, int64_t linearScale, Program& program);
 
 }  // namespace quorvel::compiler
