@@ -154,6 +154,7 @@ const std::vector<NamedDialect>& Dialects() {
       {"rounding", compiler::kRoundingDialect},
       {"truncating-65536", compiler::kTruncatingSmallUnitDialect},
       {"rounding-65536", compiler::kRoundingSmallUnitDialect},
+      {"own-return-test", compiler::kOwnReturnTestDialect},
   };
   return dialects;
 }

@@ -17,8 +17,8 @@ std::string Folded(const std::string& text) {
 
 class CodeGen {
  public:
-  CodeGen(const Program& p, bool returnNewLocal, Diagnostics& diags, CobModule& out)
-      : p_(p), returnNewLocal_(returnNewLocal), diags_(diags), out_(out), code_(out.code) {}
+  CodeGen(const Program& p, const Dialect& dialect, Diagnostics& diags, CobModule& out)
+      : p_(p), dialect_(dialect), diags_(diags), out_(out), code_(out.code) {}
 
   void Run() {
     std::unordered_map<std::string, int32_t> scriptIndex;
@@ -42,14 +42,17 @@ class CodeGen {
       const int32_t k = scriptIndex.at(Folded(s.name));
       if (done[static_cast<size_t>(k)]) continue;
       done[static_cast<size_t>(k)] = true;
-      out_.scriptStarts.push_back(Here());
+      const int32_t start = Here();
+      out_.scriptStarts.push_back(start);
       for (uint32_t i = 0; i < s.argCount; ++i) Emit(OP_CREATE_LOCAL);
       Statement(s.body);
       // The shipped files end a script with a return of 0 unless the code
       // area already ends in a RETURN word: even when a jump lands past
       // that word, and even when the RETURN word is the previous script's,
-      // so that an empty script after another has no code at all.
-      if (code_.empty() || code_.back() != OP_RETURN) {
+      // so that an empty script after another has no code at all. Some
+      // look at the script's own code only.
+      const bool ownCode = !dialect_.ownReturnTest || Here() > start;
+      if (code_.empty() || code_.back() != OP_RETURN || !ownCode) {
         Emit(OP_PUSH_CONSTANT, 0);
         Emit(OP_RETURN);
       }
@@ -181,7 +184,7 @@ class CodeGen {
         break;
       }
       case StmtKind::Return:
-        if (s.value == kNoNode && returnNewLocal_)
+        if (s.value == kNoNode && dialect_.returnNewLocal)
           Emit(OP_CREATE_LOCAL);  // a new local is 0 too
         else
           ValueOrZero(s.value);
@@ -236,7 +239,7 @@ class CodeGen {
   }
 
   const Program& p_;
-  bool returnNewLocal_;
+  Dialect dialect_;
   Diagnostics& diags_;
   CobModule& out_;
   std::vector<int32_t>& code_;
@@ -245,9 +248,9 @@ class CodeGen {
 
 }  // namespace
 
-CobModule GenerateCode(const Program& program, bool returnNewLocal, Diagnostics& diags) {
+CobModule GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags) {
   CobModule out;
-  CodeGen gen(program, returnNewLocal, diags, out);
+  CodeGen gen(program, dialect, diags, out);
   gen.Run();
   return out;
 }

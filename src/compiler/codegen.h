@@ -3,15 +3,14 @@
 #pragma once
 
 #include "compiler/cob_module.h"
+#include "compiler/dialect.h"
 #include "compiler/source.h"
 #include "compiler/syntax.h"
 
 namespace quorvel::compiler {
 
 // Errors (a script defined twice, a call of a script that does not exist)
-// go to `diags`. `returnNewLocal`: "return;" returns a new local
-// (CREATE_LOCAL), as one of the shipped files' compilers did, instead of a
-// pushed 0.
-CobModule GenerateCode(const Program& program, bool returnNewLocal, Diagnostics& diags);
+// go to `diags`. The dialect's code shapes are followed.
+CobModule GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags);
 
 }  // namespace quorvel::compiler

@@ -11,10 +11,12 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
   SourceSet sources;
   Diagnostics diags(sources, options.maxErrors == 0 ? 1 : options.maxErrors);
   Preprocessor pp(reader, sources, diags, options.includeDirs);
-  if (pp.Begin(path)) {
+  std::string predefined;
+  for (const auto& [name, value] : options.defines) predefined += "#define " + name + " " + value + "\n";
+  if (pp.Begin(path, predefined)) {
     Program program;
     ParseProgram(pp, diags, options.dialect.rounding, options.dialect.linearScale, program);
-    if (!diags.Any()) result.module = GenerateCode(program, options.dialect.returnNewLocal, diags);
+    if (!diags.Any()) result.module = GenerateCode(program, options.dialect, diags);
   }
   result.ok = !diags.Any();
   if (result.ok) result.bytes = WriteCob(result.module);

@@ -8,31 +8,23 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/cob_module.h"
 #include "compiler/constants.h"
+#include "compiler/dialect.h"
 #include "compiler/file_reader.h"
 #include "compiler/source.h"
 
 namespace quorvel::compiler {
 
-// The details in which the compilers of the shipped files differ. Most
-// files were built by the first of the dialects below.
-struct Dialect {
-  Rounding rounding = Rounding::TowardZero;  // of [ ] and < > constants
-  int64_t linearScale = kLinearScale;        // words of one [1]
-  bool returnNewLocal = false;               // "return;" returns a new local (0), not a pushed 0
-  bool operator==(const Dialect&) const = default;
-};
-inline constexpr Dialect kTruncatingDialect{};
-inline constexpr Dialect kRoundingDialect{Rounding::Nearest, kLinearScale, true};
-inline constexpr Dialect kTruncatingSmallUnitDialect{Rounding::TowardZero, kSmallLinearScale, false};
-inline constexpr Dialect kRoundingSmallUnitDialect{Rounding::Nearest, kSmallLinearScale, true};
-
 struct CompileOptions {
   // Folders searched for "#include" files after the including file's own.
   std::vector<std::string> includeDirs;
+  // Macros defined before the source: {"NOHEATCLOUD", "128"} is
+  // "#define NOHEATCLOUD 128".
+  std::vector<std::pair<std::string, std::string>> defines;
   Dialect dialect = kTruncatingDialect;
   // A compilation stops after this many errors.
   size_t maxErrors = 20;

@@ -211,12 +211,17 @@ uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
   return id;
 }
 
-bool Preprocessor::Begin(const std::string& path) {
+bool Preprocessor::Begin(const std::string& path, const std::string& predefined) {
   FileContent content = reader_.Read(path);
   switch (content.status) {
     case FileContent::Status::Ok: {
       const uint32_t id = sources_.Add(path, content.bytes);
       frames_.push_back({std::make_unique<Lexer>(sources_.File(id), id, diags_), conditions_.size()});
+      if (!predefined.empty()) {
+        // Read first, as the top of the include stack.
+        const uint32_t line = sources_.Add("<command line>", predefined);
+        frames_.push_back({std::make_unique<Lexer>(sources_.File(line), line, diags_), conditions_.size()});
+      }
       return true;
     }
     case FileContent::Status::NotFound:

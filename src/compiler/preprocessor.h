@@ -28,8 +28,9 @@ class Preprocessor {
   ~Preprocessor();
 
   // Reads the main file; false, with the reason in the diagnostics, when it
-  // cannot be read.
-  bool Begin(const std::string& path);
+  // cannot be read. `predefined` is read before it, as lines of a file
+  // named "<command line>" ("#define NAME VALUE").
+  bool Begin(const std::string& path, const std::string& predefined = "");
   // The next token after preprocessing; End at the end, or once an input
   // has passed a bound.
   Token Next();
