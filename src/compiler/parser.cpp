@@ -104,7 +104,7 @@ class Parser {
   // One error per statement: the rest of a statement that went wrong says
   // nothing new.
   void Error(SourcePos pos, std::string message) {
-    if (panic_) return;
+    if (panic_ || pp_.Stopped()) return;  // the preprocessor said why the tokens end
     panic_ = true;
     if (cur_.kind == TokenKind::Invalid && pos.line == cur_.pos.line && pos.column == cur_.pos.column) {
       char hex[8];

@@ -44,7 +44,12 @@ class IfExpression {
     if (tokens_.empty()) return Fail(where_, "#if with no expression");
     *value = Binary(0);
     if (failed_) return false;
-    if (i_ < tokens_.size()) return Fail(tokens_[i_].pos, "missing binary operator before " + Quoted(tokens_[i_].text));
+    if (i_ < tokens_.size()) {
+      const Token& t = tokens_[i_];
+      return Fail(t.pos, t.kind == TokenKind::Punct && !t.Is("(")
+                             ? "token " + Quoted(t.text) + " is not valid in #if expressions"
+                             : "missing binary operator before " + Quoted(t.text));
+    }
     return true;
   }
 

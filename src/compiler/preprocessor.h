@@ -19,7 +19,7 @@ namespace quorvel::compiler {
 // Bounds that keep every input finite: deeper or larger inputs are errors.
 inline constexpr size_t kMaxIncludeDepth = 64;
 inline constexpr size_t kMaxIncludes = 4096;
-inline constexpr size_t kMaxExpandedTokens = size_t{1} << 23;
+inline constexpr size_t kMaxExpandedTokens = size_t{1} << 22;
 inline constexpr int kMaxConditionDepth = 256;
 
 class Preprocessor {
@@ -34,6 +34,8 @@ class Preprocessor {
   // The next token after preprocessing; End at the end, or once an input
   // has passed a bound.
   Token Next();
+  // True once an input has passed a bound: the tokens ended early.
+  bool Stopped() const { return fatal_; }
 
  private:
   struct Macro {
