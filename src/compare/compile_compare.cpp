@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "cob/cob_writer.h"
 #include "cob/words.h"
 
 namespace quorvel::compare {
@@ -35,14 +36,14 @@ std::string OpName(int32_t word) {
   return op ? std::string(op->name + 3) : "";
 }
 
-Normalized Normalize(const compiler::CobModule& m, size_t k, std::map<std::string, int64_t>& nameIds) {
-  const int32_t start = m.scriptStarts[k];
+Normalized Normalize(const CobParts& m, size_t k, std::map<std::string, int64_t>& nameIds) {
+  const int32_t start = m.scripts[k].codeIndex;
   // A script runs up to the next start at or after its own among the
   // scripts after it in the table (an empty script shares its start with
   // the next one), or to the end of the code.
   int64_t end = static_cast<int64_t>(m.code.size());
-  for (size_t j = k + 1; j < m.scriptStarts.size(); ++j)
-    if (m.scriptStarts[j] >= start && m.scriptStarts[j] < end) end = m.scriptStarts[j];
+  for (size_t j = k + 1; j < m.scripts.size(); ++j)
+    if (m.scripts[j].codeIndex >= start && m.scripts[j].codeIndex < end) end = m.scripts[j].codeIndex;
   Normalized n;
   for (int64_t i = std::max(0, start); i < end && i < static_cast<int64_t>(m.code.size());) {
     const int32_t word = m.code[static_cast<size_t>(i)];
@@ -56,8 +57,8 @@ Normalized Normalize(const compiler::CobModule& m, size_t k, std::map<std::strin
         n.words.push_back(operand - start);
         n.texts.push_back("@" + std::to_string(operand - start));
       } else if ((word == OP_START_SCRIPT || word == OP_CALL_SCRIPT) && k2 == 0) {
-        const std::string name = operand >= 0 && static_cast<size_t>(operand) < m.scriptNames.size()
-                                     ? m.scriptNames[static_cast<size_t>(operand)]
+        const std::string name = operand >= 0 && static_cast<size_t>(operand) < m.scripts.size()
+                                     ? m.scripts[static_cast<size_t>(operand)].name
                                      : "#" + std::to_string(operand);
         const auto id = nameIds.emplace(Lower(name), static_cast<int64_t>(nameIds.size())).first->second;
         n.words.push_back(kNameBase + id);
@@ -83,42 +84,45 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
                              const std::vector<uint8_t>& shippedBytes) {
   FileComparison f;
   f.base = base;
-  const std::optional<compiler::CobModule> shipped = compiler::ReadCob(shippedBytes);
+  const CobRead read = CobFile::FromBytes(shippedBytes);
+  const std::optional<CobParts> shipped =
+      read.file ? std::optional<CobParts>(PartsOf(*read.file)) : std::optional<CobParts>();
   if (!ours.ok) {
     f.outcome = FileComparison::Outcome::CompileErrors;
     for (const compiler::Diagnostic& d : ours.diagnostics) f.notes.push_back(compiler::FormatDiagnostic(d));
   }
   if (!shipped) {
     f.outcome = FileComparison::Outcome::NoShippedFile;
-    f.notes.push_back("the shipped file is not in the common layout");
+    f.notes.push_back(shippedBytes.empty() ? "no shipped file" : "the shipped file: " + read.refusal.reason);
     return f;
   }
-  f.shippedScripts = shipped->scriptNames.size();
+  f.shippedScripts = shipped->scripts.size();
   if (!ours.ok) return f;
   if (ours.bytes == shippedBytes) {
     f.identicalScripts = f.shippedScripts;
     return f;
   }
 
-  const compiler::CobModule& m = ours.module;
+  const CobParts& m = ours.parts;
   f.outcome = FileComparison::Outcome::ScriptsDiffer;
   std::vector<std::string> oursLower, shippedLower;
-  for (const std::string& n : m.scriptNames) oursLower.push_back(Lower(n));
-  for (const std::string& n : shipped->scriptNames) shippedLower.push_back(Lower(n));
+  for (const CobParts::Script& s : m.scripts) oursLower.push_back(Lower(s.name));
+  for (const CobParts::Script& s : shipped->scripts) shippedLower.push_back(Lower(s.name));
   if (oursLower != shippedLower) {
     f.outcome = FileComparison::Outcome::NamesDiffer;
     std::vector<std::string> missing, extra;
-    for (const std::string& n : shipped->scriptNames)
-      if (std::find(oursLower.begin(), oursLower.end(), Lower(n)) == oursLower.end()) missing.push_back(n);
-    for (const std::string& n : m.scriptNames)
-      if (std::find(shippedLower.begin(), shippedLower.end(), Lower(n)) == shippedLower.end()) extra.push_back(n);
+    for (const CobParts::Script& s : shipped->scripts)
+      if (std::find(oursLower.begin(), oursLower.end(), Lower(s.name)) == oursLower.end()) missing.push_back(s.name);
+    for (const CobParts::Script& s : m.scripts)
+      if (std::find(shippedLower.begin(), shippedLower.end(), Lower(s.name)) == shippedLower.end())
+        extra.push_back(s.name);
     if (!missing.empty()) f.notes.push_back("scripts only in the shipped file: " + Join(missing));
     if (!extra.empty()) f.notes.push_back("scripts only in the source: " + Join(extra));
     if (missing.empty() && extra.empty()) f.notes.push_back("scripts in another order");
   }
-  if (m.pieceNames != shipped->pieceNames) {
+  if (m.pieces != shipped->pieces) {
     f.outcome = FileComparison::Outcome::NamesDiffer;
-    f.notes.push_back("pieces differ: source " + Join(m.pieceNames) + "; shipped " + Join(shipped->pieceNames));
+    f.notes.push_back("pieces differ: source " + Join(m.pieces) + "; shipped " + Join(shipped->pieces));
   }
   if (m.staticVarCount != shipped->staticVarCount) {
     f.outcome = FileComparison::Outcome::NamesDiffer;
@@ -127,7 +131,7 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
   }
 
   std::map<std::string, int64_t> nameIds;
-  for (size_t k = 0; k < shipped->scriptNames.size(); ++k) {
+  for (size_t k = 0; k < shipped->scripts.size(); ++k) {
     const auto it = std::find(oursLower.begin(), oursLower.end(), shippedLower[k]);
     if (it == oursLower.end()) continue;
     const Normalized a = Normalize(m, static_cast<size_t>(it - oursLower.begin()), nameIds);
@@ -137,7 +141,7 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
       continue;
     }
     ScriptDifference d;
-    d.script = shipped->scriptNames[k];
+    d.script = shipped->scripts[k].name;
     while (d.word < a.words.size() && d.word < b.words.size() && a.words[d.word] == b.words[d.word]) ++d.word;
     d.ours = d.word < a.words.size() ? a.words[d.word] : -1;
     d.shipped = d.word < b.words.size() ? b.words[d.word] : -1;

@@ -62,7 +62,7 @@ const std::vector<NamedDialect>& Dialects();
 CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
                                compiler::FileReader& reader, const compiler::CompileOptions& options);
 
-// Compares one compiled module with a shipped file.
+// Compares one compilation with a shipped file.
 FileComparison CompareModule(const std::string& base, const compiler::CompileResult& ours,
                              const std::vector<uint8_t>& shipped);
 

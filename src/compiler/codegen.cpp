@@ -17,17 +17,17 @@ std::string Folded(const std::string& text) {
 
 class CodeGen {
  public:
-  CodeGen(const Program& p, const Dialect& dialect, Diagnostics& diags, CobModule& out)
+  CodeGen(const Program& p, const Dialect& dialect, Diagnostics& diags, CobParts& out)
       : p_(p), dialect_(dialect), diags_(diags), out_(out), code_(out.code) {}
 
   void Run() {
     std::unordered_map<std::string, int32_t> scriptIndex;
     for (const Script& s : p_.scripts) {
-      if (!scriptIndex.emplace(Folded(s.name), static_cast<int32_t>(out_.scriptNames.size())).second) {
+      if (!scriptIndex.emplace(Folded(s.name), static_cast<int32_t>(out_.scripts.size())).second) {
         diags_.Error(s.pos, "redefinition of script '" + s.name + "'");
         continue;
       }
-      out_.scriptNames.push_back(s.name);
+      out_.scripts.push_back({s.name, 0});
     }
     refs_.reserve(p_.scriptRefs.size());
     for (const ScriptRef& r : p_.scriptRefs) {
@@ -35,15 +35,15 @@ class CodeGen {
       if (it == scriptIndex.end()) diags_.Error(r.pos, "call of undefined script '" + r.name + "'");
       refs_.push_back(it == scriptIndex.end() ? 0 : it->second);
     }
-    out_.pieceNames = p_.pieces;
+    out_.pieces = p_.pieces;
     out_.staticVarCount = static_cast<int32_t>(p_.statics.size());
-    std::vector<bool> done(out_.scriptNames.size(), false);
+    std::vector<bool> done(out_.scripts.size(), false);
     for (const Script& s : p_.scripts) {
       const int32_t k = scriptIndex.at(Folded(s.name));
       if (done[static_cast<size_t>(k)]) continue;
       done[static_cast<size_t>(k)] = true;
       const int32_t start = Here();
-      out_.scriptStarts.push_back(start);
+      out_.scripts[static_cast<size_t>(k)].codeIndex = start;
       for (uint32_t i = 0; i < s.argCount; ++i) Emit(OP_CREATE_LOCAL);
       Statement(s.body);
       // The shipped files end a script with a return of 0 unless the code
@@ -241,15 +241,15 @@ class CodeGen {
   const Program& p_;
   Dialect dialect_;
   Diagnostics& diags_;
-  CobModule& out_;
+  CobParts& out_;
   std::vector<int32_t>& code_;
   std::vector<int32_t> refs_;
 };
 
 }  // namespace
 
-CobModule GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags) {
-  CobModule out;
+CobParts GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags) {
+  CobParts out;
   CodeGen gen(program, dialect, diags, out);
   gen.Run();
   return out;

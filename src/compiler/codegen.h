@@ -2,7 +2,7 @@
 // COB file, in the shapes the compilers of the shipped files laid out.
 #pragma once
 
-#include "compiler/cob_module.h"
+#include "cob/cob_file.h"
 #include "compiler/dialect.h"
 #include "compiler/source.h"
 #include "compiler/syntax.h"
@@ -11,6 +11,6 @@ namespace quorvel::compiler {
 
 // Errors (a script defined twice, a call of a script that does not exist)
 // go to `diags`. The dialect's code shapes are followed.
-CobModule GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags);
+CobParts GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags);
 
 }  // namespace quorvel::compiler

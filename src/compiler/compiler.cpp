@@ -16,10 +16,10 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
   if (pp.Begin(path, predefined)) {
     Program program;
     ParseProgram(pp, diags, options.dialect.rounding, options.dialect.linearScale, program);
-    if (!diags.Any()) result.module = GenerateCode(program, options.dialect, diags);
+    if (!diags.Any()) result.parts = GenerateCode(program, options.dialect, diags);
   }
   result.ok = !diags.Any();
-  if (result.ok) result.bytes = WriteCob(result.module);
+  if (result.ok) result.bytes = CobFile::LayOut(result.parts);
   result.diagnostics = diags.Take();
   return result;
 }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/cob_module.h"
+#include "cob/cob_file.h"
 #include "compiler/constants.h"
 #include "compiler/dialect.h"
 #include "compiler/file_reader.h"
@@ -31,8 +31,8 @@ struct CompileOptions {
 };
 
 struct CompileResult {
-  bool ok = false;                      // no error: module and bytes are the file
-  CobModule module;
+  bool ok = false;                      // no error: parts and bytes are the file
+  CobParts parts;
   std::vector<uint8_t> bytes;
   std::vector<Diagnostic> diagnostics;  // in the order found
 };

@@ -27,9 +27,15 @@ void RunShapeTable(const std::vector<ShapeCase>& cases) {
     const compiler::CompileResult r = CompileText(kDeclarations + c.source, options);
     ASSERT_TRUE(r.ok) << testing::PrintToString(Messages(r));
     const AssembledCode want = Assemble(c.listing);
-    EXPECT_EQ(r.module.code, want.words);
-    EXPECT_EQ(r.module.scriptNames, want.scriptNames);
-    EXPECT_EQ(r.module.scriptStarts, want.scriptStarts);
+    EXPECT_EQ(r.parts.code, want.words);
+    std::vector<std::string> names;
+    std::vector<int32_t> starts;
+    for (const CobParts::Script& s : r.parts.scripts) {
+      names.push_back(s.name);
+      starts.push_back(s.codeIndex);
+    }
+    EXPECT_EQ(names, want.scriptNames);
+    EXPECT_EQ(starts, want.scriptStarts);
   }
 }
 
@@ -252,10 +258,13 @@ TEST(CodeShapes, DeclarationsAndTables) {
   const compiler::CompileResult r =
       CompileText("piece Base, turret;\nstatic-var a, b, c;\nCreate() { a = BASE; }\nKilled(severity) {}");
   ASSERT_TRUE(r.ok) << testing::PrintToString(Messages(r));
-  EXPECT_EQ(r.module.pieceNames, (std::vector<std::string>{"Base", "turret"}));
-  EXPECT_EQ(r.module.staticVarCount, 3);
-  EXPECT_EQ(r.module.scriptNames, (std::vector<std::string>{"Create", "Killed"}));
-  EXPECT_EQ(r.bytes, compiler::WriteCob(r.module));
+  EXPECT_EQ(r.parts.pieces, (std::vector<std::string>{"Base", "turret"}));
+  EXPECT_EQ(r.parts.staticVarCount, 3);
+  ASSERT_EQ(r.parts.scripts.size(), 2u);
+  EXPECT_EQ(r.parts.scripts[1].name, "Killed");
+  EXPECT_EQ(r.parts.ident, 4);
+  EXPECT_EQ(r.parts.word5, 0);
+  EXPECT_EQ(r.bytes, CobFile::LayOut(r.parts));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(CompileRobustness, LongRunsTakeNoStack) {
     SCOPED_TRACE(c.name);
     const compiler::CompileResult r = CompileText("static-var s; a() { s = " + c.value + "; }");
     ASSERT_TRUE(r.ok) << testing::PrintToString(Messages(r));
-    EXPECT_EQ(r.module.code.size(), c.valueWords + 5);
+    EXPECT_EQ(r.parts.code.size(), c.valueWords + 5);
   }
 }
 
@@ -52,8 +52,8 @@ TEST(CompileRobustness, ManyScriptsAndStatements) {
     source += "s" + std::to_string(i) + "(a) { s = a + [1.5]; if (s) { move p to x-axis [2] speed [1]; } }\n";
   const compiler::CompileResult r = CompileText(source);
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.module.scriptNames.size(), 5000u);
-  EXPECT_EQ(r.module.code.size(), 5000u * 22);
+  EXPECT_EQ(r.parts.scripts.size(), 5000u);
+  EXPECT_EQ(r.parts.code.size(), 5000u * 22);
 }
 
 TEST(CompileRobustness, RandomBytesGiveErrorsNotCrashes) {
