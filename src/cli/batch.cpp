@@ -241,6 +241,7 @@ class Reporter {
         break;
     }
     if (progress_) err_ << "\r\x1b[K";
+    for (const std::string& message : result.messages) err_ << message << "\n";
     if (!(quiet_ && result.verdict == Verdict::Clean)) err_ << job.shown << ": " << result.status << "\n";
     Progress(done);
   }

@@ -26,9 +26,11 @@ constexpr const char* kUsage =
     "Usage: quorvel-cli [--literal] [-q] [-o FILE.bos] FILE.cob\n"
     "       quorvel-cli [--literal] [-q] [-j N] --out-dir DIR INPUT...\n"
     "       quorvel-cli --info FILE.cob\n"
+    "       quorvel-cli --compile [-I DIR]... [-D NAME[=VALUE]]... [--dialect NAME] [-o FILE.cob] FILE.bos\n"
+    "       quorvel-cli --compile [-I DIR]... [-q] [-j N] --out-dir DIR INPUT...\n"
     "\n"
     "Translates compiled Total Annihilation unit scripts (COB) back into BOS\n"
-    "source text.\n"
+    "source text, and compiles BOS sources into COB files.\n"
     "\n"
     "  FILE.cob       the file to translate; the text goes to standard output,\n"
     "                 each line ended by CR LF, exactly as the window saves it\n"
@@ -43,6 +45,17 @@ constexpr const char* kUsage =
     "  -q, --quiet    print no status line for a file that translated cleanly\n"
     "  --info         print the information panel, the script and piece names,\n"
     "                 the script extents and the sorted branch targets\n"
+    "  --compile      compile BOS sources instead: FILE.bos gives FILE.cob\n"
+    "                 beside it, or the file that -o names; with --out-dir,\n"
+    "                 folders are searched for files ending in .bos; errors\n"
+    "                 are printed as FILE:LINE:COLUMN: error: REASON\n"
+    "  -I DIR         with --compile: search DIR for #include files after the\n"
+    "                 including file's folder; may be given again\n"
+    "  -D NAME[=VALUE]  with --compile: #define NAME VALUE (1 without a value)\n"
+    "                 before the source; may be given again\n"
+    "  --dialect NAME with --compile: the conventions of another compiler of\n"
+    "                 the shipped files: truncating (the default), rounding,\n"
+    "                 truncating-65536, rounding-65536, own-return-test\n"
     "  -h, --help     print this help\n"
     "  --version      print the version\n"
     "\n"
@@ -54,8 +67,9 @@ constexpr const char* kUsage =
     "translated or written, and the error panel's warning when a script's code\n"
     "was not where the file's tables say.\n"
     "\n"
-    "Exit status: 0 every file translated, 1 a file could not be read, was\n"
-    "refused or its text could not be written, 2 bad usage.\n";
+    "Exit status: 0 every file translated (or compiled), 1 a file could not\n"
+    "be read, was refused, did not compile or its output could not be\n"
+    "written, 2 bad usage.\n";
 
 struct Options {
   bool help = false;
@@ -63,6 +77,10 @@ struct Options {
   bool info = false;
   bool literal = false;
   bool quiet = false;
+  bool compile = false;
+  std::vector<std::string> includeDirs;
+  std::vector<std::pair<std::string, std::string>> defines;
+  std::optional<std::string> dialect;
   std::optional<std::string> output;
   std::optional<std::string> outDir;
   int jobs = 0;  // 0: one per core
@@ -110,6 +128,31 @@ std::string SetJobs(Options& o, const std::string& name, const std::string& valu
   return "";
 }
 
+std::string AddIncludeDir(Options& o, const std::string&, const std::string& value) {
+  o.includeDirs.push_back(value);
+  return "";
+}
+
+std::string AddDefine(Options& o, const std::string& name, const std::string& value) {
+  const size_t equals = value.find('=');
+  const std::string macro = value.substr(0, equals);
+  const bool identifier = !macro.empty() && !(macro[0] >= '0' && macro[0] <= '9') &&
+                          macro.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                              std::string::npos;
+  if (!identifier) return "option " + Quoted(name) + " needs NAME or NAME=VALUE, not " + Quoted(value);
+  o.defines.emplace_back(macro, equals == std::string::npos ? "1" : value.substr(equals + 1));
+  return "";
+}
+
+std::string SetDialect(Options& o, const std::string& name, const std::string& value) {
+  if (std::string error = Once(&o.dialect, name, value); !error.empty()) return error;
+  for (const compiler::NamedDialect& d : compiler::KnownDialects())
+    if (d.name == value) return "";
+  std::string known;
+  for (const compiler::NamedDialect& d : compiler::KnownDialects()) known += (known.empty() ? "" : ", ") + std::string(d.name);
+  return "unknown dialect " + Quoted(value) + "; the dialects are " + known;
+}
+
 constexpr KnownOption kOptions[] = {
     {"-h", "--help", false, SetFlag<&Options::help>},
     {nullptr, "--version", false, SetFlag<&Options::version>},
@@ -119,6 +162,10 @@ constexpr KnownOption kOptions[] = {
     {"-o", "--output", true, SetOutput},
     {nullptr, "--out-dir", true, SetOutDir},
     {"-j", "--jobs", true, SetJobs},
+    {nullptr, "--compile", false, SetFlag<&Options::compile>},
+    {"-I", nullptr, true, AddIncludeDir},
+    {"-D", nullptr, true, AddDefine},
+    {nullptr, "--dialect", true, SetDialect},
 };
 
 // Parses the arguments in the manner of getopt_long: "--name=value",
@@ -165,6 +212,13 @@ std::string ParseOptions(int argc, const char* const* argv, Options* options) {
 }
 
 std::string CheckOptions(const Options& o) {
+  if (o.compile) {
+    if (o.info || o.literal) return "--compile takes no --info or --literal";
+    if (o.inputs.empty()) return "no BOS file given";
+  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.dialect) {
+    return "-I, -D and --dialect are for --compile";
+  }
+  const char* kind = o.compile ? "BOS" : "COB";
   if (o.inputs.empty()) return "no COB file given";
   if (o.info) {
     if (o.literal || o.output || o.outDir)
@@ -175,9 +229,10 @@ std::string CheckOptions(const Options& o) {
   if (o.output && o.outDir) return "-o and --out-dir cannot be given together";
   if (o.outDir) return "";
   std::error_code ec;
+  const char* outputs = o.compile ? "COB files" : "texts";
   for (const std::string& input : o.inputs)
-    if (fs::is_directory(input, ec)) return Quoted(input) + " is a folder: give --out-dir DIR for the texts";
-  if (o.inputs.size() > 1) return "several COB files need --out-dir DIR for their texts";
+    if (fs::is_directory(input, ec)) return Quoted(input) + " is a folder: give --out-dir DIR for the " + outputs;
+  if (o.inputs.size() > 1) return std::string("several ") + kind + " files need --out-dir DIR for their " + outputs;
   return "";
 }
 
@@ -248,8 +303,19 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     destination = {Destination::Kind::Folder, *options.outDir};
   } else if (options.output) {
     destination = {Destination::Kind::File, *options.output};
+  } else if (options.compile) {
+    // A COB file is no text for a terminal: it goes beside its source.
+    destination = {Destination::Kind::File, fs::path(options.inputs.front()).replace_extension(".cob").string()};
   }
   const BatchSettings settings{options.jobs, options.quiet, errIsTerminal};
+  if (options.compile) {
+    compiler::CompileOptions compile;
+    compile.includeDirs = options.includeDirs;
+    compile.defines = options.defines;
+    for (const compiler::NamedDialect& d : compiler::KnownDialects())
+      if (options.dialect && d.name == *options.dialect) compile.dialect = d.dialect;
+    return RunBatch(CompileMode(compile), options.inputs, destination, settings, out, err);
+  }
   return RunBatch(TranslationMode(options.literal), options.inputs, destination, settings, out, err);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,10 +43,15 @@ std::string ReadInputFile(const std::string& path, size_t limit, std::vector<uin
   } else if (!S_ISREG(st.st_mode)) {
     error = NotRegular(st.st_mode);
   } else {
-    bytes->resize(limit);
+    // Room for the size the file says and one byte more, to see it end;
+    // more as it grows while read. A limit far above the file's size (a
+    // source may be 64 MB) is never cleared for nothing.
+    const size_t said = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0);
+    bytes->resize(std::min(limit, std::max<size_t>(said, 4095) + 1));
     size_t got = 0;
     while (got < limit) {
-      const ssize_t n = ::read(fd, bytes->data() + got, limit - got);
+      if (got == bytes->size()) bytes->resize(std::min(limit, 2 * bytes->size()));
+      const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
         error = CannotRead(errno);

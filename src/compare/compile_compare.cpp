@@ -152,22 +152,11 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
   return f;
 }
 
-const std::vector<NamedDialect>& Dialects() {
-  static const std::vector<NamedDialect> dialects = {
-      {"truncating", compiler::kTruncatingDialect},
-      {"rounding", compiler::kRoundingDialect},
-      {"truncating-65536", compiler::kTruncatingSmallUnitDialect},
-      {"rounding-65536", compiler::kRoundingSmallUnitDialect},
-      {"own-return-test", compiler::kOwnReturnTestDialect},
-  };
-  return dialects;
-}
-
 CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
                                compiler::FileReader& reader, const compiler::CompileOptions& options) {
   CorpusComparison c;
-  c.filesByDialect.assign(Dialects().size(), 0);
-  c.scriptsByDialect.assign(Dialects().size(), 0);
+  c.filesByDialect.assign(compiler::KnownDialects().size(), 0);
+  c.scriptsByDialect.assign(compiler::KnownDialects().size(), 0);
   std::vector<std::string> sources;
   for (const std::string& name : reader.List(sourceDir))
     if (EndsWithFolded(name, ".bos")) sources.push_back(name);
@@ -186,9 +175,9 @@ CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& 
       shipped.assign(content.bytes.begin(), content.bytes.end());
     }
     FileComparison f;
-    for (size_t d = 0; d < Dialects().size(); ++d) {
+    for (size_t d = 0; d < compiler::KnownDialects().size(); ++d) {
       compiler::CompileOptions o = options;
-      o.dialect = Dialects()[d].dialect;
+      o.dialect = compiler::KnownDialects()[d].dialect;
       FileComparison g = CompareModule(base, compiler::CompileBos(path, reader, o), shipped);
       g.dialect = d;
       if (d == 0 || g.identicalScripts > f.identicalScripts) f = std::move(g);
@@ -212,7 +201,7 @@ void PrintReport(const CorpusComparison& c, std::ostream& out) {
   static const char* const kOutcome[] = {"identical", "scripts differ", "names differ", "compile errors",
                                          "no shipped file"};
   for (const FileComparison& f : c.files) {
-    const std::string dialect = f.dialect == 0 ? "" : std::string(" in the ") + Dialects()[f.dialect].name + " dialect";
+    const std::string dialect = f.dialect == 0 ? "" : " in the " + std::string(compiler::KnownDialects()[f.dialect].name) + " dialect";
     if (f.outcome == FileComparison::Outcome::Identical) {
       if (f.dialect != 0) out << f.base << ": identical" << dialect << "\n";
       continue;
@@ -227,7 +216,7 @@ void PrintReport(const CorpusComparison& c, std::ostream& out) {
   auto byDialect = [](const std::vector<size_t>& counts) {
     std::string text;
     for (size_t d = 0; d < counts.size(); ++d)
-      text += std::string(d == 0 ? " (" : ", ") + std::to_string(counts[d]) + " " + Dialects()[d].name;
+      text += std::string(d == 0 ? " (" : ", ") + std::to_string(counts[d]) + " " + std::string(compiler::KnownDialects()[d].name);
     return text + ")";
   };
   out << "files identical: " << c.identicalFiles << " of " << c.sources << byDialect(c.filesByDialect) << "\n";

@@ -30,7 +30,8 @@ struct FileComparison {
     CompileErrors,   // did not compile
     NoShippedFile,   // nothing to compare with
   } outcome = Outcome::Identical;
-  // The dialect that matched most scripts (the earliest tried when equal).
+  // The dialect that matched most scripts, an index into
+  // compiler::KnownDialects() (the earliest tried when equal).
   size_t dialect = 0;
   size_t shippedScripts = 0;
   size_t identicalScripts = 0;  // shipped scripts whose words ours match
@@ -48,17 +49,11 @@ struct CorpusComparison {
   std::vector<FileComparison> files;
 };
 
-// The dialects tried, in order, with the names the report gives them.
-struct NamedDialect {
-  const char* name;
-  compiler::Dialect dialect;
-};
-const std::vector<NamedDialect>& Dialects();
-
 // Sources are the *.bos files of sourceDir in sorted order; each COB file is
 // found in cobDir by base name, in any letter case. A source that does not
-// give its shipped file in the first dialect is compiled in the others too,
-// and the dialect that matches most scripts is kept.
+// give its shipped file in the first dialect is compiled in the others of
+// compiler::KnownDialects() too, and the dialect that matches most scripts
+// is kept.
 CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
                                compiler::FileReader& reader, const compiler::CompileOptions& options);
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "compiler/constants.h"
 
@@ -25,5 +27,14 @@ inline constexpr Dialect kRoundingDialect{Rounding::Nearest, kLinearScale, true,
 inline constexpr Dialect kTruncatingSmallUnitDialect{Rounding::TowardZero, kSmallLinearScale, false, false};
 inline constexpr Dialect kRoundingSmallUnitDialect{Rounding::Nearest, kSmallLinearScale, true, false};
 inline constexpr Dialect kOwnReturnTestDialect{Rounding::TowardZero, kLinearScale, false, true};
+
+// The dialects by name, in the order the comparison with shipped files tries
+// them: "truncating" (the default), "rounding", "truncating-65536",
+// "rounding-65536", "own-return-test".
+struct NamedDialect {
+  std::string_view name;
+  Dialect dialect;
+};
+const std::vector<NamedDialect>& KnownDialects();
 
 }  // namespace quorvel::compiler

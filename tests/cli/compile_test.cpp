@@ -1,0 +1,176 @@
+// quorvel-cli --compile: where COB files go, how errors are printed, the
+// compiler's options, and usage errors.
+#include <gtest/gtest.h>
+
+#include "cli/cli_files.h"
+#include "compiler/compiler.h"
+
+namespace quorvel::test {
+namespace {
+
+constexpr const char* kUnit =
+    "#include \"defs.h\"\npiece base, turret;\nstatic-var s;\nCreate() { hide turret; s = [0.539978] + LEVEL; }\n";
+
+// What the compiler gives for a source, as the command line should write it.
+std::string Compiled(const std::string& source, const compiler::CompileOptions& options = {}) {
+  compiler::MemoryFileReader reader;
+  reader.Add("unit.bos", source);
+  reader.Add("defs.h", "#define LEVEL 2\n");
+  const compiler::CompileResult r = compiler::CompileBos("unit.bos", reader, options);
+  EXPECT_TRUE(r.ok);
+  return std::string(r.bytes.begin(), r.bytes.end());
+}
+
+TEST(CliCompile, WhereTheFileGoes) {
+  ScratchDir dir;
+  dir.Write("unit.bos", std::string(kUnit));
+  dir.Write("defs.h", std::string("#define LEVEL 2\n"));
+  const std::string want = Compiled(kUnit);
+  InFolder here(dir.path());
+  const struct {
+    std::vector<std::string> args;
+    std::string output;  // "" standard output
+  } cases[] = {
+      {{"--compile", "unit.bos"}, "unit.cob"},
+      {{"--compile", "-o", "named.cob", "unit.bos"}, "named.cob"},
+      {{"--compile", "--output=sub.cob", "unit.bos"}, "sub.cob"},
+      {{"--compile", "-o", "-", "unit.bos"}, ""},
+      {{"unit.bos", "--compile", "--out-dir", "out"}, "out/unit.cob"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliRun r = RunQuorvelCli(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "unit.bos: compiled\n");
+    if (c.output.empty()) {
+      EXPECT_EQ(r.out, want);
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(ReadFile(c.output), want);
+      fs::remove(c.output);
+    }
+  }
+}
+
+TEST(CliCompile, CompilerOptions) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() + "/src");
+  fs::create_directories(dir.path() + "/include");
+  dir.Write("src/unit.bos", std::string(kUnit));
+  dir.Write("include/defs.h", std::string("#define LEVEL 2\n"));
+  InFolder here(dir.path());
+  compiler::CompileOptions rounding;
+  rounding.dialect = compiler::kRoundingDialect;
+  const struct {
+    std::vector<std::string> args;
+    std::string want;
+  } cases[] = {
+      {{"-I", "include"}, Compiled(kUnit)},
+      {{"-Iinclude", "--dialect", "rounding"}, Compiled(kUnit, rounding)},
+      {{"-I", "nothing", "-I", "include", "--dialect=truncating"}, Compiled(kUnit)},
+      // A -D comes before the source: the header's #define replaces it.
+      {{"-I", "include", "-D", "LEVEL=7", "-DOTHER"}, Compiled(kUnit)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args = {"--compile", "-o", "out.cob", "src/unit.bos"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun r = RunQuorvelCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile("out.cob"), c.want);
+  }
+  // A -D that the source needs.
+  dir.Write("d.bos", std::string("static-var s; Go() { s = LEVEL; }"));
+  const CliRun r = RunQuorvelCli({"--compile", "-D", "LEVEL=7", "-o", "d.cob", "d.bos"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile("d.cob"), Compiled("static-var s; Go() { s = 7; }"));
+}
+
+TEST(CliCompile, ErrorsAndExitStatus) {
+  ScratchDir dir;
+  dir.Write("good.bos", std::string("Go() { sleep 1; }"));
+  dir.Write("bad.bos", std::string("Go() {\n  x = 1;\n  sleep 1 sleep 2;\n}\n"));
+  dir.Write("inc.bos", std::string("#include \"missing.h\"\nGo() {}\n"));
+  InFolder here(dir.path());
+  const CliRun bad = RunQuorvelCli({"--compile", "bad.bos"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "bad.bos:2:3: error: use of undeclared variable 'x'\n"
+            "bad.bos:3:11: error: expected ';' after statement\n"
+            "bad.bos: not compiled: 2 errors\n");
+  EXPECT_FALSE(fs::exists("bad.cob"));
+  // In a batch the good files are still written, and -q leaves out only their lines.
+  const CliRun batch = RunQuorvelCli({"--compile", "-q", "-j", "1", "--out-dir", "out", "good.bos", "inc.bos", "nothing.bos"});
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.err,
+            "inc.bos:1:10: error: cannot find include file 'missing.h'\n"
+            "inc.bos: not compiled: 1 error\n"
+            "nothing.bos: cannot read: No such file or directory\n");
+  EXPECT_TRUE(fs::exists("out/good.cob"));
+  EXPECT_FALSE(fs::exists("out/inc.cob"));
+}
+
+TEST(CliCompile, FoldersAreMirrored) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() + "/mod/units");
+  dir.Write("mod/a.bos", std::string("A() {}"));
+  dir.Write("mod/units/B.BOS", std::string("B() {}"));
+  dir.Write("mod/units/notes.txt", std::string("not a source"));
+  InFolder here(dir.path());
+  const CliRun r = RunQuorvelCli({"--compile", "-j", "1", "--out-dir", "out", "mod"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "mod/a.bos: compiled\nmod/units/B.BOS: compiled\n");
+  EXPECT_EQ(ReadFile("out/a.cob"), Compiled("A() {}"));
+  EXPECT_EQ(ReadFile("out/units/B.cob"), Compiled("B() {}"));
+}
+
+TEST(CliCompile, UsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"--compile"}, "no BOS file given"},
+      {{"--compile", "--info", "a.bos"}, "--compile takes no --info or --literal"},
+      {{"--compile", "--literal", "a.bos"}, "--compile takes no --info or --literal"},
+      {{"-I", "inc", "a.cob"}, "-I, -D and --dialect are for --compile"},
+      {{"-D", "X", "a.cob"}, "-I, -D and --dialect are for --compile"},
+      {{"--dialect", "rounding", "a.cob"}, "-I, -D and --dialect are for --compile"},
+      {{"--compile", "--dialect", "exact", "a.bos"},
+       "unknown dialect 'exact'; the dialects are truncating, rounding, truncating-65536, rounding-65536, "
+       "own-return-test"},
+      {{"--compile", "--dialect", "rounding", "--dialect", "rounding", "a.bos"}, "option '--dialect' is given twice"},
+      {{"--compile", "-D", "9X=1", "a.bos"}, "option '-D' needs NAME or NAME=VALUE, not '9X=1'"},
+      {{"--compile", "-D", "=1", "a.bos"}, "option '-D' needs NAME or NAME=VALUE, not '=1'"},
+      {{"--compile", "-I"}, "option '-I' needs a value"},
+      {{"--compile", "a.bos", "b.bos"}, "several BOS files need --out-dir DIR for their COB files"},
+      {{"--compile", "/"}, "'/' is a folder: give --out-dir DIR for the COB files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliRun r = RunQuorvelCli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "quorvel-cli: " + c.reason + "\ntry quorvel-cli --help\n");
+  }
+}
+
+TEST(CliCompile, CorpusInOneRun) {
+  const std::string corpus = QUORVEL_CORPUS_DIR;
+  if (!fs::is_directory(corpus + "/ba-src")) GTEST_SKIP() << "no corpus at " << corpus;
+  ScratchDir dir;
+  const CliRun r = RunQuorvelCli({"--compile", "-q", "-D", "NOHEATCLOUD=128", "--out-dir", dir.path(), corpus + "/ba-src"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  size_t files = 0, same = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    ++files;
+    const std::string shipped = corpus + "/ba/" + entry.path().filename().string();
+    if (fs::exists(shipped) && ReadFile(entry.path().string()) == ReadFile(shipped)) ++same;
+  }
+  EXPECT_EQ(files, 324u);
+  // In the default dialect; docs/compiler.md gives the others.
+  EXPECT_EQ(same, 211u);
+}
+
+}  // namespace
+}  // namespace quorvel::test
