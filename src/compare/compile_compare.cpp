@@ -55,11 +55,11 @@ Normalized Normalize(const CobParts& m, size_t k, std::map<std::string, int64_t>
       const int32_t operand = m.code[static_cast<size_t>(i)];
       if ((word == OP_JUMP || word == OP_JUMP_IF_FALSE) && k2 == 0) {
         n.words.push_back(operand - start);
-        n.texts.push_back("@" + std::to_string(operand - start));
+        n.texts.push_back(std::string("@").append(std::to_string(operand - start)));
       } else if ((word == OP_START_SCRIPT || word == OP_CALL_SCRIPT) && k2 == 0) {
         const std::string name = operand >= 0 && static_cast<size_t>(operand) < m.scripts.size()
                                      ? m.scripts[static_cast<size_t>(operand)].name
-                                     : "#" + std::to_string(operand);
+                                     : std::string("#").append(std::to_string(operand));
         const auto id = nameIds.emplace(Lower(name), static_cast<int64_t>(nameIds.size())).first->second;
         n.words.push_back(kNameBase + id);
         n.texts.push_back(name);

@@ -65,7 +65,7 @@ std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding) {
     if (static_cast<int>(digits.size()) <= d) digits.insert(0, static_cast<size_t>(d) + 1 - digits.size(), '0');
     std::string text = word < 0 ? "-" : "";
     text += digits.substr(0, digits.size() - static_cast<size_t>(d));
-    if (d > 0) text += "." + digits.substr(digits.size() - static_cast<size_t>(d));
+    if (d > 0) text.append(".").append(digits, digits.size() - static_cast<size_t>(d));
     return text;
   }
   return std::to_string(word);  // no scale reaches this: 1 / scale > 10^-18

@@ -75,6 +75,7 @@ Token Lexer::Next() {
 // The end of the longest hyphenated keyword that starts at the identifier
 // ending at identEnd, or identEnd when none does.
 size_t Lexer::HyphenatedEnd(size_t identEnd) const {
+  if (At(identEnd) != '-') return identEnd;
   size_t best = identEnd;
   size_t end = identEnd;
   std::string lower;

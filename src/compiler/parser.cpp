@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cob/words.h"
 #include "compiler/constants.h"
@@ -11,13 +12,42 @@ namespace quorvel::compiler {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = FoldLower(c);
-  return out;
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  out.append(text);
+  return out += "'";
 }
+
+// An identifier in lower case (a-z folded), without allocating for names of
+// up to 64 bytes: every name the parser meets is folded once.
+class Folded {
+ public:
+  explicit Folded(std::string_view text) : size_(text.size()) {
+    char* out = small_;
+    if (size_ > sizeof small_) {
+      large_.resize(size_);
+      out = large_.data();
+    }
+    for (size_t i = 0; i < size_; ++i) out[i] = FoldLower(text[i]);
+  }
+  Folded(const Folded&) = delete;
+  Folded& operator=(const Folded&) = delete;
+  std::string_view view() const { return {size_ > sizeof small_ ? large_.data() : small_, size_}; }
+  operator std::string_view() const { return view(); }
+  bool operator==(std::string_view other) const { return view() == other; }
+
+ private:
+  size_t size_;
+  char small_[64];
+  std::string large_;
+};
+
+// Name tables looked up by a folded view.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameIndex = std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>;
 
 // Words that begin statements or expressions and so name nothing else.
 constexpr std::string_view kReserved[] = {
@@ -28,7 +58,8 @@ constexpr std::string_view kReserved[] = {
 };
 
 bool IsReserved(std::string_view folded) {
-  return std::find(std::begin(kReserved), std::end(kReserved), folded) != std::end(kReserved);
+  static const std::unordered_set<std::string_view> reserved(std::begin(kReserved), std::end(kReserved));
+  return reserved.count(folded) != 0;
 }
 
 struct BinaryOp {
@@ -168,7 +199,7 @@ class Parser {
 
   // --- declarations -------------------------------------------------------
 
-  void NameList(std::vector<std::string>& names, std::unordered_map<std::string, int32_t>& index, const char* what) {
+  void NameList(std::vector<std::string>& names, NameIndex& index, const char* what) {
     Advance();
     for (;;) {
       if (cur_.kind != TokenKind::Identifier || IsReserved(Folded(cur_.text))) {
@@ -176,11 +207,11 @@ class Parser {
         SkipTopLevel();
         return;
       }
-      const std::string folded = Folded(cur_.text);
+      const Folded folded(cur_.text);
       if (index.count(folded)) {
         Error(cur_.pos, std::string("redefinition of ") + what + " " + Quoted(cur_.text));
       } else {
-        index.emplace(folded, static_cast<int32_t>(names.size()));
+        index.emplace(std::string(folded.view()), static_cast<int32_t>(names.size()));
         names.emplace_back(cur_.text);
       }
       Advance();
@@ -238,12 +269,12 @@ class Parser {
       Error(cur_.pos, "expected a variable name");
       return false;
     }
-    const std::string folded = Folded(cur_.text);
+    const Folded folded(cur_.text);
     if (std::find(locals_.begin(), locals_.end(), folded) != locals_.end()) {
       Error(cur_.pos, "redefinition of local variable " + Quoted(cur_.text));
       return false;
     }
-    locals_.push_back(folded);
+    locals_.emplace_back(folded.view());
     Advance();
     return true;
   }
@@ -306,12 +337,12 @@ class Parser {
       SkipStatement();
       return Add(s);
     }
-    const std::string word = Folded(cur_.text);
+    const Folded word(cur_.text);
     bool ok = true;
     if (word == "if" || word == "while") {
       Advance();
       s.kind = word == "if" ? StmtKind::If : StmtKind::While;
-      ok = Expect("(", ("'(' after '" + word + "'").c_str()) && Value(&s.value) &&
+      ok = Expect("(", word == "if" ? "'(' after 'if'" : "'(' after 'while'") && Value(&s.value) &&
            Expect(")", "')' after the condition");
       if (!ok) {
         SkipStatement();
@@ -424,7 +455,7 @@ class Parser {
   // The variable an assignment or an increment stores into.
   bool Target(Stmt* s) {
     const Token name = cur_;
-    const std::string folded = Folded(name.text);
+    const Folded folded(name.text);
     if (name.kind != TokenKind::Identifier) {
       Error(name.pos, "expected a variable name");
       return false;
@@ -466,7 +497,7 @@ class Parser {
     s->value = Add(sum);
   }
 
-  static int32_t PieceCommandOpcode(const std::string& word) {
+  static int32_t PieceCommandOpcode(std::string_view word) {
     if (word == "show") return OP_SHOW;
     if (word == "hide") return OP_HIDE;
     if (word == "cache") return OP_CACHE;
@@ -479,7 +510,7 @@ class Parser {
   bool Assignment(Stmt* s) {
     s->kind = StmtKind::Assign;
     const Token name = cur_;
-    const std::string folded = Folded(name.text);
+    const Folded folded(name.text);
     const bool known = std::find(locals_.begin(), locals_.end(), folded) != locals_.end() || staticIndex_.count(folded);
     if (!known) {
       const Token& next = Peek();
@@ -560,9 +591,12 @@ class Parser {
   }
 
   const BinaryOp* CurrentBinaryOp() const {
-    for (const BinaryOp& op : kBinaryOps) {
-      if (cur_.kind == TokenKind::Punct && cur_.text == op.punct) return &op;
-      if (!op.word.empty() && IsWord(op.word)) return &op;
+    if (cur_.kind == TokenKind::Punct) {
+      for (const BinaryOp& op : kBinaryOps)
+        if (cur_.text == op.punct) return &op;
+    } else if (cur_.kind == TokenKind::Identifier && cur_.text.size() <= 3) {
+      for (const BinaryOp& op : kBinaryOps)
+        if (!op.word.empty() && EqualsFolded(cur_.text, op.word)) return &op;
     }
     return nullptr;
   }
@@ -694,7 +728,7 @@ class Parser {
       Error(t.pos, "expected an expression");
       return kNoNode;
     }
-    const std::string word = Folded(t.text);
+    const Folded word(t.text);
     if (word == "true" || word == "false") {
       Advance();
       return Constant(word == "true" ? 1 : 0, t.pos);
@@ -854,7 +888,7 @@ class Parser {
   bool stop_ = false;
   int depth_ = 0;
   std::vector<std::string> locals_;
-  std::unordered_map<std::string, int32_t> pieceIndex_, staticIndex_;
+  NameIndex pieceIndex_, staticIndex_;
 };
 
 }  // namespace

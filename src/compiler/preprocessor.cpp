@@ -8,7 +8,11 @@ namespace {
 
 bool IsIdent(const Token& t, std::string_view word) { return t.kind == TokenKind::Identifier && t.text == word; }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  out.append(text);
+  return out += "'";
+}
 
 // Integer of a #if operand: decimal or 0x-hexadecimal, with C's integer
 // suffixes left out.

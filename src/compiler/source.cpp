@@ -1,41 +1,44 @@
 #include "compiler/source.h"
 
+#include <algorithm>
+
 namespace quorvel::compiler {
 
 uint32_t SourceSet::Add(std::string path, std::string_view bytes) {
   SourceFile file;
   file.path = std::move(path);
   file.text.reserve(bytes.size() + 1);
-  uint32_t line = 1, column = 1;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\\') {
-      // A backslash right before a line end joins the lines.
-      size_t after = i + 1;
-      if (after < bytes.size() && bytes[after] == '\r') ++after;
-      if (after < bytes.size() && bytes[after] == '\n') ++after;
-      if (after > i + 1) {
-        i = after - 1;
-        ++line;
-        column = 1;
-        file.splices.push_back({file.text.size(), line, column});
-        continue;
-      }
-    }
-    if (c == '\r') {
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  // Runs without a CR or a backslash are copied whole; lines are counted
+  // only to place what follows a joined line.
+  uint32_t line = 1;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t special = i;
+    while (special < bytes.size() && bytes[special] != '\r' && bytes[special] != '\\') ++special;
+    const std::string_view run = bytes.substr(i, special - i);
+    file.text.append(run);
+    line += static_cast<uint32_t>(std::count(run.begin(), run.end(), '\n'));
+    i = special;
+    if (i == bytes.size()) break;
+    if (bytes[i] == '\r') {
+      // CR LF and a lone CR end a line as LF does.
       file.text.push_back('\n');
       ++line;
-      column = 1;
+      i += (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
       continue;
     }
-    file.text.push_back(c);
-    if (c == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
+    // A backslash right before a line end joins the lines.
+    size_t after = i + 1;
+    if (after < bytes.size() && bytes[after] == '\r') ++after;
+    if (after < bytes.size() && bytes[after] == '\n') ++after;
+    if (after == i + 1) {
+      file.text.push_back('\\');
+      ++i;
+      continue;
     }
+    ++line;
+    file.splices.push_back({file.text.size(), line, 1});
+    i = after;
   }
   const uint32_t id = static_cast<uint32_t>(files_.size());
   byPath_.emplace(file.path, id);
@@ -57,7 +60,7 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   std::string out;
   if (!d.file.empty()) {
     out += d.file;
-    if (d.line > 0) out += ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
+    if (d.line > 0) out.append(":").append(std::to_string(d.line)).append(":").append(std::to_string(d.column));
     out += ": ";
   }
   return out + "error: " + d.message;
