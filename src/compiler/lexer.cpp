@@ -1,6 +1,8 @@
 #include "compiler/lexer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace quorvel::compiler {
@@ -13,9 +15,22 @@ constexpr std::string_view kHyphenated[] = {
     "play-sound",   "x-axis",        "y-axis",      "z-axis",
 };
 
-bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Classes of bytes, one table lookup each.
+enum : uint8_t { kLetter = 1, kDigit = 2, kBlank = 4 };
+constexpr auto kClasses = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<size_t>(c)] = kLetter;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = kLetter;
+  table['_'] = kLetter;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = kDigit;
+  for (const char c : {' ', '\t', '\v', '\f'}) table[static_cast<unsigned char>(c)] = kBlank;
+  return table;
+}();
+uint8_t ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+bool IsIdentStart(char c) { return ClassOf(c) == kLetter; }
+bool IsBlank(char c) { return ClassOf(c) == kBlank; }
+bool IsIdentChar(char c) { return (ClassOf(c) & (kLetter | kDigit)) != 0; }
+bool IsDigit(char c) { return ClassOf(c) == kDigit; }
 
 }  // namespace
 
@@ -34,25 +49,40 @@ bool IsHyphenatedKeyword(std::string_view lowerText) {
 
 Lexer::Lexer(const SourceFile& file, uint32_t fileId, Diagnostics& diags)
     : text_(file.text), splices_(file.splices), fileId_(fileId), diags_(diags) {
-  while (nextSplice_ < splices_.size() && splices_[nextSplice_].offset == 0) {
-    line_ = splices_[nextSplice_].line;
-    column_ = splices_[nextSplice_].column;
-    ++nextSplice_;
+  MoveTo(0);  // a file that begins with a joined line
+}
+
+void Lexer::Skip(size_t n) {
+  i_ += n;
+  column_ += static_cast<uint32_t>(n);
+  if (nextSplice_ < splices_.size() && splices_[nextSplice_].offset <= i_) {
+    // A joined line inside the run: take the places from where it joins.
+    i_ -= n;
+    column_ -= static_cast<uint32_t>(n);
+    MoveTo(i_ + n);
   }
 }
 
-void Lexer::Advance() {
-  if (text_[i_] == '\n') {
-    ++line_;
-    column_ = 1;
-  } else {
-    ++column_;
-  }
-  ++i_;
-  while (nextSplice_ < splices_.size() && splices_[nextSplice_].offset == i_) {
-    line_ = splices_[nextSplice_].line;
-    column_ = splices_[nextSplice_].column;
-    ++nextSplice_;
+void Lexer::MoveTo(size_t to) {
+  for (;;) {
+    // A joined line's next byte has the place the splice recorded.
+    while (nextSplice_ < splices_.size() && splices_[nextSplice_].offset <= i_) {
+      line_ = splices_[nextSplice_].line;
+      column_ = splices_[nextSplice_].column;
+      ++nextSplice_;
+    }
+    if (i_ >= to) return;
+    const size_t stop = nextSplice_ < splices_.size() ? std::min(to, splices_[nextSplice_].offset) : to;
+    const char* p = text_.data() + i_;
+    const char* const end = text_.data() + stop;
+    const char* lastLineEnd = nullptr;
+    while (const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+      lastLineEnd = static_cast<const char*>(found);
+      ++line_;
+      p = lastLineEnd + 1;
+    }
+    column_ = lastLineEnd != nullptr ? static_cast<uint32_t>(end - lastLineEnd) : column_ + static_cast<uint32_t>(stop - i_);
+    i_ = stop;
   }
 }
 
@@ -76,21 +106,31 @@ Token Lexer::Next() {
 // ending at identEnd, or identEnd when none does.
 size_t Lexer::HyphenatedEnd(size_t identEnd) const {
   if (At(identEnd) != '-') return identEnd;
+  // The words folded into a small buffer: no hyphenated keyword is longer.
+  char lower[24];
+  size_t length = 0;
+  for (size_t k = i_; k < identEnd; ++k) {
+    if (length == sizeof lower) return identEnd;
+    lower[length++] = FoldLower(text_[k]);
+  }
   size_t best = identEnd;
   size_t end = identEnd;
-  std::string lower;
-  for (size_t k = i_; k < identEnd; ++k) lower.push_back(FoldLower(text_[k]));
   while (At(end) == '-' && IsIdentStart(At(end + 1))) {
     size_t next = end + 1;
-    std::string candidate = lower + "-";
-    while (IsIdentChar(At(next))) candidate.push_back(FoldLower(text_[next++]));
-    const bool prefix = std::any_of(std::begin(kHyphenated), std::end(kHyphenated), [&](std::string_view k) {
-      return k.size() >= candidate.size() && k.substr(0, candidate.size()) == candidate;
-    });
+    size_t candidate = length;
+    if (candidate == sizeof lower) break;
+    lower[candidate++] = '-';
+    while (IsIdentChar(At(next))) {
+      if (candidate == sizeof lower) return best;
+      lower[candidate++] = FoldLower(text_[next++]);
+    }
+    const std::string_view word(lower, candidate);
+    const bool prefix = std::any_of(std::begin(kHyphenated), std::end(kHyphenated),
+                                    [&](std::string_view k) { return k.substr(0, word.size()) == word; });
     if (!prefix) break;
-    lower = std::move(candidate);
+    length = candidate;
     end = next;
-    if (IsHyphenatedKeyword(lower)) best = end;
+    if (IsHyphenatedKeyword(word)) best = end;
   }
   return best;
 }
@@ -108,23 +148,27 @@ Token Lexer::Scan() {
     if (c == '\n') {
       atLineStart_ = true;
       t.spaceBefore = false;
-      Advance();
-    } else if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+      ++i_;
+      ++line_;
+      column_ = 1;
+      Skip(0);
+    } else if (IsBlank(c)) {
+      size_t end = i_ + 1;
+      while (end < text_.size() && IsBlank(text_[end])) ++end;
       t.spaceBefore = true;
-      Advance();
+      Skip(end - i_);
     } else if (c == '/' && At(i_ + 1) == '/') {
-      while (!AtEnd(i_) && text_[i_] != '\n') Advance();
+      const size_t end = text_.find('\n', i_);
+      Skip((end == std::string_view::npos ? text_.size() : end) - i_);
       t.spaceBefore = true;
     } else if (c == '/' && At(i_ + 1) == '*') {
       const SourcePos start{fileId_, line_, column_};
-      Advance();
-      Advance();
-      while (!AtEnd(i_) && !(text_[i_] == '*' && At(i_ + 1) == '/')) Advance();
-      if (AtEnd(i_)) {
+      const size_t end = text_.find("*/", i_ + 2);
+      if (end == std::string_view::npos) {
         diags_.Error(start, "unterminated comment");
+        MoveTo(text_.size());
       } else {
-        Advance();
-        Advance();
+        MoveTo(end + 2);
       }
       t.spaceBefore = true;
     } else {
@@ -137,20 +181,18 @@ Token Lexer::Scan() {
   t.pos = {fileId_, line_, column_};
   const size_t start = i_;
   const char c = text_[i_];
+  size_t end = i_ + 1;
   if (IsIdentStart(c)) {
-    size_t end = i_;
     while (IsIdentChar(At(end))) ++end;
     end = HyphenatedEnd(end);
-    while (i_ < end) Advance();
     t.kind = TokenKind::Identifier;
   } else if (IsDigit(c) || (c == '.' && IsDigit(At(i_ + 1)))) {
-    while (!AtEnd(i_) && (IsIdentChar(text_[i_]) || text_[i_] == '.')) Advance();
+    while (end < text_.size() && (IsIdentChar(text_[end]) || text_[end] == '.')) ++end;
     t.kind = TokenKind::Number;
   } else if (c == '"') {
-    Advance();
-    while (!AtEnd(i_) && text_[i_] != '"' && text_[i_] != '\n') Advance();
-    if (At(i_) == '"') {
-      Advance();
+    while (end < text_.size() && text_[end] != '"' && text_[end] != '\n') ++end;
+    if (At(end) == '"') {
+      ++end;
     } else {
       diags_.Error(t.pos, "missing terminating '\"' character");
     }
@@ -159,15 +201,10 @@ Token Lexer::Scan() {
     static constexpr std::string_view kTwo[] = {"&&", "||", "^^", "==", "!=", "<=", ">=", "##", "++", "--"};
     static constexpr std::string_view kOne = "()[]{},;=+-*/%&|^!~<>#.:?";
     const std::string_view two = text_.substr(i_, 2);
-    if (std::find(std::begin(kTwo), std::end(kTwo), two) != std::end(kTwo)) {
-      Advance();
-      Advance();
-      t.kind = TokenKind::Punct;
-    } else {
-      Advance();
-      t.kind = kOne.find(c) != std::string_view::npos ? TokenKind::Punct : TokenKind::Invalid;
-    }
+    if (std::find(std::begin(kTwo), std::end(kTwo), two) != std::end(kTwo)) ++end;
+    t.kind = kOne.find(c) != std::string_view::npos ? TokenKind::Punct : TokenKind::Invalid;
   }
+  Skip(end - i_);  // no token holds a line end
   t.text = text_.substr(start, i_ - start);
   return t;
 }

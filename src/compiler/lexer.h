@@ -42,7 +42,10 @@ class Lexer {
 
  private:
   Token Scan();
-  void Advance();
+  // Moves to byte `to`, keeping the line and column; Skip moves over n
+  // bytes that hold no line end.
+  void MoveTo(size_t to);
+  void Skip(size_t n);
   char At(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
   bool AtEnd(size_t i) const { return i >= text_.size(); }
   size_t HyphenatedEnd(size_t identEnd) const;

@@ -189,12 +189,9 @@ void Preprocessor::Fatal(SourcePos pos, std::string message) {
   fatal_ = true;
 }
 
-uint32_t Preprocessor::MacroId(std::string_view name) {
-  const auto it = macroIds_.find(name);
-  if (it != macroIds_.end()) return it->second;
-  const uint32_t id = static_cast<uint32_t>(macroIds_.size());
-  macroIds_.emplace(name, id);
-  return id;
+bool Preprocessor::Defined(std::string_view name) const {
+  const auto it = names_.find(name);
+  return it != names_.end() && it->second.definition >= 0;
 }
 
 bool Preprocessor::Hidden(uint32_t hide, uint32_t macro) const {
@@ -292,17 +289,18 @@ Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {
       t = source.Get();
     }
     if (t.kind != TokenKind::Identifier) return t;
-    const auto it = macros_.find(t.text);
-    if (it == macros_.end()) return t;
+    const auto it = names_.find(t.text);
+    if (it == names_.end() || it->second.definition < 0) return t;
     // Held by value: reading a call's arguments may meet a #define that
     // replaces this macro.
-    const std::shared_ptr<const Macro> macro = it->second;
-    if (Hidden(t.hide, macro->id)) return t;
-    if (!ExpandMacro(t, *macro, pending, source)) return t;
+    const uint32_t id = it->second.id;
+    const Macro macro = definitions_[static_cast<size_t>(it->second.definition)];
+    if (Hidden(t.hide, id)) return t;
+    if (!ExpandMacro(t, id, macro, pending, source)) return t;
   }
 }
 
-bool Preprocessor::ExpandMacro(const Token& name, const Macro& macro, std::vector<Token>& pending,
+bool Preprocessor::ExpandMacro(const Token& name, uint32_t id, const Macro& macro, std::vector<Token>& pending,
                                TokenSource& source) {
   auto take = [&]() {
     if (pending.empty()) return source.Get();
@@ -343,23 +341,25 @@ bool Preprocessor::ExpandMacro(const Token& name, const Macro& macro, std::vecto
       }
     }
     args.push_back(std::move(current));
-    if (macro.params.empty() && args.size() == 1 && args[0].empty()) args.clear();
-    if (args.size() != macro.params.size()) {
-      diags_.Error(name.pos, "macro " + Quoted(name.text) + " takes " + std::to_string(macro.params.size()) +
-                                 " argument" + (macro.params.size() == 1 ? "" : "s") + ", not " +
+    if (macro.paramCount == 0 && args.size() == 1 && args[0].empty()) args.clear();
+    if (args.size() != macro.paramCount) {
+      diags_.Error(name.pos, "macro " + Quoted(name.text) + " takes " + std::to_string(macro.paramCount) +
+                                 " argument" + (macro.paramCount == 1 ? "" : "s") + ", not " +
                                  std::to_string(args.size()));
       return true;
     }
   }
 
-  const uint32_t hide = HideWith(name.hide, macro.id);
+  const uint32_t hide = HideWith(name.hide, id);
+  const auto params = params_.begin() + macro.firstParam;
   std::vector<Token> out;
-  out.reserve(macro.body.size());
-  for (const Token& b : macro.body) {
-    if (b.kind == TokenKind::Identifier) {
-      const auto param = std::find(macro.params.begin(), macro.params.end(), b.text);
-      if (param != macro.params.end()) {
-        const std::vector<Token>& arg = args[static_cast<size_t>(param - macro.params.begin())];
+  out.reserve(macro.bodyCount);
+  for (uint32_t k = 0; k < macro.bodyCount; ++k) {
+    const Token& b = bodies_[macro.firstBody + k];
+    if (b.kind == TokenKind::Identifier && macro.paramCount > 0) {
+      const auto param = std::find(params, params + macro.paramCount, b.text);
+      if (param != params + macro.paramCount) {
+        const std::vector<Token>& arg = args[static_cast<size_t>(param - params)];
         out.insert(out.end(), arg.begin(), arg.end());
         continue;
       }
@@ -379,18 +379,18 @@ bool Preprocessor::ExpandMacro(const Token& name, const Macro& macro, std::vecto
   return true;
 }
 
-std::vector<Token> Preprocessor::RestOfLine() {
-  std::vector<Token> line;
+const std::vector<Token>& Preprocessor::RestOfLine() {
+  line_.clear();
   Lexer& lexer = *frames_.back().lexer;
-  while (!lexer.Peek().lineStart) line.push_back(lexer.Next());
-  return line;
+  while (!lexer.Peek().lineStart) line_.push_back(lexer.Next());
+  return line_;
 }
 
 void Preprocessor::Directive(const Token& hash) {
   Lexer& lexer = *frames_.back().lexer;
   if (lexer.Peek().lineStart) return;  // "#" alone
   const Token name = lexer.Next();
-  const std::vector<Token> line = RestOfLine();
+  const std::vector<Token>& line = RestOfLine();
   const std::string_view d = name.kind == TokenKind::Identifier ? name.text : std::string_view();
 
   if (d == "if" || d == "ifdef" || d == "ifndef") {
@@ -408,7 +408,7 @@ void Preprocessor::Directive(const Token& hash) {
     } else if (line.empty() || line[0].kind != TokenKind::Identifier) {
       diags_.Error(name.pos, "no macro name given in #" + std::string(d) + " directive");
     } else {
-      value = (macros_.count(line[0].text) > 0) == (d == "ifdef");
+      value = Defined(line[0].text) == (d == "ifdef");
     }
     conditions_.push_back({value, value, false, hash.pos});
     return;
@@ -449,7 +449,7 @@ void Preprocessor::Directive(const Token& hash) {
     if (line.empty() || line[0].kind != TokenKind::Identifier)
       diags_.Error(name.pos, "no macro name given in #undef directive");
     else
-      macros_.erase(line[0].text);
+      if (const auto it = names_.find(line[0].text); it != names_.end()) it->second.definition = -1;
   } else if (d == "include") {
     Include(line, name);
   } else if (d == "error") {
@@ -468,21 +468,22 @@ void Preprocessor::Define(const std::vector<Token>& line, const Token& directive
     diags_.Error(line.empty() ? directive.pos : line[0].pos, "macro names must be identifiers");
     return;
   }
-  auto macro = std::make_shared<Macro>();
-  macro->id = MacroId(line[0].text);
+  Macro macro;
+  macro.firstParam = static_cast<uint32_t>(params_.size());
   size_t i = 1;
   if (line.size() > 1 && line[1].Is("(") && !line[1].spaceBefore) {
-    macro->functionLike = true;
+    macro.functionLike = true;
     i = 2;
     if (i < line.size() && line[i].Is(")")) {
       ++i;
     } else {
       for (;;) {
         if (i >= line.size() || line[i].kind != TokenKind::Identifier) {
+          params_.resize(macro.firstParam);
           diags_.Error(i < line.size() ? line[i].pos : line.back().pos, "expected parameter name in macro");
           return;
         }
-        macro->params.push_back(line[i++].text);
+        params_.push_back(line[i++].text);
         if (i < line.size() && line[i].Is(",")) {
           ++i;
           continue;
@@ -491,13 +492,19 @@ void Preprocessor::Define(const std::vector<Token>& line, const Token& directive
           ++i;
           break;
         }
+        params_.resize(macro.firstParam);
         diags_.Error(i < line.size() ? line[i].pos : line.back().pos, "expected ',' or ')' in macro parameters");
         return;
       }
     }
   }
-  macro->body.assign(line.begin() + static_cast<std::ptrdiff_t>(i), line.end());
-  macros_[line[0].text] = std::move(macro);
+  macro.paramCount = static_cast<uint32_t>(params_.size()) - macro.firstParam;
+  macro.firstBody = static_cast<uint32_t>(bodies_.size());
+  macro.bodyCount = static_cast<uint32_t>(line.size() - i);
+  bodies_.insert(bodies_.end(), line.begin() + static_cast<std::ptrdiff_t>(i), line.end());
+  const auto [name, added] = names_.try_emplace(line[0].text, MacroName{static_cast<uint32_t>(names_.size()), -1});
+  name->second.definition = static_cast<int32_t>(definitions_.size());
+  definitions_.push_back(macro);
 }
 
 bool Preprocessor::Evaluate(const std::vector<Token>& line, const Token& directive) {
@@ -518,7 +525,7 @@ bool Preprocessor::Evaluate(const std::vector<Token>& line, const Token& directi
       diags_.Error(line[i].pos, "operator 'defined' requires an identifier");
       return false;
     }
-    value.text = macros_.count(line[at].text) ? kOne : kZero;
+    value.text = Defined(line[at].text) ? kOne : kZero;
     if (paren) {
       if (at + 1 >= line.size() || !line[at + 1].Is(")")) {
         diags_.Error(line[at].pos, "missing ')' after 'defined'");

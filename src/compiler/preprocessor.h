@@ -38,11 +38,24 @@ class Preprocessor {
   bool Stopped() const { return fatal_; }
 
  private:
+  // A definition; its parameters and body lie in params_ and bodies_.
   struct Macro {
-    uint32_t id = 0;
     bool functionLike = false;
-    std::vector<std::string_view> params;
-    std::vector<Token> body;
+    uint32_t firstParam = 0, paramCount = 0;
+    uint32_t firstBody = 0, bodyCount = 0;
+  };
+  // A name that is or was a macro: the number hide sets know it by, and its
+  // definition (-1 once undefined).
+  struct MacroName {
+    uint32_t id = 0;
+    int32_t definition = -1;
+  };
+  struct NameHash {
+    size_t operator()(std::string_view s) const {
+      uint64_t h = 14695981039346656037u;  // FNV-1a: names are short
+      for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+      return static_cast<size_t>(h);
+    }
   };
   struct Frame {
     std::unique_ptr<Lexer> lexer;
@@ -59,9 +72,12 @@ class Preprocessor {
 
   Token ReadFromFiles();
   Token Expand(std::vector<Token>& pending, TokenSource& source);
-  bool ExpandMacro(const Token& name, const Macro& macro, std::vector<Token>& pending, TokenSource& source);
+  bool ExpandMacro(const Token& name, uint32_t id, const Macro& macro, std::vector<Token>& pending,
+                   TokenSource& source);
   void Directive(const Token& hash);
-  std::vector<Token> RestOfLine();
+  // The rest of the directive's line, in line_.
+  const std::vector<Token>& RestOfLine();
+  bool Defined(std::string_view name) const;
   void Define(const std::vector<Token>& line, const Token& directive);
   void Include(const std::vector<Token>& line, const Token& directive);
   bool Evaluate(const std::vector<Token>& line, const Token& directive);
@@ -69,7 +85,6 @@ class Preprocessor {
   // The path under which an include file is found, with what reading it
   // gave; "" when it is found nowhere.
   std::string Resolve(const std::string& name, const std::string& fromFolder, FileContent* content);
-  uint32_t MacroId(std::string_view name);
   bool Hidden(uint32_t hide, uint32_t macro) const;
   uint32_t HideWith(uint32_t hide, uint32_t macro);
   void Fatal(SourcePos pos, std::string message);
@@ -80,8 +95,11 @@ class Preprocessor {
   std::vector<std::string> includeDirs_;
   std::vector<Frame> frames_;
   std::vector<Condition> conditions_;
-  std::unordered_map<std::string_view, std::shared_ptr<const Macro>> macros_;
-  std::unordered_map<std::string_view, uint32_t> macroIds_;
+  std::unordered_map<std::string_view, MacroName, NameHash> names_;
+  std::vector<Macro> definitions_;
+  std::vector<std::string_view> params_;
+  std::vector<Token> bodies_;
+  std::vector<Token> line_;
   std::vector<std::vector<uint32_t>> hideSets_;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> hideWith_;
   std::map<std::vector<uint32_t>, uint32_t> hideIndex_;

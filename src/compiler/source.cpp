@@ -1,44 +1,54 @@
 #include "compiler/source.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvel::compiler {
 
 uint32_t SourceSet::Add(std::string path, std::string_view bytes) {
   SourceFile file;
   file.path = std::move(path);
-  file.text.reserve(bytes.size() + 1);
-  // Runs without a CR or a backslash are copied whole; lines are counted
-  // only to place what follows a joined line.
+  std::string& text = file.text;
+  text.reserve(bytes.size() + 1);
+  // Runs up to the next CR or backslash are copied whole. Lines are counted
+  // only where a joined line needs its place, in what is already copied.
   uint32_t line = 1;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    size_t special = i;
-    while (special < bytes.size() && bytes[special] != '\r' && bytes[special] != '\\') ++special;
-    const std::string_view run = bytes.substr(i, special - i);
-    file.text.append(run);
-    line += static_cast<uint32_t>(std::count(run.begin(), run.end(), '\n'));
-    i = special;
-    if (i == bytes.size()) break;
-    if (bytes[i] == '\r') {
+  size_t counted = 0;  // text up to here is counted in `line`
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  auto next = [end](const char* from, char c) {
+    const void* found = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
+    return found != nullptr ? static_cast<const char*>(found) : end;
+  };
+  const char* p = begin;
+  const char* cr = next(p, '\r');
+  const char* backslash = next(p, '\\');
+  while (p < end) {
+    const char* special = std::min(cr, backslash);
+    text.append(p, static_cast<size_t>(special - p));
+    p = special;
+    if (p == end) break;
+    if (p == cr) {
       // CR LF and a lone CR end a line as LF does.
-      file.text.push_back('\n');
-      ++line;
-      i += (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+      text.push_back('\n');
+      p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
+      cr = next(p, '\r');
       continue;
     }
     // A backslash right before a line end joins the lines.
-    size_t after = i + 1;
-    if (after < bytes.size() && bytes[after] == '\r') ++after;
-    if (after < bytes.size() && bytes[after] == '\n') ++after;
-    if (after == i + 1) {
-      file.text.push_back('\\');
-      ++i;
-      continue;
+    const char* after = p + 1;
+    if (after < end && *after == '\r') ++after;
+    if (after < end && *after == '\n') ++after;
+    if (after == p + 1) {
+      text.push_back('\\');
+    } else {
+      line += static_cast<uint32_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted), text.end(), '\n')) + 1;
+      counted = text.size();
+      file.splices.push_back({text.size(), line, 1});
     }
-    ++line;
-    file.splices.push_back({file.text.size(), line, 1});
-    i = after;
+    p = after;
+    backslash = next(p, '\\');
+    if (cr < p) cr = next(p, '\r');
   }
   const uint32_t id = static_cast<uint32_t>(files_.size());
   byPath_.emplace(file.path, id);
