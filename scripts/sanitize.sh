@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the core, the command line and the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/, runs the tests, and translates
-# every file of ../shared/corpus/ba with that build when the corpus is there.
+# every file of ../shared/corpus/ba and compiles every source of
+# ../shared/corpus/ba-src with that build when the corpus is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,10 @@ if [ -d "$corpus" ]; then
   # aborts the run with another status.
   build-asan/quorvel-cli -q --out-dir "$out" "$corpus"
   echo "sanitized translation: $(ls "$out" | wc -l) files of $corpus"
+  # The sources whose headers lack a definition the shipped files hold get
+  # it here, so that every source compiles.
+  build-asan/quorvel-cli --compile -q -D NOHEATCLOUD=128 --out-dir "$out/compiled" "$corpus-src"
+  echo "sanitized compilation: $(ls "$out/compiled" | wc -l) files of $corpus-src"
 else
   echo "no corpus at $corpus: the sanitized corpus translation is skipped"
 fi
