@@ -78,6 +78,49 @@ class CodeGen {
   }
   void Land(size_t jumpTarget) { code_[jumpTarget] = Here(); }
 
+  // The operand a node lays out at a stage, in order; kNoNode once all are.
+  uint32_t OperandOf(const Expr& e, uint32_t stage) const {
+    switch (e.kind) {
+      case ExprKind::Constant:
+      case ExprKind::Local:
+      case ExprKind::Static:
+        return kNoNode;
+      case ExprKind::Not:
+      case ExprKind::GetUnitValue:
+        return stage == 0 ? e.left : kNoNode;
+      case ExprKind::Binary:
+      case ExprKind::Rand:
+        return stage == 0 ? e.left : stage == 1 ? e.right : kNoNode;
+      case ExprKind::Get:
+        return stage == 0 ? e.left : stage <= e.argCount ? p_.lists[e.firstArg + stage - 1] : kNoNode;
+    }
+    return kNoNode;
+  }
+
+  // What a node lays out after its operands.
+  void Finish(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Constant:
+        return Emit(OP_PUSH_CONSTANT, e.value);
+      case ExprKind::Local:
+        return Emit(OP_PUSH_LOCAL, e.value);
+      case ExprKind::Static:
+        return Emit(OP_PUSH_STATIC, e.value);
+      case ExprKind::Not:
+        return Emit(OP_NOT);
+      case ExprKind::GetUnitValue:
+        return Emit(OP_GET_UNIT_VALUE);
+      case ExprKind::Binary:
+        return Emit(e.value);
+      case ExprKind::Rand:
+        return Emit(OP_RAND);
+      case ExprKind::Get:
+        // Four argument slots, 0 where no argument was given.
+        for (uint32_t k = e.argCount; k < 4; ++k) Emit(OP_PUSH_CONSTANT, 0);
+        return Emit(OP_GET);
+    }
+  }
+
   void Value(uint32_t node) {
     // Post-order without recursion: a left-nested chain of a thousand
     // additions takes no stack.
@@ -87,55 +130,13 @@ class CodeGen {
     };
     std::vector<Step> stack{{node, 0}};
     while (!stack.empty()) {
-      Step& top = stack.back();
-      const Expr& e = p_.exprs[top.node];
-      const uint32_t stage = top.stage++;
-      switch (e.kind) {
-        case ExprKind::Constant:
-          Emit(OP_PUSH_CONSTANT, e.value);
-          stack.pop_back();
-          break;
-        case ExprKind::Local:
-          Emit(OP_PUSH_LOCAL, e.value);
-          stack.pop_back();
-          break;
-        case ExprKind::Static:
-          Emit(OP_PUSH_STATIC, e.value);
-          stack.pop_back();
-          break;
-        case ExprKind::Not:
-        case ExprKind::GetUnitValue:
-          if (stage == 0) {
-            stack.push_back({e.left, 0});
-          } else {
-            Emit(e.kind == ExprKind::Not ? OP_NOT : OP_GET_UNIT_VALUE);
-            stack.pop_back();
-          }
-          break;
-        case ExprKind::Binary:
-        case ExprKind::Rand:
-          if (stage == 0) {
-            stack.push_back({e.left, 0});
-          } else if (stage == 1) {
-            stack.push_back({e.right, 0});
-          } else {
-            Emit(e.kind == ExprKind::Rand ? OP_RAND : e.value);
-            stack.pop_back();
-          }
-          break;
-        case ExprKind::Get:
-          // The function's number, then four argument slots, 0 where no
-          // argument was given.
-          if (stage == 0) {
-            stack.push_back({e.left, 0});
-          } else if (stage <= e.argCount) {
-            stack.push_back({p_.lists[e.firstArg + stage - 1], 0});
-          } else {
-            for (uint32_t k = e.argCount; k < 4; ++k) Emit(OP_PUSH_CONSTANT, 0);
-            Emit(OP_GET);
-            stack.pop_back();
-          }
-          break;
+      const Expr& e = p_.exprs[stack.back().node];
+      const uint32_t operand = OperandOf(e, stack.back().stage++);
+      if (operand != kNoNode) {
+        stack.push_back({operand, 0});
+      } else {
+        Finish(e);
+        stack.pop_back();
       }
     }
   }
