@@ -78,6 +78,12 @@ constexpr BinaryOp kBinaryOps[] = {
     {"/", "", 10, OP_DIV},
 };
 
+const BinaryOp* BinaryOpOf(int32_t opcode) {
+  for (const BinaryOp& op : kBinaryOps)
+    if (op.opcode == opcode) return &op;
+  return nullptr;
+}
+
 // A prefix operator of an operand.
 struct Prefix {
   char op = 0;  // '!', '-' or '+'
@@ -607,7 +613,7 @@ class Parser {
     uint32_t left = UnaryExpr(first);
     while (left != kNoNode) {
       const bool doubled = cur_.Is("--") || cur_.Is("++");
-      const BinaryOp* op = doubled ? &kBinaryOps[cur_.Is("--") ? 13 : 12] : CurrentBinaryOp();
+      const BinaryOp* op = doubled ? BinaryOpOf(cur_.Is("--") ? OP_SUB : OP_ADD) : CurrentBinaryOp();
       if (op == nullptr || op->level <= minLevel) {
         if (cur_.Is("%")) {
           Error(cur_.pos, "the '%' operator has no code word");
