@@ -36,6 +36,12 @@ FileContent DiskFileReader::Read(const std::string& path) {
     out.status = FileContent::Status::IsDirectory;
     return out;
   }
+  if (!fs::is_regular_file(status)) {
+    // A FIFO or a terminal would wait for a writer, a device never end.
+    out.status = FileContent::Status::Unreadable;
+    out.reason = "not a regular file";
+    return out;
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     out.status = FileContent::Status::Unreadable;

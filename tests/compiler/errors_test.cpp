@@ -220,6 +220,17 @@ TEST(CompileErrors, FilesThatCannotBeRead) {
   }
 }
 
+TEST(CompileErrors, IncludesThatAreNoRegularFile) {
+  // A FIFO would wait for a writer and a device never end: both are refused unread.
+  compiler::DiskFileReader disk;
+  for (const char* path : {"/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(path);
+    const compiler::FileContent c = disk.Read(path);
+    EXPECT_EQ(c.status, compiler::FileContent::Status::Unreadable);
+    EXPECT_EQ(c.reason, "not a regular file");
+  }
+}
+
 TEST(CompileErrors, StopAfterTheLimit) {
   compiler::CompileOptions options;
   options.maxErrors = 3;
