@@ -3,15 +3,16 @@
 #include <unordered_map>
 
 #include "cob/words.h"
+#include "compiler/lexer.h"
 
 namespace quorvel::compiler {
 
 namespace {
 
+// Script names are found in any letter case.
 std::string Folded(const std::string& text) {
   std::string out = text;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = FoldLower(c);
   return out;
 }
 
