@@ -1,0 +1,126 @@
+#include "decompiler/decompiler.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_set>
+
+#include "cob/words.h"
+#include "decompiler/printer.h"
+#include "decompiler/structure.h"
+
+namespace quorvel::decompiler {
+
+namespace {
+
+std::string Folded(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Words of BOS that a name cannot be.
+const std::unordered_set<std::string>& Keywords() {
+  static const std::unordered_set<std::string> words = {
+      "piece", "var",   "if",   "else",     "while",      "return",     "move",  "turn", "spin",   "show",
+      "hide",  "cache", "shade", "explode", "type",       "signal",     "sleep", "set",  "get",    "to",
+      "from",  "speed", "now",  "around",   "along",      "accelerate", "decelerate", "rand", "true", "false",
+      "and",   "or",    "not",  "xor",      "for",        "do",         "break", "continue", "static", "define"};
+  return words;
+}
+
+bool IsIdentifier(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return Keywords().count(Folded(name)) == 0;
+}
+
+// A prefix for names of our own (prefix + number) that no name of the file
+// can be mistaken for.
+std::string FreePrefix(std::string prefix, const std::unordered_set<std::string>& taken) {
+  for (;;) {
+    bool clash = false;
+    for (const std::string& name : taken) {
+      if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+          std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                      [](char c) { return c >= '0' && c <= '9'; })) {
+        clash = true;
+        break;
+      }
+    }
+    if (!clash) return prefix;
+    prefix += "_";
+  }
+}
+
+// "piece a, b;" for a non-empty list.
+std::string Declaration(const char* keyword, const std::vector<std::string>& names) {
+  std::string line = keyword;
+  for (size_t k = 0; k < names.size(); ++k) line += (k ? ", " : " ") + names[k];
+  return line + ";";
+}
+
+}  // namespace
+
+StructuredText Decompile(const CobInput& input) {
+  StructuredText out;
+  Names names;
+  names.pieces = input.pieces;
+  for (const ScriptCode& s : input.scripts) names.scripts.push_back(s.name);
+
+  // The file's names stand as they are; a name that BOS cannot read, or that
+  // two things share, keeps the text from compiling to the same code.
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> unusable;
+  for (const auto* list : {&names.pieces, &names.scripts})
+    for (const std::string& name : *list)
+      if (!IsIdentifier(name) || !taken.insert(Folded(name)).second) unusable.push_back(name);
+  const std::string staticPrefix = FreePrefix("static", taken);
+  names.argumentPrefix = FreePrefix("arg", taken);
+  names.localPrefix = FreePrefix("local", taken);
+  for (int32_t k = 0; k < input.staticCount; ++k) names.statics.push_back(staticPrefix + std::to_string(k));
+
+  Tree tree;
+  std::vector<ScriptStructure> scripts;
+  scripts.reserve(input.scripts.size());
+  for (size_t k = 0; k < input.scripts.size(); ++k) scripts.push_back(RecoverScript(input, static_cast<int32_t>(k), tree));
+
+  // How many of a script's opening locals are arguments: what every call of
+  // it passes, when the calls agree; else all of them.
+  std::vector<int32_t> passed(input.scripts.size(), -1);
+  for (const Stmt& s : tree.stmts) {
+    if (s.kind != StmtKind::Call) continue;
+    int32_t& count = passed[static_cast<size_t>(s.operand[0])];
+    count = count == -1 || count == s.operand[1] ? s.operand[1] : -2;
+  }
+
+  if (!unusable.empty()) {
+    std::string line = "// These names of the file cannot stand in BOS as they are:";
+    for (const std::string& name : unusable) line += " \"" + name + "\"";
+    out.lines.push_back(line);
+    out.readable = false;
+  }
+  if (!input.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
+  if (!names.statics.empty()) out.lines.push_back(Declaration("static-var", names.statics));
+
+  for (size_t k = 0; k < scripts.size(); ++k) {
+    const ScriptStructure& s = scripts[k];
+    const ScriptCode& code = input.scripts[k];
+    const int32_t calls = passed[k];
+    const int32_t arguments = calls >= 0 && calls <= s.leadingLocals ? calls : s.leadingLocals;
+    if (!out.lines.empty()) out.lines.push_back("");
+    PrintScript(tree, s, code.name, arguments, names, out.lines);
+
+    ScriptReport report;
+    report.name = code.name;
+    report.readable = s.readable && unusable.empty();
+    report.first = code.first;
+    report.last = code.last;
+    report.gap = code.last >= code.first ? std::max(code.bound - code.last - 1, 0) : 0;
+    out.readable = out.readable && report.readable;
+    out.scripts.push_back(std::move(report));
+  }
+  return out;
+}
+
+}  // namespace quorvel::decompiler

@@ -1,0 +1,33 @@
+// The structured translation: BOS source with if, else and while blocks,
+// expressions in infix with only the parentheses they need, and constants in
+// the units of the statement they stand in, which a BOS compiler turns back
+// into the code words of the file. It sits beside the line-by-line
+// translation of translate/ and shares only the file's reading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decompiler/cob_input.h"
+
+namespace quorvel::decompiler {
+
+struct ScriptReport {
+  std::string name;
+  // Every word of the script's code is given back by a statement whose text
+  // compiles to it; false where the text says in a comment what is missing.
+  bool readable = true;
+  int32_t first = 0, last = 0;  // the script's words: its first and its closing RETURN
+  int32_t gap = 0;              // words after the RETURN before the next script, which belong to no script
+};
+
+struct StructuredText {
+  std::vector<std::string> lines;
+  std::vector<ScriptReport> scripts;  // in the order of the script table
+  bool readable = true;               // every script readable, and every name usable in BOS
+};
+
+StructuredText Decompile(const CobInput& input);
+
+}  // namespace quorvel::decompiler

@@ -1,0 +1,332 @@
+#include "decompiler/printer.h"
+
+#include "cob/words.h"
+#include "decompiler/units.h"
+
+namespace quorvel::decompiler {
+
+namespace {
+
+constexpr const char* kAxes[3] = {"x-axis", "y-axis", "z-axis"};
+
+// C precedence; a primary (a constant, a name, rand(...), get F(...)) binds
+// tightest, then the prefix operators ! and get.
+constexpr int kPrefix = 15;
+constexpr int kPrimary = 16;
+
+struct Operator {
+  int32_t opcode;
+  const char* text;
+  int precedence;
+};
+
+constexpr Operator kOperators[] = {
+    {OP_MUL, "*", 13},          {OP_DIV, "/", 13},       {OP_ADD, "+", 12},          {OP_SUB, "-", 12},
+    {OP_LESS, "<", 10},         {OP_LESS_EQUAL, "<=", 10}, {OP_GREATER, ">", 10},     {OP_GREATER_EQUAL, ">=", 10},
+    {OP_EQUAL, "==", 9},        {OP_NOT_EQUAL, "!=", 9}, {OP_BITWISE_AND, "&", 8},   {OP_BITWISE_XOR, "^", 7},
+    {OP_BITWISE_OR, "|", 6},    {OP_AND, "&&", 5},       {OP_XOR, "^^", 4},          {OP_OR, "||", 3},
+};
+
+const Operator& OperatorOf(int32_t opcode) {
+  for (const Operator& o : kOperators)
+    if (o.opcode == opcode) return o;
+  return kOperators[0];  // the tree holds no other binary opcode
+}
+
+class ScriptPrinter {
+ public:
+  ScriptPrinter(const Tree& tree, int32_t argumentCount, const Names& names, std::vector<std::string>& lines)
+      : t_(tree), arguments_(argumentCount), names_(names), lines_(lines) {}
+
+  void Block(const Block& block, int depth) {
+    Line(depth - 1, "{");
+    for (int k = 0; k < block.count; ++k) Statement(t_.Item(block, k), depth);
+    Line(depth - 1, "}");
+  }
+
+  void Statement(const Stmt& s, int depth) {
+    std::string text;
+    switch (s.kind) {
+      case StmtKind::Command:
+        Command(s, text);
+        break;
+      case StmtKind::Assign:
+        text = (s.opcode == OP_POP_LOCAL ? names_.Local(s.operand[0], arguments_)
+                                         : names_.statics[static_cast<size_t>(s.operand[0])]) +
+               " = ";
+        Expression(text, t_.Value(s, 0), Unit::None);
+        text += ";";
+        break;
+      case StmtKind::Call:
+        text = s.opcode == OP_START_SCRIPT ? "start-script " : "call-script ";
+        text += names_.scripts[static_cast<size_t>(s.operand[0])] + "(";
+        for (int k = 0; k < s.valueCount; ++k) {
+          if (k > 0) text += ", ";
+          Expression(text, t_.Value(s, k), Unit::None);
+        }
+        text += ");";
+        break;
+      case StmtKind::Return:
+        text = "return (";
+        Expression(text, t_.Value(s, 0), Unit::None);
+        text += ");";
+        break;
+      case StmtKind::BareReturn:
+        text = "return;";
+        break;
+      case StmtKind::Var:
+        text = "var ";
+        for (int32_t k = 0; k < s.operand[1]; ++k) {
+          if (k > 0) text += ", ";
+          text += names_.Local(s.operand[0] + k, arguments_);
+        }
+        text += ";";
+        break;
+      case StmtKind::While:
+        Line(depth, "while (" + Condition(s) + ")");
+        Block(s.body, depth + 1);
+        return;
+      case StmtKind::If:
+        If(s, depth);
+        return;
+      case StmtKind::Unreadable:
+        text = "// Words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1) +
+               " of the code are not given back: " + t_.notes[static_cast<size_t>(s.note)] + ".";
+        break;
+    }
+    Line(depth, text);
+  }
+
+ private:
+  void Line(int depth, const std::string& text) {
+    lines_.push_back(std::string(static_cast<size_t>(depth), '\t') + text);
+  }
+
+  // else if for an else block that holds one if and nothing else.
+  void If(const Stmt& first, int depth) {
+    Line(depth, "if (" + Condition(first) + ")");
+    Block(first.body, depth + 1);
+    for (const Stmt* s = &first; s->hasElse;) {
+      if (s->elseBody.count == 1 && t_.Item(s->elseBody, 0).kind == StmtKind::If) {
+        s = &t_.Item(s->elseBody, 0);
+        Line(depth, "else if (" + Condition(*s) + ")");
+        Block(s->body, depth + 1);
+        continue;
+      }
+      Line(depth, "else");
+      Block(s->elseBody, depth + 1);
+      break;
+    }
+  }
+
+  std::string Condition(const Stmt& s) {
+    const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
+    if (e.kind == ExprKind::Constant && (e.value == 0 || e.value == 1)) return e.value ? "TRUE" : "FALSE";
+    std::string text;
+    Expression(text, t_.Value(s, 0), Unit::None);
+    return text;
+  }
+
+  const std::string& Piece(int32_t n) const { return names_.pieces[static_cast<size_t>(n)]; }
+
+  void Command(const Stmt& s, std::string& text) {
+    auto value = [&](int k, Unit unit) { Expression(text, t_.Value(s, k), unit); };
+    const std::string axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
+    switch (s.opcode) {
+      case OP_MOVE: case OP_TURN: case OP_MOVE_NOW: case OP_TURN_NOW: {
+        const bool move = s.opcode == OP_MOVE || s.opcode == OP_MOVE_NOW;
+        const bool now = s.opcode == OP_MOVE_NOW || s.opcode == OP_TURN_NOW;
+        const Unit unit = move ? Unit::Linear : Unit::Angular;
+        text = (move ? "move " : "turn ") + Piece(s.operand[0]) + " to " + axis + " ";
+        value(now ? 0 : 1, unit);
+        if (now) {
+          text += " now";
+        } else {
+          text += " speed ";
+          value(0, unit);
+        }
+        break;
+      }
+      case OP_SPIN:
+        text = "spin " + Piece(s.operand[0]) + " around " + axis + " speed ";
+        value(1, Unit::Angular);
+        if (!IsZero(t_.Value(s, 0))) {
+          text += " accelerate ";
+          value(0, Unit::Angular);
+        }
+        break;
+      case OP_STOP_SPIN:
+        text = "stop-spin " + Piece(s.operand[0]) + " around " + axis;
+        if (!IsZero(t_.Value(s, 0))) {
+          text += " decelerate ";
+          value(0, Unit::Angular);
+        }
+        break;
+      case OP_SHOW: text = "show " + Piece(s.operand[0]); break;
+      case OP_HIDE: text = "hide " + Piece(s.operand[0]); break;
+      case OP_CACHE: text = "cache " + Piece(s.operand[0]); break;
+      case OP_DONT_CACHE: text = "dont-cache " + Piece(s.operand[0]); break;
+      case OP_SHADE: text = "shade " + Piece(s.operand[0]); break;
+      case OP_DONT_SHADE: text = "dont-shade " + Piece(s.operand[0]); break;
+      case OP_EMIT_SFX:
+        text = "emit-sfx ";
+        value(0, Unit::None);
+        text += " from " + Piece(s.operand[0]);
+        break;
+      case OP_WAIT_FOR_TURN: text = "wait-for-turn " + Piece(s.operand[0]) + " around " + axis; break;
+      case OP_WAIT_FOR_MOVE: text = "wait-for-move " + Piece(s.operand[0]) + " along " + axis; break;
+      case OP_SLEEP: text = "sleep "; value(0, Unit::None); break;
+      case OP_SIGNAL: text = "signal "; value(0, Unit::None); break;
+      case OP_SET_SIGNAL_MASK: text = "set-signal-mask "; value(0, Unit::None); break;
+      case OP_EXPLODE:
+        text = "explode " + Piece(s.operand[0]) + " type ";
+        value(0, Unit::None);
+        break;
+      case OP_SET:
+        text = "set ";
+        value(0, Unit::None);
+        text += " to ";
+        value(1, Unit::None);
+        break;
+      case OP_ATTACH_UNIT:
+        text = "attach-unit ";
+        value(0, Unit::None);
+        text += " to ";
+        value(1, Unit::None);
+        break;
+      case OP_DROP_UNIT: text = "drop-unit "; value(0, Unit::None); break;
+      default: break;
+    }
+    text += ";";
+  }
+
+  bool IsZero(int32_t e) const {
+    const Expr& x = t_.exprs[static_cast<size_t>(e)];
+    return x.kind == ExprKind::Constant && x.value == 0;
+  }
+
+  void Expression(std::string& out, int32_t e, Unit unit) { Print(out, e, 0, false, unit); }
+
+  // `floor`: the least precedence that stands here without parentheses;
+  // `followed`: text follows, so that a `get NAME` must be closed off.
+  void Print(std::string& out, int32_t index, int floor, bool followed, Unit unit) {
+    const Expr& e = t_.exprs[static_cast<size_t>(index)];
+    switch (e.kind) {
+      case ExprKind::Constant: {
+        const std::string inUnit = UnitText(e.value, unit);
+        out += inUnit.empty() ? std::to_string(e.value) : inUnit;
+        return;
+      }
+      case ExprKind::Local:
+        out += names_.Local(e.value, arguments_);
+        return;
+      case ExprKind::Static:
+        out += names_.statics[static_cast<size_t>(e.value)];
+        return;
+      case ExprKind::Binary: {
+        const Operator& op = OperatorOf(e.opcode);
+        const bool parens = op.precedence < floor;
+        if (parens) out += "(";
+        // Units carry into the terms of a sum and the left factor of a
+        // product or quotient: [4.6] * speed / 100.
+        const bool sum = e.opcode == OP_ADD || e.opcode == OP_SUB;
+        const bool product = e.opcode == OP_MUL || e.opcode == OP_DIV;
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence, true, sum || product ? unit : Unit::None);
+        out += " ";
+        out += op.text;
+        out += " ";
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + 1, parens ? false : followed,
+              sum ? unit : Unit::None);
+        if (parens) out += ")";
+        return;
+      }
+      case ExprKind::Not: {
+        out += "!";
+        const Expr& kid = t_.Kid(e, 0);
+        if (kid.kind == ExprKind::Constant && kid.value < 0) {
+          out += "(" + std::to_string(kid.value) + ")";
+        } else {
+          Print(out, t_.kids[static_cast<size_t>(e.firstKid)], kPrefix, followed, Unit::None);
+        }
+        return;
+      }
+      case ExprKind::UnitValue:
+        if (followed) out += "(";
+        out += "get ";
+        Operand(out, t_.kids[static_cast<size_t>(e.firstKid)]);
+        if (followed) out += ")";
+        return;
+      case ExprKind::Rand:
+        out += "rand(";
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Unit::None);
+        out += ", ";
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Unit::None);
+        out += ")";
+        return;
+      case ExprKind::Get: {
+        out += "get ";
+        Operand(out, t_.kids[static_cast<size_t>(e.firstKid)]);
+        out += "(";
+        // Arguments left out are pushed as 0: print up to the last that is not.
+        int count = 4;
+        while (count > 1 && IsZero(t_.kids[static_cast<size_t>(e.firstKid + count)])) --count;
+        for (int k = 1; k <= count; ++k) {
+          if (k > 1) out += ", ";
+          Print(out, t_.kids[static_cast<size_t>(e.firstKid + k)], 0, false, Unit::None);
+        }
+        out += ")";
+        return;
+      }
+    }
+  }
+
+  // The operand of get: a constant or a name as it is, anything else in
+  // parentheses.
+  void Operand(std::string& out, int32_t index) {
+    const Expr& e = t_.exprs[static_cast<size_t>(index)];
+    const bool simple = e.kind == ExprKind::Constant || e.kind == ExprKind::Local || e.kind == ExprKind::Static;
+    if (!simple) out += "(";
+    Print(out, index, 0, false, Unit::None);
+    if (!simple) out += ")";
+  }
+
+  const Tree& t_;
+  int32_t arguments_;
+  const Names& names_;
+  std::vector<std::string>& lines_;
+};
+
+}  // namespace
+
+std::string Names::Local(int32_t slot, int32_t argumentCount) const {
+  return (slot < argumentCount ? argumentPrefix : localPrefix) + std::to_string(slot);
+}
+
+void PrintScript(const Tree& tree, const ScriptStructure& script, const std::string& name, int32_t argumentCount,
+                 const Names& names, std::vector<std::string>& lines) {
+  std::string head = name + "(";
+  for (int32_t k = 0; k < argumentCount; ++k) {
+    if (k > 0) head += ", ";
+    head += names.Local(k, argumentCount);
+  }
+  lines.push_back(head + ")");
+  ScriptPrinter printer(tree, argumentCount, names, lines);
+  // The arguments are the first local creations; those beyond them stay vars.
+  Block body = script.body;
+  lines.push_back("{");
+  for (int k = 0; k < body.count; ++k) {
+    const Stmt& s = tree.Item(body, k);
+    if (k == 0 && s.kind == StmtKind::Var && argumentCount > 0) {
+      if (s.operand[1] == argumentCount) continue;
+      Stmt rest = s;
+      rest.operand[0] += argumentCount;
+      rest.operand[1] -= argumentCount;
+      printer.Statement(rest, 1);
+      continue;
+    }
+    printer.Statement(s, 1);
+  }
+  lines.push_back("}");
+}
+
+}  // namespace quorvel::decompiler

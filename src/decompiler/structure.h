@@ -1,0 +1,31 @@
+// Statements and expressions recovered from the code of one script, for the
+// code shapes that BOS compilers lay out: a condition and a JUMP_IF_FALSE to
+// the end of the block for `if`; a JUMP over the else block before it for
+// `if`/`else`; a JUMP back to the condition at the end of a `while` block.
+// Where the code has another shape, the words become an unreadable statement
+// that says why, and the script does not round-trip.
+#pragma once
+
+#include <cstdint>
+
+#include "decompiler/cob_input.h"
+#include "decompiler/tree.h"
+
+namespace quorvel::decompiler {
+
+// Blocks nested deeper than this, and expressions deeper than kMaxExprDepth,
+// are not followed: real scripts stay below ten, and the limits keep the
+// recursion of reading and printing within a small stack.
+inline constexpr int kMaxBlockDepth = 256;
+inline constexpr int kMaxExprDepth = 512;
+
+struct ScriptStructure {
+  Block body;
+  int32_t leadingLocals = 0;  // local creations that open the script, before any other word
+  bool readable = true;       // every word of the script is given back by a statement
+};
+
+// Recovers script `k` of the input into `tree`.
+ScriptStructure RecoverScript(const CobInput& input, int32_t k, Tree& tree);
+
+}  // namespace quorvel::decompiler
