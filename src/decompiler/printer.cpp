@@ -90,8 +90,11 @@ class ScriptPrinter {
         If(s, depth);
         return;
       case StmtKind::Unreadable:
-        text = "// Words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1) +
-               " of the code are not given back: " + t_.notes[static_cast<size_t>(s.note)] + ".";
+        text = s.end <= s.at       ? "// No code is given back: "
+               : s.end - s.at == 1 ? "// Word " + std::to_string(s.at) + " of the code is not given back: "
+                                   : "// Words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1) +
+                                         " of the code are not given back: ";
+        text += t_.notes[static_cast<size_t>(s.note)] + ".";
         break;
     }
     Line(depth, text);
@@ -192,7 +195,7 @@ class ScriptPrinter {
         text = "attach-unit ";
         value(0, Unit::None);
         text += " to ";
-        value(1, Unit::None);
+        PieceValue(text, t_.Value(s, 1));
         break;
       case OP_DROP_UNIT: text = "drop-unit "; value(0, Unit::None); break;
       default: break;
@@ -270,14 +273,33 @@ class ScriptPrinter {
         // Arguments left out are pushed as 0: print up to the last that is not.
         int count = 4;
         while (count > 1 && IsZero(t_.kids[static_cast<size_t>(e.firstKid + count)])) --count;
+        // The piece of PIECE_XZ and PIECE_Y by its name.
+        const Expr& function = t_.Kid(e, 0);
+        const bool ofPiece = function.kind == ExprKind::Constant && (function.value == 7 || function.value == 8);
         for (int k = 1; k <= count; ++k) {
           if (k > 1) out += ", ";
-          Print(out, t_.kids[static_cast<size_t>(e.firstKid + k)], 0, false, Unit::None);
+          const int32_t arg = t_.kids[static_cast<size_t>(e.firstKid + k)];
+          if (k == 1 && ofPiece) {
+            PieceValue(out, arg);
+          } else {
+            Print(out, arg, 0, false, Unit::None);
+          }
         }
         out += ")";
         return;
       }
     }
+  }
+
+  // A value that stands for a piece: a constant that numbers one by the
+  // piece's name, which compiles to that number.
+  void PieceValue(std::string& out, int32_t index) {
+    const Expr& e = t_.exprs[static_cast<size_t>(index)];
+    if (e.kind == ExprKind::Constant && e.value >= 0 && static_cast<size_t>(e.value) < names_.pieces.size()) {
+      out += Piece(e.value);
+      return;
+    }
+    Print(out, index, 0, false, Unit::None);
   }
 
   // The operand of get: a constant or a name as it is, anything else in

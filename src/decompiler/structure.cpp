@@ -13,6 +13,9 @@ namespace {
 
 std::string Num(int64_t v) { return std::to_string(v); }
 
+// "1 value", "2 values".
+std::string Values(size_t n) { return Num(static_cast<int64_t>(n)) + (n == 1 ? " value" : " values"); }
+
 // The stack values a command takes, and which inline operands name a piece
 // and an axis. Opcodes not listed here are no commands.
 struct CommandShape {
@@ -195,10 +198,10 @@ class Recovery {
     };
     auto expectValues = [&](const Instruction& x, size_t wanted, const char* what) -> bool {
       if (stack.size() == wanted) return true;
-      fail(x, stack.size() < wanted
-                  ? std::string(what) + " takes " + Num(static_cast<int64_t>(wanted)) + " values, the stack holds " +
-                        Num(static_cast<int64_t>(stack.size()))
-                  : Num(static_cast<int64_t>(stack.size() - wanted)) + " values are left on the stack before " + what);
+      const size_t left = stack.size() - wanted;
+      fail(x, stack.size() < wanted ? std::string(what) + " takes " + Values(wanted) + ", the stack holds " +
+                                          Num(static_cast<int64_t>(stack.size()))
+                                    : Values(left) + (left == 1 ? " is" : " are") + " left on the stack before " + what);
       return false;
     };
 
@@ -207,7 +210,7 @@ class Recovery {
       if (stack.empty()) start = x.at;
       if (!x.known) {
         fail(x, FindOpcode(x.opcode) ? "an instruction runs past the script's RETURN word"
-                                     : "no instruction begins with the word " + Num(x.opcode));
+                                     : "no instruction begins with the word 0x" + Hex(static_cast<uint32_t>(x.opcode), 8));
         continue;
       }
       const int32_t op = x.opcode;
@@ -235,7 +238,7 @@ class Recovery {
       else if (op == OP_GET) kidCount = 5, kind = ExprKind::Get;
       if (kidCount >= 0) {
         if (stack.size() < static_cast<size_t>(kidCount)) {
-          fail(x, "an operator takes " + Num(kidCount) + " values, the stack holds " +
+          fail(x, "an operator takes " + Values(static_cast<size_t>(kidCount)) + ", the stack holds " +
                       Num(static_cast<int64_t>(stack.size())));
         } else if (MakeExpr(kind, op, 0, stack, kidCount) > kMaxExprDepth) {
           fail(x, "an expression is nested deeper than " + Num(kMaxExprDepth));
@@ -332,7 +335,8 @@ class Recovery {
       AddStmt(items, std::move(s));
       ++j;
     }
-    if (!stack.empty()) Unreadable(items, start, end, Num(static_cast<int64_t>(stack.size())) + " values are left on the stack");
+    if (!stack.empty())
+      Unreadable(items, start, end, Values(stack.size()) + (stack.size() == 1 ? " is" : " are") + " left on the stack");
     return Store(items);
   }
 
