@@ -1,5 +1,6 @@
-// Translation cost: the whole corpus of real files in one process, and a few
-// built worst cases (deep block nesting, long operator chains, many targets).
+// Translation cost, of the line-by-line and of the structured translation:
+// the whole corpus of real files in one process, and a few built worst cases
+// (deep block nesting, long operator chains, many targets).
 //   cmake -S . -B build-bench -DQUORVEL_BUILD_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release
 //   build-bench/bench/quorvel_bench
 // bench/corpus_speed.sh times the command line against xxd instead.
@@ -14,6 +15,8 @@
 
 #include "cob/recorder.h"
 #include "cob/translator.h"
+#include "decompiler/cob_input.h"
+#include "decompiler/decompiler.h"
 #ifdef QUORVEL_HAVE_ASSEMBLER
 #include "support/cob_assembler.h"
 #endif
@@ -49,7 +52,20 @@ std::vector<Bytes> LoadCorpus() {
   return files;
 }
 
-void RunCorpus(benchmark::State& state, bool post) {
+// The structured translation of bytes already in memory, up to the bytes of
+// the saved text; returns the number of lines.
+size_t StructuredOnce(const Bytes& bytes) {
+  const quorvel::decompiler::InputResult read = quorvel::decompiler::ReadCobInput(bytes);
+  if (!read.accepted) return 0;
+  const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(read.input);
+  std::string saved;
+  for (const std::string& line : text.lines) saved.append(line).append("\r\n");
+  benchmark::DoNotOptimize(saved.data());
+  return text.lines.size();
+}
+
+template <typename TranslateFile>
+void RunCorpus(benchmark::State& state, TranslateFile translate) {
   static const std::vector<Bytes> corpus = LoadCorpus();
   if (corpus.empty()) {
     state.SkipWithError("no corpus at " QUORVEL_CORPUS_DIR "/ba");
@@ -59,17 +75,23 @@ void RunCorpus(benchmark::State& state, bool post) {
   int64_t bytes = 0;
   for (const Bytes& file : corpus) bytes += static_cast<int64_t>(file.size());
   for (auto _ : state)
-    for (const Bytes& file : corpus) lines += TranslateOnce(file, post);
+    for (const Bytes& file : corpus) lines += translate(file);
   // Megabytes of COB input per second, to set beside a hex dump of the same bytes.
   state.SetBytesProcessed(bytes * state.iterations());
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(corpus.size()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 
-void BM_CorpusTranslation(benchmark::State& state) { RunCorpus(state, true); }
-void BM_CorpusLiteralTranslation(benchmark::State& state) { RunCorpus(state, false); }
+void BM_CorpusTranslation(benchmark::State& state) {
+  RunCorpus(state, [](const Bytes& file) { return TranslateOnce(file, true); });
+}
+void BM_CorpusLiteralTranslation(benchmark::State& state) {
+  RunCorpus(state, [](const Bytes& file) { return TranslateOnce(file, false); });
+}
+void BM_CorpusStructuredTranslation(benchmark::State& state) { RunCorpus(state, StructuredOnce); }
 BENCHMARK(BM_CorpusTranslation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusLiteralTranslation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusStructuredTranslation)->Unit(benchmark::kMillisecond);
 
 #ifdef QUORVEL_HAVE_ASSEMBLER
 // Worst cases that fit the image, built with the test assembler.
@@ -83,12 +105,22 @@ Bytes Repeated(const std::string& head, const std::string& body, const std::stri
   return quorvel::test::BuildCob(listing + tail, {"base"}, 1);
 }
 
-void BM_NestedBlocks(benchmark::State& state) {
+Bytes NestedBlocks() {
   // Every IF ends where the script ends: one word closes thousands of blocks.
-  const Bytes bytes = Repeated("script Deep\n", "push_local 0\nJUMP_IF_FALSE @end\n", "@end:\npush_const 0\nRETURN\n", 5000);
+  return Repeated("script Deep\n", "push_local 0\nJUMP_IF_FALSE @end\n", "@end:\npush_const 0\nRETURN\n", 5000);
+}
+
+void BM_NestedBlocks(benchmark::State& state) {
+  const Bytes bytes = NestedBlocks();
   for (auto _ : state) benchmark::DoNotOptimize(TranslateOnce(bytes, true));
 }
 BENCHMARK(BM_NestedBlocks)->Unit(benchmark::kMillisecond);
+
+void BM_StructuredNestedBlocks(benchmark::State& state) {
+  const Bytes bytes = NestedBlocks();
+  for (auto _ : state) benchmark::DoNotOptimize(StructuredOnce(bytes));
+}
+BENCHMARK(BM_StructuredNestedBlocks)->Unit(benchmark::kMillisecond);
 
 void BM_DescendingTargets(benchmark::State& state) {
   // Branch targets in descending file order: the sort's worst case.
@@ -100,15 +132,25 @@ void BM_DescendingTargets(benchmark::State& state) {
 }
 BENCHMARK(BM_DescendingTargets)->Unit(benchmark::kMillisecond);
 
-void BM_LongOperatorChain(benchmark::State& state) {
+Bytes LongOperatorChain() {
   // One assignment whose value is a chain of thousands of additions.
   std::string listing = "script Sum\npush_local 0\n";
   for (int i = 0; i < 6000; ++i) listing += "push_local 1\nADD\n";
   listing += "POP_LOCAL 2\npush_const 0\nRETURN\n";
-  const Bytes bytes = quorvel::test::BuildCob(listing);
+  return quorvel::test::BuildCob(listing);
+}
+
+void BM_LongOperatorChain(benchmark::State& state) {
+  const Bytes bytes = LongOperatorChain();
   for (auto _ : state) benchmark::DoNotOptimize(TranslateOnce(bytes, true));
 }
 BENCHMARK(BM_LongOperatorChain)->Unit(benchmark::kMillisecond);
+
+void BM_StructuredLongOperatorChain(benchmark::State& state) {
+  const Bytes bytes = LongOperatorChain();
+  for (auto _ : state) benchmark::DoNotOptimize(StructuredOnce(bytes));
+}
+BENCHMARK(BM_StructuredLongOperatorChain)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

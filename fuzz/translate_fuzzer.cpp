@@ -1,17 +1,24 @@
 // libFuzzer entry: any bytes go through the whole open command, from the
-// header to the banner (tables, branch targets, translation, post-processing).
+// header to the banner (tables, branch targets, translation, post-processing),
+// and through the structured translation.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "cob/recorder.h"
 #include "cob/translator.h"
+#include "decompiler/cob_input.h"
+#include "decompiler/decompiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> bytes(data, data + size);
   quorvel::Recorder recorder;
   recorder.keepLog = false;
   quorvel::Translator translator(recorder);
   translator.FillFixedTables();
-  translator.OpenCobBytes("/fuzz/unit.cob", std::vector<uint8_t>(data, data + size));
+  translator.OpenCobBytes("/fuzz/unit.cob", bytes);
+
+  const quorvel::decompiler::InputResult read = quorvel::decompiler::ReadCobInput(bytes);
+  if (read.accepted) quorvel::decompiler::Decompile(read.input);
   return 0;
 }

@@ -9,10 +9,9 @@ namespace {
 
 constexpr const char* kAxes[3] = {"x-axis", "y-axis", "z-axis"};
 
-// C precedence; a primary (a constant, a name, rand(...), get F(...)) binds
-// tightest, then the prefix operators ! and get.
+// C precedence. Above the binary operators stand the prefix operators ! and
+// get, and above those the primaries: a constant, a name, rand(...), get F(...).
 constexpr int kPrefix = 15;
-constexpr int kPrimary = 16;
 
 struct Operator {
   int32_t opcode;
@@ -247,7 +246,7 @@ class ScriptPrinter {
         out += "!";
         const Expr& kid = t_.Kid(e, 0);
         if (kid.kind == ExprKind::Constant && kid.value < 0) {
-          out += "(" + std::to_string(kid.value) + ")";
+          out.append(1, '(').append(std::to_string(kid.value)).append(1, ')');
         } else {
           Print(out, t_.kids[static_cast<size_t>(e.firstKid)], kPrefix, followed, Unit::None);
         }

@@ -54,7 +54,7 @@ std::string UnitText(int32_t word, Unit unit) {
     if (static_cast<int>(digits.size()) <= d) digits.insert(0, static_cast<size_t>(d + 1) - digits.size(), '0');
     std::string number = word < 0 ? "-" : "";
     number += digits.substr(0, digits.size() - static_cast<size_t>(d));
-    if (d > 0) number += "." + digits.substr(digits.size() - static_cast<size_t>(d));
+    if (d > 0) number.append(1, '.').append(digits, digits.size() - static_cast<size_t>(d));
     if (UnitWord(number, unit) != word) return "";
     return brackets[0] + number + brackets[1];
   }
