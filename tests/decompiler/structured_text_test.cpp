@@ -1,7 +1,11 @@
 // The structured text of small listings, exactly: every statement form, the
-// shapes of if, else and while, precedence, and constants in their units.
+// shapes of if, else and while, precedence, and constants in their units
+// (texts that give the word back whether the compiler truncates or rounds).
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "decompiler/units.h"
 #include "structured_support.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -203,14 +207,14 @@ TEST(StructuredText, ConstantsInTheirUnits) {
   auto text = [](const std::string& line) { return "Main()\n{\n\t" + line + "\n}\n"; };
   RunTextTable({
       {.name = "the least linear step", .listing = move(1),
-       .text = text("move base to x-axis [0.00001] speed [0];")},
+       .text = text("move base to x-axis [0.000007] speed [0];")},
       {.name = "the least negative linear step", .listing = move(-1),
-       .text = text("move base to x-axis [-0.00001] speed [0];")},
+       .text = text("move base to x-axis [-0.000007] speed [0];")},
       {.name = "the greatest word in linear units", .listing = move(2147483647),
        .text = text("move base to x-axis [13107.199994] speed [0];")},
       {.name = "the least word in linear units", .listing = move(-2147483647 - 1),
        .text = text("move base to x-axis [-13107.2] speed [0];")},
-      {.name = "the least angular step", .listing = turn(1), .text = text("turn base to x-axis <0.01> now;")},
+      {.name = "the least angular step", .listing = turn(1), .text = text("turn base to x-axis <0.006> now;")},
       {.name = "the greatest word in degrees", .listing = turn(2147483647),
        .text = text("turn base to x-axis <11799360.7> now;")},
       {.name = "the least word in degrees", .listing = turn(-2147483647 - 1),
@@ -222,6 +226,40 @@ TEST(StructuredText, ConstantsInTheirUnits) {
        .text = "Main()\n{\n\tmove base to y-axis [0] - static0 speed [4.60843] * static1 / 100;\n"
                "\tturn turret to x-axis <90> speed <200> + static1 * 4;\n}\n"},
   });
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(StructuredUnits, TheWordOfANumberTruncatedAndRounded) {
+  using decompiler::Rounding;
+  using decompiler::Unit;
+  const struct {
+    const char* number;
+    Unit unit;
+    std::optional<int32_t> truncated, rounded;
+  } cases[] = {
+      {"1.45", Unit::Angular, 263, 264},        // 263.9
+      {"-1.45", Unit::Angular, -263, -264},
+      {"0.25", Unit::Angular, 45, 46},          // 45.5: a half goes away from zero
+      {"-0.25", Unit::Angular, -45, -46},
+      {"10.692308", Unit::Angular, 1946, 1946},
+      {"-0.539978", Unit::Linear, -88469, -88470},
+      {".5", Unit::Linear, 81920, 81920},
+      {"13107.2", Unit::Linear, std::nullopt, std::nullopt},  // 2^31
+      {"-13107.2", Unit::Linear, -2147483647 - 1, -2147483647 - 1},
+      {"1.2.3", Unit::Linear, std::nullopt, std::nullopt},
+      {"-", Unit::Angular, std::nullopt, std::nullopt},
+      {"", Unit::Angular, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(decompiler::UnitWord(c.number, c.unit, Rounding::TowardZero), c.truncated);
+    EXPECT_EQ(decompiler::UnitWord(c.number, c.unit, Rounding::Nearest), c.rounded);
+  }
 }
 
 }  // namespace
