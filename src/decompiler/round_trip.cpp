@@ -1,0 +1,107 @@
+#include "decompiler/round_trip.h"
+
+#include <algorithm>
+
+#include "cob/words.h"
+
+namespace quorvel::decompiler {
+
+namespace {
+
+// "0x10022000 CREATE_LOCAL", "0x00000005".
+std::string Described(int32_t word) {
+  std::string text = "0x" + Hex(static_cast<uint32_t>(word), 8);
+  if (const OpcodeInfo* op = FindOpcode(word)) text.append(" ").append(op->name + 3);
+  return text;
+}
+
+ScriptCheck CompareScript(const CobInput& input, const ScriptReport& script, const CompiledCode& compiled, size_t k) {
+  const std::string& name = script.name;
+  ScriptCheck check;
+  check.name = name;
+  const int64_t fileFirst = script.first;
+  const int64_t fileCount = script.last >= script.first ? script.last - script.first + 1 : 0;
+  if (k >= compiled.scriptStarts.size() || k >= compiled.scriptNames.size() || compiled.scriptNames[k] != name) {
+    // No script of that name at that place: nothing compiled to compare with.
+    check.same = false;
+    return check;
+  }
+  const int64_t codeSize = static_cast<int64_t>(compiled.code.size());
+  const int64_t end = k + 1 < compiled.scriptStarts.size() ? compiled.scriptStarts[k + 1] : codeSize;
+  const int64_t compiledFirst = std::clamp<int64_t>(compiled.scriptStarts[k], 0, codeSize);
+  const int64_t compiledCount = std::clamp<int64_t>(end, compiledFirst, codeSize) - compiledFirst;
+  auto fileWord = [&](int64_t i) { return input.Word(fileFirst + i); };
+  auto compiledWord = [&](int64_t i) { return compiled.code[static_cast<size_t>(compiledFirst + i)]; };
+  auto differ = [&](int64_t i, bool jumpTarget = false) {
+    check.same = false;
+    check.offset = static_cast<int32_t>(i);
+    check.jumpTarget = jumpTarget && i < fileCount && i < compiledCount;
+    if (i < fileCount) check.fileWord = static_cast<int32_t>(fileWord(i) - (check.jumpTarget ? fileFirst : 0));
+    if (i < compiledCount)
+      check.compiledWord = static_cast<int32_t>(compiledWord(i) - (check.jumpTarget ? compiledFirst : 0));
+    return check;
+  };
+  for (int64_t i = 0; i < std::max(fileCount, compiledCount);) {
+    if (i >= fileCount || i >= compiledCount || fileWord(i) != compiledWord(i)) return differ(i);
+    const int32_t opcode = fileWord(i);
+    const OpcodeInfo* op = FindOpcode(opcode);
+    const int64_t size = op != nullptr ? 1 + op->inlineOperands : 1;
+    const bool jump = opcode == OP_JUMP || opcode == OP_JUMP_IF_FALSE;
+    for (int64_t q = 1; q < size; ++q) {
+      if (i + q >= fileCount || i + q >= compiledCount) return differ(i + q);
+      const int64_t a = fileWord(i + q) - (jump ? fileFirst : 0);
+      const int64_t b = compiledWord(i + q) - (jump ? compiledFirst : 0);
+      if (a != b) return differ(i + q, jump);
+    }
+    i += size;
+  }
+  return check;
+}
+
+}  // namespace
+
+size_t RoundTrip::Matching() const {
+  return static_cast<size_t>(std::count_if(scripts.begin(), scripts.end(), [](const ScriptCheck& s) { return s.same; }));
+}
+
+RoundTrip CompareCompiled(const CobInput& input, const StructuredText& text, const CompiledCode& compiled) {
+  RoundTrip result;
+  for (size_t k = 0; k < text.scripts.size(); ++k) {
+    const ScriptReport& script = text.scripts[k];
+    result.scripts.push_back(CompareScript(input, script, compiled, k));
+    result.wordsBetweenScripts += script.gap;
+  }
+  return result;
+}
+
+std::string RoundTripSummary(const RoundTrip& r) {
+  if (!r.compileError.empty()) return "the structured text does not compile: " + r.compileError;
+  std::string text = std::to_string(r.Matching()) + " of " + std::to_string(r.scripts.size()) + " scripts round-trip";
+  if (!r.dialect.empty()) text += " in the " + r.dialect + " dialect";
+  if (r.wordsBetweenScripts > 0)
+    text += "; " + std::to_string(r.wordsBetweenScripts) +
+            (r.wordsBetweenScripts == 1 ? " word between scripts belongs" : " words between scripts belong") +
+            " to no script";
+  for (const ScriptCheck& s : r.scripts) {
+    if (s.same) continue;
+    text += "\n  " + s.name + ": ";
+    if (!s.fileWord && !s.compiledWord) {
+      text += "the compiled text has no script of that name in its place";
+    } else if (!s.compiledWord) {
+      text += "the compiled script ends at word " + std::to_string(s.offset) + ", where the file has " +
+              Described(*s.fileWord);
+    } else if (!s.fileWord) {
+      text += "the file's script ends at word " + std::to_string(s.offset) + ", where the compiled one has " +
+              Described(*s.compiledWord);
+    } else if (s.jumpTarget) {
+      text += "word " + std::to_string(s.offset) + " differs: a jump to word " + std::to_string(*s.fileWord) +
+              " of the script in the file, to word " + std::to_string(*s.compiledWord) + " compiled";
+    } else {
+      text += "word " + std::to_string(s.offset) + " differs: " + Described(*s.fileWord) + " in the file, " +
+              Described(*s.compiledWord) + " compiled";
+    }
+  }
+  return text;
+}
+
+}  // namespace quorvel::decompiler

@@ -1,0 +1,55 @@
+// Whether the structured text gives the file's code back: the code compiled
+// from the text, compared with the file's script by script.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decompiler/cob_input.h"
+#include "decompiler/decompiler.h"
+
+namespace quorvel::decompiler {
+
+// What a compiler made of the text: its code area and where each script
+// begins, in the order of its script table.
+struct CompiledCode {
+  std::vector<int32_t> code;
+  std::vector<std::string> scriptNames;
+  std::vector<int32_t> scriptStarts;
+};
+
+struct ScriptCheck {
+  std::string name;
+  bool same = true;
+  // Where the words first differ, counted from the script's first word; a
+  // side that ends before it has no word there.
+  int32_t offset = 0;
+  std::optional<int32_t> fileWord, compiledWord;
+  bool jumpTarget = false;  // the words are jump targets, counted from the script's first word
+};
+
+struct RoundTrip {
+  std::string compileError;  // the compiler's first message when the text did not compile
+  std::string dialect;       // the compiler's dialect that gave the most scripts back; empty for its default
+  std::vector<ScriptCheck> scripts;
+  int32_t wordsBetweenScripts = 0;  // words of the file that belong to no script; not compared
+
+  size_t Matching() const;
+  bool Complete() const { return compileError.empty() && Matching() == scripts.size(); }
+};
+
+// Compares each script's words, from its first word to its closing RETURN,
+// with the words the compiler laid out for the script of the same place in
+// the table. Jump targets count from the script's first word on both sides,
+// so that words between scripts, which no text gives, move nothing.
+RoundTrip CompareCompiled(const CobInput& input, const StructuredText& text, const CompiledCode& compiled);
+
+// "12 of 12 scripts round-trip", with "; N words between scripts belong to
+// no script" and the dialect when there are, and a line for each script that
+// does not: its name and its first differing word.
+std::string RoundTripSummary(const RoundTrip& result);
+
+}  // namespace quorvel::decompiler

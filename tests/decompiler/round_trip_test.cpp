@@ -1,0 +1,85 @@
+// The comparison of compiled code with the file's, and the summary line that
+// --verify prints for it. The "compiled" side is assembled too.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decompiler/round_trip.h"
+#include "structured_support.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace quorvel::test {
+namespace {
+
+decompiler::CompiledCode CompiledFrom(const std::string& listing) {
+  const AssembledCode code = Assemble(listing);
+  return {code.words, code.scriptNames, code.scriptStarts};
+}
+
+constexpr const char* kTwoScripts =
+    "script Main\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n"
+    "script Other\npush_const 1\nRETURN\n";
+
+TEST(RoundTripSummary, ScriptByScript) {
+  const struct {
+    const char* name;
+    std::string file, compiled;
+    const char* summary;
+  } cases[] = {
+      {"the same words", kTwoScripts, kTwoScripts, "2 of 2 scripts round-trip"},
+      {"words between scripts move the jumps of the compiled code, which count from the script's start",
+       "script Other\npush_const 1\nRETURN\nword 0x20202020\nword 0x00202920\n"
+       "script Main\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n",
+       "script Other\npush_const 1\nRETURN\n"
+       "script Main\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n",
+       "2 of 2 scripts round-trip; 2 words between scripts belong to no script"},
+      {"a differing word, named when it is an opcode",
+       "script Main\nCREATE_LOCAL\nRETURN\nscript Other\npush_const 1\nRETURN\n",
+       "script Main\npush_const 0\nRETURN\nscript Other\npush_const 1\nRETURN\n",
+       "1 of 2 scripts round-trip\n  Main: word 0 differs: 0x10022000 CREATE_LOCAL in the file, "
+       "0x10021001 PUSH_CONSTANT compiled"},
+      {"a jump to another place of the script",
+       "script Main\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n",
+       "script Main\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\npush_const 0\n@end:\nRETURN\n",
+       "0 of 1 scripts round-trip\n  Main: word 3 differs: a jump to word 6 of the script in the file, to word 8 "
+       "compiled"},
+      {"compiled code that ends first, and compiled code that goes on",
+       "script Main\nSHOW 0\npush_const 0\nRETURN\nscript Other\npush_const 1\nRETURN\n",
+       "script Main\npush_const 0\nRETURN\nscript Other\npush_const 1\nRETURN\nSHOW 1\n",
+       "0 of 2 scripts round-trip\n  Main: word 0 differs: 0x10005000 SHOW in the file, 0x10021001 PUSH_CONSTANT "
+       "compiled\n  Other: the file's script ends at word 3, where the compiled one has 0x10005000 SHOW"},
+      {"a compiled script shorter than the file's",
+       "script Main\npush_const 1\nRETURN\n", "script Main\npush_const 1\n",
+       "0 of 1 scripts round-trip\n  Main: the compiled script ends at word 2, where the file has 0x10065000 "
+       "RETURN"},
+      {"a script the compiled text does not have in its place", kTwoScripts,
+       "script Main\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n",
+       "1 of 2 scripts round-trip\n  Other: the compiled text has no script of that name in its place"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = BuildCob(c.file, StructuredPieces(), 2);
+    const decompiler::InputResult read = decompiler::ReadCobInput(bytes);
+    ASSERT_TRUE(read.accepted) << read.refusal;
+    const decompiler::RoundTrip r =
+        decompiler::CompareCompiled(read.input, decompiler::Decompile(read.input), CompiledFrom(c.compiled));
+    EXPECT_EQ(decompiler::RoundTripSummary(r), c.summary);
+    EXPECT_EQ(r.Complete(), r.Matching() == r.scripts.size());
+  }
+}
+
+TEST(RoundTripSummary, CompileErrorsAndDialects) {
+  decompiler::RoundTrip r;
+  r.scripts.resize(3);
+  r.dialect = "rounding";
+  EXPECT_EQ(decompiler::RoundTripSummary(r), "3 of 3 scripts round-trip in the rounding dialect");
+  EXPECT_TRUE(r.Complete());
+  r.compileError = "unit.bos:3:5: error: expected ';' after statement";
+  EXPECT_EQ(decompiler::RoundTripSummary(r),
+            "the structured text does not compile: unit.bos:3:5: error: expected ';' after statement");
+  EXPECT_FALSE(r.Complete());
+}
+
+}  // namespace
+}  // namespace quorvel::test
