@@ -75,6 +75,7 @@ StructuredText Decompile(const CobInput& input) {
   for (const auto* list : {&names.pieces, &names.scripts})
     for (const std::string& name : *list)
       if (!IsIdentifier(name) || !taken.insert(Folded(name)).second) unusable.push_back(name);
+  names.fileNames.assign(taken.begin(), taken.end());
   const std::string staticPrefix = FreePrefix("static", taken);
   names.argumentPrefix = FreePrefix("arg", taken);
   names.localPrefix = FreePrefix("local", taken);
@@ -94,22 +95,15 @@ StructuredText Decompile(const CobInput& input) {
     count = count == -1 || count == s.operand[1] ? s.operand[1] : -2;
   }
 
-  if (!unusable.empty()) {
-    std::string line = "// These names of the file cannot stand in BOS as they are:";
-    for (const std::string& name : unusable) line += " \"" + name + "\"";
-    out.lines.push_back(line);
-    out.readable = false;
-  }
-  if (!input.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
-  if (!names.statics.empty()) out.lines.push_back(Declaration("static-var", names.statics));
-
+  std::vector<std::string> scriptLines;
+  UsedConstants used;
   for (size_t k = 0; k < scripts.size(); ++k) {
     const ScriptStructure& s = scripts[k];
     const ScriptCode& code = input.scripts[k];
     const int32_t calls = passed[k];
     const int32_t arguments = calls >= 0 && calls <= s.leadingLocals ? calls : s.leadingLocals;
-    if (!out.lines.empty()) out.lines.push_back("");
-    PrintScript(tree, s, code.name, arguments, names, out.lines);
+    if (k > 0) scriptLines.push_back("");
+    PrintScript(tree, s, code.name, arguments, names, scriptLines, used);
 
     ScriptReport report;
     report.name = code.name;
@@ -117,9 +111,22 @@ StructuredText Decompile(const CobInput& input) {
     report.first = code.first;
     report.last = code.last;
     report.gap = code.last >= code.first ? std::max(code.bound - code.last - 1, 0) : 0;
-    out.readable = out.readable && report.readable;
     out.scripts.push_back(std::move(report));
   }
+
+  if (!unusable.empty()) {
+    std::string line = "// These names of the file cannot stand in BOS as they are:";
+    for (const std::string& name : unusable) line += " \"" + name + "\"";
+    out.lines.push_back(line);
+  }
+  for (const auto& [kind, value] : used)
+    out.lines.push_back("#define " + names.ConstantName(kind, value) + " " + std::to_string(value));
+  if (!input.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
+  if (!names.statics.empty()) out.lines.push_back(Declaration("static-var", names.statics));
+  if (!out.lines.empty() && !scriptLines.empty()) out.lines.push_back("");
+  out.lines.insert(out.lines.end(), scriptLines.begin(), scriptLines.end());
+  out.readable = std::all_of(out.scripts.begin(), out.scripts.end(), [](const ScriptReport& r) { return r.readable; }) &&
+                 unusable.empty();
   return out;
 }
 

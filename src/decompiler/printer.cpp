@@ -1,5 +1,9 @@
 #include "decompiler/printer.h"
 
+#include <algorithm>
+
+#include "cob/recorder.h"
+#include "cob/translator.h"
 #include "cob/words.h"
 #include "decompiler/units.h"
 
@@ -8,6 +12,34 @@ namespace quorvel::decompiler {
 namespace {
 
 constexpr const char* kAxes[3] = {"x-axis", "y-axis", "z-axis"};
+
+// What a constant stands for where it is printed.
+enum class Context : uint8_t {
+  Number,
+  Linear,        // a position or speed of move
+  Angular,       // an angle or speed of turn and spin
+  Piece,         // attach-unit's piece, the piece of PIECE_XZ and PIECE_Y
+  ExplodeFlags,  // the type of explode: flags joined by |
+  EffectType,    // the type of emit-sfx
+  UnitValue,     // what get reads and set writes
+};
+
+// The game's names of constants, as the translation has them.
+struct FixedNames {
+  TextTable explode, effects, unitValues;
+};
+
+const FixedNames& Fixed() {
+  static const FixedNames names = [] {
+    Recorder recorder;
+    recorder.keepLog = false;
+    Translator translator(recorder);
+    translator.FillFixedTables();
+    const TranslatorState& s = translator.State();
+    return FixedNames{s.ExplodeTypeNames, s.SfxTypeNames, s.UnitValueNames};
+  }();
+  return names;
+}
 
 // C precedence. Above the binary operators stand the prefix operators ! and
 // get, and above those the primaries: a constant, a name, rand(...), get F(...).
@@ -34,8 +66,9 @@ const Operator& OperatorOf(int32_t opcode) {
 
 class ScriptPrinter {
  public:
-  ScriptPrinter(const Tree& tree, int32_t argumentCount, const Names& names, std::vector<std::string>& lines)
-      : t_(tree), arguments_(argumentCount), names_(names), lines_(lines) {}
+  ScriptPrinter(const Tree& tree, int32_t argumentCount, const Names& names, std::vector<std::string>& lines,
+                UsedConstants& used)
+      : t_(tree), arguments_(argumentCount), names_(names), lines_(lines), used_(used) {}
 
   void Block(const Block& block, int depth) {
     Line(depth - 1, "{");
@@ -53,7 +86,7 @@ class ScriptPrinter {
         text = (s.opcode == OP_POP_LOCAL ? names_.Local(s.operand[0], arguments_)
                                          : names_.statics[static_cast<size_t>(s.operand[0])]) +
                " = ";
-        Expression(text, t_.Value(s, 0), Unit::None);
+        Expression(text, t_.Value(s, 0), Context::Number);
         text += ";";
         break;
       case StmtKind::Call:
@@ -61,13 +94,13 @@ class ScriptPrinter {
         text += names_.scripts[static_cast<size_t>(s.operand[0])] + "(";
         for (int k = 0; k < s.valueCount; ++k) {
           if (k > 0) text += ", ";
-          Expression(text, t_.Value(s, k), Unit::None);
+          Expression(text, t_.Value(s, k), Context::Number);
         }
         text += ");";
         break;
       case StmtKind::Return:
         text = "return (";
-        Expression(text, t_.Value(s, 0), Unit::None);
+        Expression(text, t_.Value(s, 0), Context::Number);
         text += ");";
         break;
       case StmtKind::BareReturn:
@@ -125,20 +158,20 @@ class ScriptPrinter {
     const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
     if (e.kind == ExprKind::Constant && (e.value == 0 || e.value == 1)) return e.value ? "TRUE" : "FALSE";
     std::string text;
-    Expression(text, t_.Value(s, 0), Unit::None);
+    Expression(text, t_.Value(s, 0), Context::Number);
     return text;
   }
 
   const std::string& Piece(int32_t n) const { return names_.pieces[static_cast<size_t>(n)]; }
 
   void Command(const Stmt& s, std::string& text) {
-    auto value = [&](int k, Unit unit) { Expression(text, t_.Value(s, k), unit); };
+    auto value = [&](int k, Context context) { Expression(text, t_.Value(s, k), context); };
     const std::string axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
     switch (s.opcode) {
       case OP_MOVE: case OP_TURN: case OP_MOVE_NOW: case OP_TURN_NOW: {
         const bool move = s.opcode == OP_MOVE || s.opcode == OP_MOVE_NOW;
         const bool now = s.opcode == OP_MOVE_NOW || s.opcode == OP_TURN_NOW;
-        const Unit unit = move ? Unit::Linear : Unit::Angular;
+        const Context unit = move ? Context::Linear : Context::Angular;
         text = (move ? "move " : "turn ") + Piece(s.operand[0]) + " to " + axis + " ";
         value(now ? 0 : 1, unit);
         if (now) {
@@ -151,17 +184,17 @@ class ScriptPrinter {
       }
       case OP_SPIN:
         text = "spin " + Piece(s.operand[0]) + " around " + axis + " speed ";
-        value(1, Unit::Angular);
+        value(1, Context::Angular);
         if (!IsZero(t_.Value(s, 0))) {
           text += " accelerate ";
-          value(0, Unit::Angular);
+          value(0, Context::Angular);
         }
         break;
       case OP_STOP_SPIN:
         text = "stop-spin " + Piece(s.operand[0]) + " around " + axis;
         if (!IsZero(t_.Value(s, 0))) {
           text += " decelerate ";
-          value(0, Unit::Angular);
+          value(0, Context::Angular);
         }
         break;
       case OP_SHOW: text = "show " + Piece(s.operand[0]); break;
@@ -172,31 +205,31 @@ class ScriptPrinter {
       case OP_DONT_SHADE: text = "dont-shade " + Piece(s.operand[0]); break;
       case OP_EMIT_SFX:
         text = "emit-sfx ";
-        value(0, Unit::None);
+        value(0, Context::EffectType);
         text += " from " + Piece(s.operand[0]);
         break;
       case OP_WAIT_FOR_TURN: text = "wait-for-turn " + Piece(s.operand[0]) + " around " + axis; break;
       case OP_WAIT_FOR_MOVE: text = "wait-for-move " + Piece(s.operand[0]) + " along " + axis; break;
-      case OP_SLEEP: text = "sleep "; value(0, Unit::None); break;
-      case OP_SIGNAL: text = "signal "; value(0, Unit::None); break;
-      case OP_SET_SIGNAL_MASK: text = "set-signal-mask "; value(0, Unit::None); break;
+      case OP_SLEEP: text = "sleep "; value(0, Context::Number); break;
+      case OP_SIGNAL: text = "signal "; value(0, Context::Number); break;
+      case OP_SET_SIGNAL_MASK: text = "set-signal-mask "; value(0, Context::Number); break;
       case OP_EXPLODE:
         text = "explode " + Piece(s.operand[0]) + " type ";
-        value(0, Unit::None);
+        value(0, Context::ExplodeFlags);
         break;
       case OP_SET:
         text = "set ";
-        value(0, Unit::None);
+        value(0, Context::UnitValue);
         text += " to ";
-        value(1, Unit::None);
+        value(1, Context::Number);
         break;
       case OP_ATTACH_UNIT:
         text = "attach-unit ";
-        value(0, Unit::None);
+        value(0, Context::Number);
         text += " to ";
-        PieceValue(text, t_.Value(s, 1));
+        value(1, Context::Piece);
         break;
-      case OP_DROP_UNIT: text = "drop-unit "; value(0, Unit::None); break;
+      case OP_DROP_UNIT: text = "drop-unit "; value(0, Context::Number); break;
       default: break;
     }
     text += ";";
@@ -207,18 +240,16 @@ class ScriptPrinter {
     return x.kind == ExprKind::Constant && x.value == 0;
   }
 
-  void Expression(std::string& out, int32_t e, Unit unit) { Print(out, e, 0, false, unit); }
+  void Expression(std::string& out, int32_t e, Context context) { Print(out, e, 0, false, context); }
 
   // `floor`: the least precedence that stands here without parentheses;
   // `followed`: text follows, so that a `get NAME` must be closed off.
-  void Print(std::string& out, int32_t index, int floor, bool followed, Unit unit) {
+  void Print(std::string& out, int32_t index, int floor, bool followed, Context context) {
     const Expr& e = t_.exprs[static_cast<size_t>(index)];
     switch (e.kind) {
-      case ExprKind::Constant: {
-        const std::string inUnit = UnitText(e.value, unit);
-        out += inUnit.empty() ? std::to_string(e.value) : inUnit;
+      case ExprKind::Constant:
+        Constant(out, e.value, context);
         return;
-      }
       case ExprKind::Local:
         out += names_.Local(e.value, arguments_);
         return;
@@ -230,15 +261,19 @@ class ScriptPrinter {
         const bool parens = op.precedence < floor;
         if (parens) out += "(";
         // Units carry into the terms of a sum and the left factor of a
-        // product or quotient: [4.6] * speed / 100.
-        const bool sum = e.opcode == OP_ADD || e.opcode == OP_SUB;
-        const bool product = e.opcode == OP_MUL || e.opcode == OP_DIV;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence, true, sum || product ? unit : Unit::None);
+        // product or quotient ([4.6] * speed / 100), explosion flags into
+        // the operands of a bitwise or.
+        const bool units = context == Context::Linear || context == Context::Angular;
+        const bool sum = units && (e.opcode == OP_ADD || e.opcode == OP_SUB);
+        const bool product = units && (e.opcode == OP_MUL || e.opcode == OP_DIV);
+        const bool flags = context == Context::ExplodeFlags && e.opcode == OP_BITWISE_OR;
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence, true,
+              sum || product || flags ? context : Context::Number);
         out += " ";
         out += op.text;
         out += " ";
         Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + 1, parens ? false : followed,
-              sum ? unit : Unit::None);
+              sum || flags ? context : Context::Number);
         if (parens) out += ")";
         return;
       }
@@ -248,26 +283,26 @@ class ScriptPrinter {
         if (kid.kind == ExprKind::Constant && kid.value < 0) {
           out.append(1, '(').append(std::to_string(kid.value)).append(1, ')');
         } else {
-          Print(out, t_.kids[static_cast<size_t>(e.firstKid)], kPrefix, followed, Unit::None);
+          Print(out, t_.kids[static_cast<size_t>(e.firstKid)], kPrefix, followed, Context::Number);
         }
         return;
       }
       case ExprKind::UnitValue:
         if (followed) out += "(";
         out += "get ";
-        Operand(out, t_.kids[static_cast<size_t>(e.firstKid)]);
+        Operand(out, t_.kids[static_cast<size_t>(e.firstKid)], Context::UnitValue);
         if (followed) out += ")";
         return;
       case ExprKind::Rand:
         out += "rand(";
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Unit::None);
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Context::Number);
         out += ", ";
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Unit::None);
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Context::Number);
         out += ")";
         return;
       case ExprKind::Get: {
         out += "get ";
-        Operand(out, t_.kids[static_cast<size_t>(e.firstKid)]);
+        Operand(out, t_.kids[static_cast<size_t>(e.firstKid)], Context::UnitValue);
         out += "(";
         // Arguments left out are pushed as 0: print up to the last that is not.
         int count = 4;
@@ -278,11 +313,7 @@ class ScriptPrinter {
         for (int k = 1; k <= count; ++k) {
           if (k > 1) out += ", ";
           const int32_t arg = t_.kids[static_cast<size_t>(e.firstKid + k)];
-          if (k == 1 && ofPiece) {
-            PieceValue(out, arg);
-          } else {
-            Print(out, arg, 0, false, Unit::None);
-          }
+          Print(out, arg, 0, false, k == 1 && ofPiece ? Context::Piece : Context::Number);
         }
         out += ")";
         return;
@@ -290,24 +321,40 @@ class ScriptPrinter {
     }
   }
 
-  // A value that stands for a piece: a constant that numbers one by the
-  // piece's name, which compiles to that number.
-  void PieceValue(std::string& out, int32_t index) {
-    const Expr& e = t_.exprs[static_cast<size_t>(index)];
-    if (e.kind == ExprKind::Constant && e.value >= 0 && static_cast<size_t>(e.value) < names_.pieces.size()) {
-      out += Piece(e.value);
-      return;
+  // A constant as what it stands for: in a unit, or by the name of a piece,
+  // an explosion flag, an effect type or a unit value, where it has one.
+  void Constant(std::string& out, int32_t value, Context context) {
+    if (context == Context::Linear || context == Context::Angular) {
+      const std::string inUnit = UnitText(value, context == Context::Linear ? Unit::Linear : Unit::Angular);
+      if (!inUnit.empty()) {
+        out += inUnit;
+        return;
+      }
+    } else if (context == Context::Piece) {
+      if (value >= 0 && static_cast<size_t>(value) < names_.pieces.size()) {
+        out += Piece(value);
+        return;
+      }
+    } else if (context != Context::Number) {
+      const ConstantKind kind = context == Context::ExplodeFlags ? ConstantKind::ExplodeFlag
+                                : context == Context::EffectType ? ConstantKind::EffectType
+                                                                 : ConstantKind::UnitValue;
+      if (const std::string& name = names_.ConstantName(kind, value); !name.empty()) {
+        used_.insert({kind, value});
+        out += name;
+        return;
+      }
     }
-    Print(out, index, 0, false, Unit::None);
+    out += std::to_string(value);
   }
 
   // The operand of get: a constant or a name as it is, anything else in
   // parentheses.
-  void Operand(std::string& out, int32_t index) {
+  void Operand(std::string& out, int32_t index, Context context) {
     const Expr& e = t_.exprs[static_cast<size_t>(index)];
     const bool simple = e.kind == ExprKind::Constant || e.kind == ExprKind::Local || e.kind == ExprKind::Static;
     if (!simple) out += "(";
-    Print(out, index, 0, false, Unit::None);
+    Print(out, index, 0, false, simple ? context : Context::Number);
     if (!simple) out += ")";
   }
 
@@ -315,6 +362,7 @@ class ScriptPrinter {
   int32_t arguments_;
   const Names& names_;
   std::vector<std::string>& lines_;
+  UsedConstants& used_;
 };
 
 }  // namespace
@@ -323,15 +371,29 @@ std::string Names::Local(int32_t slot, int32_t argumentCount) const {
   return (slot < argumentCount ? argumentPrefix : localPrefix) + std::to_string(slot);
 }
 
+const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
+  static const std::string kNone;
+  const FixedNames& fixed = Fixed();
+  const TextTable& table = kind == ConstantKind::ExplodeFlag ? fixed.explode
+                           : kind == ConstantKind::EffectType ? fixed.effects
+                                                              : fixed.unitValues;
+  const std::string& name = Slot(table, value);
+  if (name.empty()) return kNone;
+  std::string folded = name;
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return std::find(fileNames.begin(), fileNames.end(), folded) == fileNames.end() ? name : kNone;
+}
+
 void PrintScript(const Tree& tree, const ScriptStructure& script, const std::string& name, int32_t argumentCount,
-                 const Names& names, std::vector<std::string>& lines) {
+                 const Names& names, std::vector<std::string>& lines, UsedConstants& used) {
   std::string head = name + "(";
   for (int32_t k = 0; k < argumentCount; ++k) {
     if (k > 0) head += ", ";
     head += names.Local(k, argumentCount);
   }
   lines.push_back(head + ")");
-  ScriptPrinter printer(tree, argumentCount, names, lines);
+  ScriptPrinter printer(tree, argumentCount, names, lines, used);
   // The arguments are the first local creations; those beyond them stay vars.
   Block body = script.body;
   lines.push_back("{");

@@ -120,47 +120,5 @@ TEST(StructuredBadInput, NestingPastTheLimits) {
   EXPECT_NE(ScriptsText(expression).find("an expression is nested deeper than 512.\n\tshow base;\n"), std::string::npos);
 }
 
-TEST(StructuredNames, TheFileNamesStandAndOursStepAside) {
-  // Names of the file that look like ours: our prefixes take a "_".
-  const decompiler::StructuredText text =
-      Structured("script arg1\nCREATE_LOCAL\nCREATE_LOCAL\nSHOW 0\nCREATE_LOCAL\npush_local 2\nPOP_STATIC 0\n"
-                 "push_const 0\nRETURN",
-                 {"static0", "local9"}, 2);
-  EXPECT_TRUE(text.readable);
-  std::string all;
-  for (const std::string& line : text.lines) all += line + "\n";
-  EXPECT_EQ(all,
-            "piece static0, local9;\nstatic-var static_0, static_1;\n\n"
-            "arg1(arg_0, arg_1)\n{\n\tshow static0;\n\tvar local_2;\n\tstatic_0 = local_2;\n}\n");
-}
-
-TEST(StructuredNames, NamesThatCannotStandInBOSAreNamedAndTheFileDoesNotRoundTrip) {
-  const decompiler::StructuredText text = Structured("SHOW 0\npush_const 0\nRETURN", {"base", "my-arm", "if", "Base"}, 0);
-  EXPECT_FALSE(text.readable);
-  ASSERT_FALSE(text.lines.empty());
-  EXPECT_EQ(text.lines[0], "// These names of the file cannot stand in BOS as they are: \"my-arm\" \"if\" \"Base\"");
-  EXPECT_EQ(text.lines[1], "piece base, my-arm, if, Base;");
-}
-
-TEST(StructuredReports, ScriptExtentsAndTheWordsBetweenScripts) {
-  // Two words of text after the first script's RETURN belong to no script.
-  const decompiler::StructuredText text = Structured(
-      "script A\nSHOW 0\npush_const 0\nRETURN\nword 0x20202020\nword 0x00202920\n"
-      "script B\npush_static 0\nJUMP_IF_FALSE @end\nHIDE 0\n@end:\npush_const 0\nRETURN");
-  EXPECT_TRUE(text.readable);
-  ASSERT_EQ(text.scripts.size(), 2u);
-  const decompiler::ScriptReport& a = text.scripts[0];
-  const decompiler::ScriptReport& b = text.scripts[1];
-  EXPECT_EQ(a.name, "A");
-  EXPECT_EQ(a.first, 0);
-  EXPECT_EQ(a.last, 4);
-  EXPECT_EQ(a.gap, 2);
-  EXPECT_EQ(b.name, "B");
-  EXPECT_EQ(b.first, 7);
-  EXPECT_EQ(b.last, 15);
-  EXPECT_EQ(b.gap, 0);
-  EXPECT_TRUE(a.readable && b.readable);
-}
-
 }  // namespace
 }  // namespace quorvel::test

@@ -38,7 +38,9 @@ inline std::string ScriptsText(const decompiler::StructuredText& text) {
   std::string out;
   bool on = false;
   for (const std::string& line : text.lines) {
-    if (!on && !line.empty() && line.find("piece ") != 0 && line.find("static-var ") != 0 && line[0] != '/') on = true;
+    if (!on && !line.empty() && line.find("piece ") != 0 && line.find("static-var ") != 0 && line[0] != '/' &&
+        line[0] != '#')
+      on = true;
     if (on) out += line + "\n";
   }
   return out;

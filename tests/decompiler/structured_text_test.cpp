@@ -43,13 +43,13 @@ TEST(StructuredText, Statements) {
       {.name = "waits",
        .listing = "WAIT_FOR_TURN 0 2\nWAIT_FOR_MOVE 3 1\npush_const 0\nRETURN",
        .text = "Main()\n{\n\twait-for-turn base around z-axis;\n\twait-for-move door along y-axis;\n}\n"},
-      {.name = "effects and explosions take their types as values",
+      {.name = "effects and explosions, their types by name",
        .listing = "push_const 257\nEMIT_SFX 3\npush_const 1\npush_const 256\nBITWISE_OR\nEXPLODE 0\npush_const 0\nRETURN",
-       .text = "Main()\n{\n\temit-sfx 257 from door;\n\texplode base type 1 | 256;\n}\n"},
+       .text = "Main()\n{\n\temit-sfx SFXTYPE_WHITESMOKE from door;\n\texplode base type SHATTER | BITMAP1;\n}\n"},
       {.name = "sleep, signals and set",
        .listing = "push_const 100\nSLEEP\npush_const 4\nSIGNAL\npush_const 4\nSET_SIGNAL_MASK\n"
                   "push_const 20\npush_const 1\nSET\npush_const 0\nRETURN",
-       .text = "Main()\n{\n\tsleep 100;\n\tsignal 4;\n\tset-signal-mask 4;\n\tset 20 to 1;\n}\n"},
+       .text = "Main()\n{\n\tsleep 100;\n\tsignal 4;\n\tset-signal-mask 4;\n\tset ARMORED to 1;\n}\n"},
       {.name = "carrying units: the piece by its name, the third value of attach-unit left out",
        .listing = "CREATE_LOCAL\npush_local 0\npush_const 2\npush_const 0\nATTACH_UNIT\n"
                   "push_local 0\npush_const 0\npush_const 1\nSUB\npush_const 0\nATTACH_UNIT\n"
@@ -187,15 +187,15 @@ TEST(StructuredText, OnlyTheParenthesesPrecedenceNeeds) {
        .text = text("(get 29) * 100 / (static1 / get 75)")},
       {.name = "get of a computed value, and not before get",
        .listing = assign("push_static 0\npush_const 1\nADD\nGET_UNIT_VALUE\npush_const 18\nGET_UNIT_VALUE\nNOT\nOR\n"),
-       .text = text("(get (static0 + 1)) || !get 18")},
+       .text = text("(get (static0 + 1)) || !get YARD_OPEN")},
       {.name = "rand and get with arguments; arguments of 0 at the end left out, but one",
        .listing = assign("push_const 1\npush_const 66\nRAND\npush_const 133\npush_static 0\npush_const 0\npush_const 0\n"
                          "push_const 0\nGET\nADD\npush_const 5\npush_const 0\npush_const 0\npush_const 0\npush_const 0\n"
                          "GET\nADD\npush_const 81\npush_const 1\npush_const 0\npush_const 3\npush_const 0\nGET\nADD\n"),
-       .text = text("rand(1, 66) + get 133(static0) + get 5(0) + get 81(1, 0, 3)")},
+       .text = text("rand(1, 66) + get 133(static0) + get INBUILDSTANCE(0) + get 81(1, 0, 3)")},
       {.name = "the piece of PIECE_XZ by its name",
        .listing = assign("push_const 7\npush_const 1\npush_const 0\npush_const 0\npush_const 0\nGET\n"),
-       .text = text("get 7(turret)")},
+       .text = text("get PIECE_XZ(turret)")},
   });
 }
 
