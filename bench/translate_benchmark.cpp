@@ -15,7 +15,6 @@
 
 #include "cob/recorder.h"
 #include "cob/translator.h"
-#include "decompiler/cob_input.h"
 #include "decompiler/decompiler.h"
 #ifdef QUORVEL_HAVE_ASSEMBLER
 #include "support/cob_assembler.h"
@@ -55,9 +54,9 @@ std::vector<Bytes> LoadCorpus() {
 // The structured translation of bytes already in memory, up to the bytes of
 // the saved text; returns the number of lines.
 size_t StructuredOnce(const Bytes& bytes) {
-  const quorvel::decompiler::InputResult read = quorvel::decompiler::ReadCobInput(bytes);
-  if (!read.accepted) return 0;
-  const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(read.input);
+  const quorvel::CobRead read = quorvel::CobFile::FromBytes(bytes);
+  if (!read.file) return 0;
+  const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*read.file);
   std::string saved;
   for (const std::string& line : text.lines) saved.append(line).append("\r\n");
   benchmark::DoNotOptimize(saved.data());

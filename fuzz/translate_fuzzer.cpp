@@ -7,7 +7,6 @@
 
 #include "cob/recorder.h"
 #include "cob/translator.h"
-#include "decompiler/cob_input.h"
 #include "decompiler/decompiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   translator.FillFixedTables();
   translator.OpenCobBytes("/fuzz/unit.cob", bytes);
 
-  const quorvel::decompiler::InputResult read = quorvel::decompiler::ReadCobInput(bytes);
-  if (read.accepted) quorvel::decompiler::Decompile(read.input);
+  const quorvel::CobRead read = quorvel::CobFile::FromBytes(bytes);
+  if (read.file) quorvel::decompiler::Decompile(*read.file);
   return 0;
 }

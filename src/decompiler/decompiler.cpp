@@ -62,11 +62,12 @@ std::string Declaration(const char* keyword, const std::vector<std::string>& nam
 
 }  // namespace
 
-StructuredText Decompile(const CobInput& input) {
+StructuredText Decompile(const CobFile& file) {
   StructuredText out;
+  const std::vector<ScriptCode> codes = ScriptCodes(file);
   Names names;
-  names.pieces = input.pieces;
-  for (const ScriptCode& s : input.scripts) names.scripts.push_back(s.name);
+  for (int32_t k = 1; k <= file.PieceCount(); ++k) names.pieces.push_back(file.PieceName(k));
+  for (const ScriptCode& s : codes) names.scripts.push_back(s.name);
 
   // The file's names stand as they are; a name that BOS cannot read, or that
   // two things share, keeps the text from compiling to the same code.
@@ -79,16 +80,16 @@ StructuredText Decompile(const CobInput& input) {
   const std::string staticPrefix = FreePrefix("static", taken);
   names.argumentPrefix = FreePrefix("arg", taken);
   names.localPrefix = FreePrefix("local", taken);
-  for (int32_t k = 0; k < input.staticCount; ++k) names.statics.push_back(staticPrefix + std::to_string(k));
+  for (int32_t k = 0; k < file.StaticVarCount(); ++k) names.statics.push_back(staticPrefix + std::to_string(k));
 
   Tree tree;
   std::vector<ScriptStructure> scripts;
-  scripts.reserve(input.scripts.size());
-  for (size_t k = 0; k < input.scripts.size(); ++k) scripts.push_back(RecoverScript(input, static_cast<int32_t>(k), tree));
+  scripts.reserve(codes.size());
+  for (const ScriptCode& code : codes) scripts.push_back(RecoverScript(file, code, tree));
 
   // How many of a script's opening locals are arguments: what every call of
   // it passes, when the calls agree; else all of them.
-  std::vector<int32_t> passed(input.scripts.size(), -1);
+  std::vector<int32_t> passed(codes.size(), -1);
   for (const Stmt& s : tree.stmts) {
     if (s.kind != StmtKind::Call) continue;
     int32_t& count = passed[static_cast<size_t>(s.operand[0])];
@@ -99,7 +100,7 @@ StructuredText Decompile(const CobInput& input) {
   UsedConstants used;
   for (size_t k = 0; k < scripts.size(); ++k) {
     const ScriptStructure& s = scripts[k];
-    const ScriptCode& code = input.scripts[k];
+    const ScriptCode& code = codes[k];
     const int32_t calls = passed[k];
     const int32_t arguments = calls >= 0 && calls <= s.leadingLocals ? calls : s.leadingLocals;
     if (k > 0) scriptLines.push_back("");
@@ -121,7 +122,7 @@ StructuredText Decompile(const CobInput& input) {
   }
   for (const auto& [kind, value] : used)
     out.lines.push_back("#define " + names.ConstantName(kind, value) + " " + std::to_string(value));
-  if (!input.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
+  if (!names.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
   if (!names.statics.empty()) out.lines.push_back(Declaration("static-var", names.statics));
   if (!out.lines.empty() && !scriptLines.empty()) out.lines.push_back("");
   out.lines.insert(out.lines.end(), scriptLines.begin(), scriptLines.end());

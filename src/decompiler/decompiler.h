@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "decompiler/cob_input.h"
+#include "cob/cob_file.h"
 
 namespace quorvel::decompiler {
 
@@ -28,6 +28,6 @@ struct StructuredText {
   bool readable = true;               // every script readable, and every name usable in BOS
 };
 
-StructuredText Decompile(const CobInput& input);
+StructuredText Decompile(const CobFile& file);
 
 }  // namespace quorvel::decompiler

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decompiler/cob_input.h"
+#include "cob/cob_file.h"
 
 namespace quorvel::decompiler {
 
@@ -20,6 +20,6 @@ struct Instruction {
 // The instructions of the words first..last (inclusive). A word that is no
 // opcode, or an opcode whose operands run past `last`, is one unknown
 // instruction of one word.
-std::vector<Instruction> DecodeInstructions(const CobInput& input, int32_t first, int32_t last);
+std::vector<Instruction> DecodeInstructions(const CobFile& file, int32_t first, int32_t last);
 
 }  // namespace quorvel::decompiler

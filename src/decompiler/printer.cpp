@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "cob/recorder.h"
-#include "cob/translator.h"
+#include "cob/fixed_tables.h"
 #include "cob/words.h"
 #include "decompiler/units.h"
 
@@ -23,23 +22,6 @@ enum class Context : uint8_t {
   EffectType,    // the type of emit-sfx
   UnitValue,     // what get reads and set writes
 };
-
-// The game's names of constants, as the translation has them.
-struct FixedNames {
-  TextTable explode, effects, unitValues;
-};
-
-const FixedNames& Fixed() {
-  static const FixedNames names = [] {
-    Recorder recorder;
-    recorder.keepLog = false;
-    Translator translator(recorder);
-    translator.FillFixedTables();
-    const TranslatorState& s = translator.State();
-    return FixedNames{s.ExplodeTypeNames, s.SfxTypeNames, s.UnitValueNames};
-  }();
-  return names;
-}
 
 // C precedence. Above the binary operators stand the prefix operators ! and
 // get, and above those the primaries: a constant, a name, rand(...), get F(...).
@@ -373,9 +355,9 @@ std::string Names::Local(int32_t slot, int32_t argumentCount) const {
 
 const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
   static const std::string kNone;
-  const FixedNames& fixed = Fixed();
-  const TextTable& table = kind == ConstantKind::ExplodeFlag ? fixed.explode
-                           : kind == ConstantKind::EffectType ? fixed.effects
+  const FixedNameTables& fixed = FixedTables();
+  const TextTable& table = kind == ConstantKind::ExplodeFlag ? fixed.explodeTypes
+                           : kind == ConstantKind::EffectType ? fixed.sfxTypes
                                                               : fixed.unitValues;
   const std::string& name = Slot(table, value);
   if (name.empty()) return kNone;

@@ -15,7 +15,7 @@ std::string Described(int32_t word) {
   return text;
 }
 
-ScriptCheck CompareScript(const CobInput& input, const ScriptReport& script, const CompiledCode& compiled, size_t k) {
+ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const CompiledCode& compiled, size_t k) {
   const std::string& name = script.name;
   ScriptCheck check;
   check.name = name;
@@ -30,7 +30,7 @@ ScriptCheck CompareScript(const CobInput& input, const ScriptReport& script, con
   const int64_t end = k + 1 < compiled.scriptStarts.size() ? compiled.scriptStarts[k + 1] : codeSize;
   const int64_t compiledFirst = std::clamp<int64_t>(compiled.scriptStarts[k], 0, codeSize);
   const int64_t compiledCount = std::clamp<int64_t>(end, compiledFirst, codeSize) - compiledFirst;
-  auto fileWord = [&](int64_t i) { return input.Word(fileFirst + i); };
+  auto fileWord = [&](int64_t i) { return file.CodeWord(fileFirst + i); };
   auto compiledWord = [&](int64_t i) { return compiled.code[static_cast<size_t>(compiledFirst + i)]; };
   auto differ = [&](int64_t i, bool jumpTarget = false) {
     check.same = false;
@@ -64,11 +64,11 @@ size_t RoundTrip::Matching() const {
   return static_cast<size_t>(std::count_if(scripts.begin(), scripts.end(), [](const ScriptCheck& s) { return s.same; }));
 }
 
-RoundTrip CompareCompiled(const CobInput& input, const StructuredText& text, const CompiledCode& compiled) {
+RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CompiledCode& compiled) {
   RoundTrip result;
   for (size_t k = 0; k < text.scripts.size(); ++k) {
     const ScriptReport& script = text.scripts[k];
-    result.scripts.push_back(CompareScript(input, script, compiled, k));
+    result.scripts.push_back(CompareScript(file, script, compiled, k));
     result.wordsBetweenScripts += script.gap;
   }
   return result;

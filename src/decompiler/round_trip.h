@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "decompiler/cob_input.h"
 #include "decompiler/decompiler.h"
 
 namespace quorvel::decompiler {
@@ -45,7 +44,7 @@ struct RoundTrip {
 // with the words the compiler laid out for the script of the same place in
 // the table. Jump targets count from the script's first word on both sides,
 // so that words between scripts, which no text gives, move nothing.
-RoundTrip CompareCompiled(const CobInput& input, const StructuredText& text, const CompiledCode& compiled);
+RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CompiledCode& compiled);
 
 // "12 of 12 scripts round-trip", with "; N words between scripts belong to
 // no script" and the dialect when there are, and a line for each script that

@@ -55,8 +55,7 @@ bool IsBinary(int32_t opcode) {
 
 class Recovery {
  public:
-  Recovery(const CobInput& input, const ScriptCode& script, Tree& tree)
-      : in_(input), script_(script), tree_(tree) {}
+  Recovery(const CobFile& file, const ScriptCode& script, Tree& tree) : file_(file), script_(script), tree_(tree) {}
 
   ScriptStructure Run() {
     ScriptStructure out;
@@ -72,7 +71,7 @@ class Recovery {
       out.readable = false;
       return out;
     }
-    ins_ = DecodeInstructions(in_, first, last);
+    ins_ = DecodeInstructions(file_, first, last);
     indexAt_.assign(static_cast<size_t>(last - first) + 2, -1);
     lastJif_.assign(indexAt_.size(), -1);
     for (size_t i = 0; i < ins_.size(); ++i) indexAt_[static_cast<size_t>(ins_[i].at - first)] = static_cast<int32_t>(i);
@@ -178,10 +177,10 @@ class Recovery {
     return n >= 0 && n < localCount_ ? "" : "local variable " + Num(n) + " is used before it is made";
   }
   std::string CheckStatic(int32_t n) const {
-    return n >= 0 && n < in_.staticCount ? "" : "static variable " + Num(n) + " is not declared";
+    return n >= 0 && n < file_.StaticVarCount() ? "" : "static variable " + Num(n) + " is not declared";
   }
   std::string CheckPieceAxis(const Instruction& x, const CommandShape& c) const {
-    if (c.piece && (x.operand[0] < 0 || x.operand[0] >= static_cast<int32_t>(in_.pieces.size())))
+    if (c.piece && (x.operand[0] < 0 || x.operand[0] >= file_.PieceCount()))
       return "piece " + Num(x.operand[0]) + " is not in the piece table";
     if (c.axis && (x.operand[1] < 0 || x.operand[1] > 2)) return "axis " + Num(x.operand[1]) + " is none of x, y and z";
     return "";
@@ -299,7 +298,7 @@ class Recovery {
         if (!expectValues(x, 1, "an assignment")) continue;
         s.kind = StmtKind::Assign;
       } else if (op == OP_START_SCRIPT || op == OP_CALL_SCRIPT) {
-        if (x.operand[0] < 0 || x.operand[0] >= static_cast<int32_t>(in_.scripts.size())) {
+        if (x.operand[0] < 0 || x.operand[0] >= file_.ScriptCount()) {
           fail(x, "script " + Num(x.operand[0]) + " is not in the script table");
           continue;
         }
@@ -395,7 +394,7 @@ class Recovery {
     AddStmt(items, std::move(s));
   }
 
-  const CobInput& in_;
+  const CobFile& file_;
   const ScriptCode& script_;
   Tree& tree_;
   std::vector<Instruction> ins_;
@@ -407,8 +406,8 @@ class Recovery {
 
 }  // namespace
 
-ScriptStructure RecoverScript(const CobInput& input, int32_t k, Tree& tree) {
-  return Recovery(input, input.scripts[static_cast<size_t>(k)], tree).Run();
+ScriptStructure RecoverScript(const CobFile& file, const ScriptCode& script, Tree& tree) {
+  return Recovery(file, script, tree).Run();
 }
 
 }  // namespace quorvel::decompiler

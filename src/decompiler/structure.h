@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "decompiler/cob_input.h"
+#include "cob/cob_file.h"
+#include "decompiler/script_code.h"
 #include "decompiler/tree.h"
 
 namespace quorvel::decompiler {
@@ -25,7 +26,7 @@ struct ScriptStructure {
   bool readable = true;       // every word of the script is given back by a statement
 };
 
-// Recovers script `k` of the input into `tree`.
-ScriptStructure RecoverScript(const CobInput& input, int32_t k, Tree& tree);
+// Recovers the statements of one script of the file into `tree`.
+ScriptStructure RecoverScript(const CobFile& file, const ScriptCode& script, Tree& tree);
 
 }  // namespace quorvel::decompiler

@@ -59,11 +59,9 @@ TEST(RoundTripSummary, ScriptByScript) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> bytes = BuildCob(c.file, StructuredPieces(), 2);
-    const decompiler::InputResult read = decompiler::ReadCobInput(bytes);
-    ASSERT_TRUE(read.accepted) << read.refusal;
+    const CobFile file = FileOf(BuildCob(c.file, StructuredPieces(), 2));
     const decompiler::RoundTrip r =
-        decompiler::CompareCompiled(read.input, decompiler::Decompile(read.input), CompiledFrom(c.compiled));
+        decompiler::CompareCompiled(file, decompiler::Decompile(file), CompiledFrom(c.compiled));
     EXPECT_EQ(decompiler::RoundTripSummary(r), c.summary);
     EXPECT_EQ(r.Complete(), r.Matching() == r.scripts.size());
   }

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "decompiler/cob_input.h"
 #include "decompiler/decompiler.h"
 
 namespace quorvel::test {
@@ -21,9 +20,9 @@ TEST(StructuredCorpus, EveryScriptOfEveryFileIsGivenBack) {
     SCOPED_TRACE(entry.path().string());
     std::ifstream in(entry.path(), std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const decompiler::InputResult read = decompiler::ReadCobInput(bytes);
-    ASSERT_TRUE(read.accepted) << read.refusal;
-    const decompiler::StructuredText text = decompiler::Decompile(read.input);
+    const CobRead read = CobFile::FromBytes(bytes);
+    ASSERT_TRUE(read.file) << read.refusal.reason;
+    const decompiler::StructuredText text = decompiler::Decompile(*read.file);
     ++files;
     for (const decompiler::ScriptReport& s : text.scripts) {
       ++scripts;

@@ -66,5 +66,22 @@ TEST(StructuredReports, ScriptExtentsAndTheWordsBetweenScripts) {
   EXPECT_TRUE(a.readable && b.readable);
 }
 
+TEST(StructuredReports, AFileWithSoundWordsReadsAsItsIdent4Twin) {
+  // In the ident-6 layout the code starts at byte 52: its indices and jump
+  // targets count from there.
+  CobSpec spec = SpecOf("script A\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n"
+                        "script B\n@top:\npush_const 1\nJUMP_IF_FALSE @out\nJUMP @top\n@out:\npush_const 0\nRETURN",
+                        StructuredPieces(), 2);
+  const decompiler::StructuredText ident4 = Structured(BuildCob(spec));
+  spec.layout = Layout::Ident6;
+  spec.sounds = {"beep"};
+  const decompiler::StructuredText ident6 = Structured(BuildCob(spec));
+  EXPECT_EQ(ident6.lines, ident4.lines);
+  EXPECT_TRUE(ident6.readable);
+  ASSERT_EQ(ident6.scripts.size(), 2u);
+  EXPECT_EQ(ident6.scripts[1].first, ident4.scripts[1].first);
+  EXPECT_NE(ScriptsText(ident6).find("while (TRUE)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "decompiler/cob_input.h"
 #include "decompiler/decompiler.h"
 #include "decompiler/structure.h"
 #include "support/cob_assembler.h"
@@ -21,10 +21,15 @@ inline std::string WithScript(const std::string& listing) {
   return listing.find("script ") == std::string::npos ? "script Main\n" + listing : listing;
 }
 
+// The file of the bytes; a test of a file that is refused fails.
+inline CobFile FileOf(const std::vector<uint8_t>& bytes) {
+  CobRead read = CobFile::FromBytes(bytes);
+  if (!read.file) throw std::runtime_error("refused: " + read.refusal.reason);
+  return std::move(*read.file);
+}
+
 inline decompiler::StructuredText Structured(const std::vector<uint8_t>& bytes) {
-  const decompiler::InputResult read = decompiler::ReadCobInput(bytes);
-  EXPECT_TRUE(read.accepted) << read.refusal;
-  return decompiler::Decompile(read.input);
+  return decompiler::Decompile(FileOf(bytes));
 }
 
 inline decompiler::StructuredText Structured(const std::string& listing,

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "decompiler/cob_input.h"
 #include "decompiler/decompiler.h"
 
 int main(int argc, char** argv) {
@@ -21,13 +20,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const InputResult read = ReadCobInput(bytes);
-    if (!read.accepted) {
-      std::cerr << argv[i] << ": " << read.refusal << "\n";
+    const quorvel::CobRead read = quorvel::CobFile::FromBytes(bytes);
+    if (!read.file) {
+      std::cerr << read.refusal.Message(argv[i]) << "\n";
       status = 1;
       continue;
     }
-    const StructuredText text = Decompile(read.input);
+    const StructuredText text = Decompile(*read.file);
     if (argc == 2) {
       for (const std::string& line : text.lines) std::cout << line << "\r\n";
     }
