@@ -57,8 +57,7 @@ size_t StructuredOnce(const Bytes& bytes) {
   const quorvel::CobRead read = quorvel::CobFile::FromBytes(bytes);
   if (!read.file) return 0;
   const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*read.file);
-  std::string saved;
-  for (const std::string& line : text.lines) saved.append(line).append("\r\n");
+  const std::string saved = quorvel::decompiler::StructuredFileBytes(text);
   benchmark::DoNotOptimize(saved.data());
   return text.lines.size();
 }

@@ -23,8 +23,8 @@ constexpr const char* kVersion = "quorvel-cli 3.1\n";
 constexpr const char* kTryHelp = "try quorvel-cli --help\n";
 
 constexpr const char* kUsage =
-    "Usage: quorvel-cli [--literal] [-q] [-o FILE.bos] FILE.cob\n"
-    "       quorvel-cli [--literal] [-q] [-j N] --out-dir DIR INPUT...\n"
+    "Usage: quorvel-cli [--literal | --structured] [-q] [-o FILE.bos] FILE.cob\n"
+    "       quorvel-cli [--literal | --structured] [-q] [-j N] --out-dir DIR INPUT...\n"
     "       quorvel-cli --info FILE.cob\n"
     "       quorvel-cli --compile [-I DIR]... [-D NAME[=VALUE]]... [--dialect NAME] [-o FILE.cob] FILE.bos\n"
     "       quorvel-cli --compile [-I DIR]... [-q] [-j N] --out-dir DIR INPUT...\n"
@@ -42,6 +42,11 @@ constexpr const char* kUsage =
     "  -j N           translate N files at a time (default: one per core)\n"
     "  --literal      leave out the post-processing: the lines as the pattern\n"
     "                 readers made them, before any renaming\n"
+    "  --structured   write the structured text instead: if, else and while\n"
+    "                 blocks, expressions with the parentheses they need and\n"
+    "                 constants in their units, which a BOS compiler turns back\n"
+    "                 into the file's code; the status line counts the scripts\n"
+    "                 written as statements\n"
     "  -q, --quiet    print no status line for a file that translated cleanly\n"
     "  --info         print the information panel, the script and piece names,\n"
     "                 the script extents and the sorted branch targets\n"
@@ -76,6 +81,7 @@ struct Options {
   bool version = false;
   bool info = false;
   bool literal = false;
+  bool structured = false;
   bool quiet = false;
   bool compile = false;
   std::vector<std::string> includeDirs;
@@ -158,6 +164,7 @@ constexpr KnownOption kOptions[] = {
     {nullptr, "--version", false, SetFlag<&Options::version>},
     {nullptr, "--info", false, SetFlag<&Options::info>},
     {nullptr, "--literal", false, SetFlag<&Options::literal>},
+    {nullptr, "--structured", false, SetFlag<&Options::structured>},
     {"-q", "--quiet", false, SetFlag<&Options::quiet>},
     {"-o", "--output", true, SetOutput},
     {nullptr, "--out-dir", true, SetOutDir},
@@ -220,7 +227,9 @@ std::string CheckOptions(const Options& o) {
   }
   const char* kind = o.compile ? "BOS" : "COB";
   if (o.inputs.empty()) return "no COB file given";
+  if (o.structured && o.literal) return "--structured and --literal cannot be given together";
   if (o.info) {
+    if (o.structured) return "--info prints the panel only; it takes no --structured";
     if (o.literal || o.output || o.outDir)
       return "--info prints the panel only; it takes no -o, --out-dir or --literal";
     if (o.inputs.size() > 1) return "--info takes one COB file";
@@ -316,7 +325,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       if (options.dialect && d.name == *options.dialect) compile.dialect = d.dialect;
     return RunBatch(CompileMode(compile), options.inputs, destination, settings, out, err);
   }
-  return RunBatch(TranslationMode(options.literal), options.inputs, destination, settings, out, err);
+  const Mode mode = options.structured ? StructuredMode() : TranslationMode(options.literal);
+  return RunBatch(mode, options.inputs, destination, settings, out, err);
 }
 
 }  // namespace quorvel

@@ -6,10 +6,20 @@
 
 namespace quorvel {
 
+// A mode from COB files to BOS texts, doing `run` on each.
+Mode CobToBosMode(std::function<FileResult(const InputFile&)> run);
+
 // COB files to BOS text; `literal` leaves out the post-processing.
 Mode TranslationMode(bool literal);
 
 // BOS sources to COB files, each compiled on its own.
 Mode CompileMode(const compiler::CompileOptions& options);
+
+// COB files to the structured BOS text, which compiles back to their code.
+Mode StructuredMode();
+
+// A refusal as the status line gives it: the line names the file already,
+// so the name at the head of the window's status text goes.
+std::string WithoutPath(const std::string& message, const std::string& fullPath);
 
 }  // namespace quorvel

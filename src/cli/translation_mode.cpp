@@ -15,14 +15,6 @@ std::string PanelWarning() {
   return warning;
 }
 
-// A refusal as the status line gives it: the line names the file already,
-// so the name at the head of the window's status text goes.
-std::string WithoutPath(const std::string& message, const std::string& fullPath) {
-  const std::string head = fullPath + " is ";
-  if (message.compare(0, head.size(), head) == 0) return message.substr(head.size());
-  return message;
-}
-
 FileResult Translate(const InputFile& input, bool literal) {
   Recorder recorder;
   recorder.keepLog = false;
@@ -43,14 +35,24 @@ FileResult Translate(const InputFile& input, bool literal) {
 
 }  // namespace
 
-Mode TranslationMode(bool literal) {
+std::string WithoutPath(const std::string& message, const std::string& fullPath) {
+  const std::string head = fullPath + " is ";
+  if (message.compare(0, head.size(), head) == 0) return message.substr(head.size());
+  return message;
+}
+
+Mode CobToBosMode(std::function<FileResult(const InputFile&)> run) {
   Mode mode;
   mode.inputExtension = ".cob";
   mode.outputExtension = ".bos";
   mode.doneWord = "translated";
   mode.inputLimit = static_cast<size_t>(kCobImageSize) + 1;
-  mode.run = [literal](const InputFile& input) { return Translate(input, literal); };
+  mode.run = std::move(run);
   return mode;
+}
+
+Mode TranslationMode(bool literal) {
+  return CobToBosMode([literal](const InputFile& input) { return Translate(input, literal); });
 }
 
 }  // namespace quorvel

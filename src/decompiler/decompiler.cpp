@@ -131,4 +131,13 @@ StructuredText Decompile(const CobFile& file) {
   return out;
 }
 
+std::string StructuredFileBytes(const StructuredText& text) {
+  size_t size = 0;
+  for (const std::string& line : text.lines) size += line.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& line : text.lines) bytes.append(line).append("\r\n");
+  return bytes;
+}
+
 }  // namespace quorvel::decompiler

@@ -30,4 +30,8 @@ struct StructuredText {
 
 StructuredText Decompile(const CobFile& file);
 
+// The text as it is saved: each line followed by CR LF, bytes as they are,
+// as the translation is saved.
+std::string StructuredFileBytes(const StructuredText& text);
+
 }  // namespace quorvel::decompiler

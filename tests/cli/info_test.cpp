@@ -94,8 +94,8 @@ TEST(CliInfo, Help) {
   for (const char* flag : {"--help", "-h"}) {
     const CliRun r = RunQuorvelCli({flag});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: quorvel-cli [--literal] [-q] [-o FILE.bos] FILE.cob\n"
-                          "       quorvel-cli [--literal] [-q] [-j N] --out-dir DIR INPUT...\n"
+    EXPECT_EQ(r.out.rfind("Usage: quorvel-cli [--literal | --structured] [-q] [-o FILE.bos] FILE.cob\n"
+                          "       quorvel-cli [--literal | --structured] [-q] [-j N] --out-dir DIR INPUT...\n"
                           "       quorvel-cli --info FILE.cob\n",
                           0),
               0u)

@@ -1,0 +1,92 @@
+// quorvel-cli --structured: the structured text of each file, to standard
+// output, a file or a mirrored folder, with CR LF line ends, and a status line
+// that counts the scripts written as statements.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/cli_files.h"
+#include "decompiler/decompiler.h"
+
+namespace quorvel::test {
+namespace {
+
+// A script whose JUMP leads nowhere: the text leaves those words out.
+std::vector<uint8_t> UnreadableCob() {
+  return BuildCob("script Create\n  SHOW 0\n  JUMP 0\n  push_const 0\n  RETURN\n", {"base"});
+}
+
+std::string StructuredBytesOf(const std::vector<uint8_t>& bytes) {
+  CobRead read = CobFile::FromBytes(bytes);
+  EXPECT_TRUE(read.file);
+  return decompiler::StructuredFileBytes(decompiler::Decompile(*read.file));
+}
+
+TEST(CliStructured, OneFileAStatusLineAndTheTextWithCRLF) {
+  ScratchDir dir;
+  const std::string path = Make(dir, "unit.cob", Kind::Clean, 2);
+  const std::string expected = StructuredBytesOf(BytesOf(Kind::Clean, 2));
+  ASSERT_NE(expected.find("Walk2()\r\n{\r\n}\r\n"), std::string::npos);
+
+  const CliRun out = RunQuorvelCli({"--structured", path});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, expected);
+  EXPECT_EQ(out.err, path + ": 2 of 2 scripts written as statements\n");
+
+  const CliRun file = RunQuorvelCli({"--structured", "-o", dir.path() + "/unit.bos", path});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out, "");
+  EXPECT_EQ(ReadFile(dir.path() + "/unit.bos"), expected);
+
+  // -q leaves out the lines of files given back whole.
+  EXPECT_EQ(RunQuorvelCli({"--structured", "-q", path}).err, "");
+}
+
+TEST(CliStructured, StatusLinesOfWhatIsLeftOutAndOfRefusals) {
+  ScratchDir dir;
+  const std::string partial = dir.Write("partial.cob", UnreadableCob());
+  const CliRun r = RunQuorvelCli({"--structured", "-q", partial});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, partial + ": 0 of 1 scripts written as statements; the text says in comments what it leaves out\n");
+  EXPECT_NE(r.out.find("// Words 2 to 3 of the code are not given back"), std::string::npos);
+
+  const std::string refused = Make(dir, "refused.cob", Kind::Refused);
+  const CliRun no = RunQuorvelCli({"--structured", refused});
+  EXPECT_EQ(no.status, 1);
+  EXPECT_EQ(no.out, "");
+  EXPECT_EQ(no.err, refused + ": refused: the header counts 0 scripts; a COB file has at least one\n");
+}
+
+TEST(CliStructured, FoldersAreMirroredAsInTheTranslation) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() + "/in/tanks");
+  const std::vector<uint8_t> a = SampleUnitCob(), b = UnreadableCob();
+  dir.Write("in/a.cob", a);
+  dir.Write("in/tanks/b.COB", b);
+  const CliRun r = RunQuorvelCli({"--structured", "-j", "2", "--out-dir", dir.path() + "/out", dir.path() + "/in"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.path() + "/out/a.bos"), StructuredBytesOf(a));
+  EXPECT_EQ(ReadFile(dir.path() + "/out/tanks/b.bos"), StructuredBytesOf(b));
+}
+
+TEST(CliStructured, UsageErrors) {
+  ScratchDir dir;
+  const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"--structured", "--literal", a}, "--structured and --literal cannot be given together"},
+      {{"--info", "--structured", a}, "--info prints the panel only; it takes no --structured"},
+      {{"--structured=yes", a}, "option '--structured' takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const CliRun r = RunQuorvelCli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "quorvel-cli: " + c.reason + "\ntry quorvel-cli --help\n");
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::test
