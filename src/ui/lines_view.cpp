@@ -54,11 +54,11 @@ qreal LineMetrics::Width(const std::string& line) const {
   return x;
 }
 
-LinesModel::LinesModel(const LineList& lines, QObject* parent) : QAbstractListModel(parent), lines_(lines) {}
+LinesModel::LinesModel(const LineList& lines, QObject* parent) : QAbstractListModel(parent), lines_(&lines) {}
 
 void LinesModel::Sync() {
   beginResetModel();
-  rows_ = static_cast<int>(lines_.size());
+  rows_ = static_cast<int>(lines_->size());
   endResetModel();
   if (!measureQueued_) {
     measureQueued_ = true;
@@ -75,8 +75,8 @@ void LinesModel::Measure() {
   measureQueued_ = false;
   if (!metrics_) return;
   qreal widest = 0;
-  const size_t rows = std::min(lines_.size(), static_cast<size_t>(rows_));
-  for (size_t row = 0; row < rows; ++row) widest = std::max(widest, metrics_->Width(lines_[row]));
+  const size_t rows = std::min(lines_->size(), static_cast<size_t>(rows_));
+  for (size_t row = 0; row < rows; ++row) widest = std::max(widest, metrics_->Width((*lines_)[row]));
   // Kerning and a name decoded from several bytes only narrow a line, so
   // the sum of advances is room enough; the margins and one character more
   // keep the last letter clear of the edge.
@@ -99,8 +99,8 @@ int LinesModel::rowCount(const QModelIndex& parent) const { return parent.isVali
 QVariant LinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_) return {};
   const size_t row = static_cast<size_t>(index.row());
-  if (row >= lines_.size()) return QString();
-  return ShowText(lines_[row], fileName_);
+  if (row >= lines_->size()) return QString();
+  return ShowText((*lines_)[row], fileName_);
 }
 
 TabStopDelegate::TabStopDelegate(int rowHeight, QObject* parent) : QStyledItemDelegate(parent), rowHeight_(rowHeight) {}

@@ -41,6 +41,12 @@ class LinesModel : public QAbstractListModel {
   explicit LinesModel(const LineList& lines, QObject* parent = nullptr);
 
   void Sync();
+  // Shows other lines from now on (the structured text or the translation).
+  void SetLines(const LineList& lines) {
+    lines_ = &lines;
+    Sync();
+  }
+  const LineList& Lines() const { return *lines_; }
   // The name of the file whose text the lines are, as the translator got it.
   void SetFileName(const std::string& fileName) { fileName_ = fileName; }
   const std::string& FileName() const { return fileName_; }
@@ -60,7 +66,7 @@ class LinesModel : public QAbstractListModel {
  private:
   void Measure();
 
-  const LineList& lines_;
+  const LineList* lines_;
   std::string fileName_;
   std::unique_ptr<LineMetrics> metrics_;
   int rows_ = 0;

@@ -1,6 +1,7 @@
 #include "ui/quorvel_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "decompiler/decompiler.h"
 #include "ui/button_glyphs.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
@@ -247,6 +249,12 @@ void TQuorvel::CreateControls() {
   BitBtn2->setGeometry(72, 344, 153, 25);
   BitBtn2->setFont(FormFont(11, true));
 
+  structuredBox_ = new QCheckBox(QStringLiteral("Structured text"), this);
+  structuredBox_->setObjectName(QStringLiteral("StructuredText"));
+  structuredBox_->setGeometry(72, 376, 153, 20);
+  structuredBox_->setFont(FormFont(11, true));
+  structuredBox_->setToolTip(QStringLiteral("Show the structured text, which compiles back to the file's code"));
+
   Panel2 = new Panel(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setGeometry(kErrorPanelPlace);
@@ -259,6 +267,7 @@ void TQuorvel::CreateControls() {
   Panel2->hide();
 
   setTabOrder(BitBtn1, BitBtn2);
+  setTabOrder(BitBtn2, structuredBox_);
 }
 
 void TQuorvel::CreateActions() {
@@ -285,6 +294,7 @@ void TQuorvel::CreateActions() {
 void TQuorvel::ConnectSignals() {
   connect(BitBtn1, &QPushButton::clicked, this, &TQuorvel::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TQuorvel::BitBtn2Click);
+  connect(structuredBox_, &QCheckBox::toggled, this, &TQuorvel::ShowStructured);
   connect(unscript->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { copyAction_->setEnabled(unscript->selectionModel()->hasSelection()); });
 }
@@ -329,10 +339,16 @@ void TQuorvel::Translate(const std::string& path) {
   SetErrorPanelVisible(false);
   SetStatus("");
   outputModel_->SetFileName(path);
+  // The translation shows as it is made, whichever text is shown after.
+  if (&outputModel_->Lines() != &translator_.OutputLines()) outputModel_->SetLines(translator_.OutputLines());
   const OpenResult result = translator_.OpenCobFile(path);
   // The banner goes in after the core's last repaint.
   SyncOutputList();
-  if (result.outcome == OpenOutcome::Translated) return;
+  if (result.outcome == OpenOutcome::Translated) {
+    MakeStructuredText();
+    if (structuredBox_->isChecked()) ShowStructured(true);
+    return;
+  }
 
   // A file that cannot be read or is refused changes nothing: the panel
   // would otherwise show its name beside the header of the file before,
@@ -352,8 +368,10 @@ TQuorvel::Shown TQuorvel::Current() const {
   shown.lines = translator_.OutputLines();
   shown.file = outputModel_->FileName();
   for (size_t i = 0; i < infoLabels_.size(); ++i) shown.infos[i] = infoLabels_[i]->text();
-  shown.status = Label12->text();
+  shown.status = structuredBox_->isChecked() ? translationStatus_ : Label12->text();
   shown.warning = Panel2->isVisibleTo(this);
+  shown.structuredLines = structuredLines_;
+  shown.structuredStatus = structuredStatus_;
   return shown;
 }
 
@@ -370,6 +388,43 @@ void TQuorvel::Restore(Shown shown) {
   }
   ShowStatusText(shown.status);
   SetErrorPanelVisible(shown.warning);
+  structuredLines_ = std::move(shown.structuredLines);
+  structuredStatus_ = std::move(shown.structuredStatus);
+  if (structuredBox_->isChecked()) ShowStructured(true);
+}
+
+void TQuorvel::MakeStructuredText() {
+  structuredLines_.clear();
+  structuredStatus_.clear();
+  const std::optional<CobFile>& file = translator_.State().File;
+  if (!file) return;
+  const decompiler::StructuredText text = decompiler::Decompile(*file);
+  structuredLines_.assign(text.lines.begin(), text.lines.end());
+  size_t given = 0;
+  for (const decompiler::ScriptReport& s : text.scripts) given += s.readable;
+  structuredStatus_ = QStringLiteral("STRUCTURED: %1 of %2 scripts written as statements")
+                          .arg(given)
+                          .arg(text.scripts.size());
+}
+
+void TQuorvel::ShowStructured(bool shown) {
+  if (structuredBox_->isChecked() != shown) {
+    structuredBox_->setChecked(shown);  // toggles back into this slot
+    return;
+  }
+  const bool wasShown = &outputModel_->Lines() == &structuredLines_;
+  if (shown && !wasShown) {
+    translationStatus_ = Label12->text();
+    ShowStatusText(structuredStatus_);
+  } else if (!shown && wasShown) {
+    ShowStatusText(translationStatus_);
+  }
+  outputModel_->SetLines(ShownLines());
+  unscript->doItemsLayout();
+}
+
+const LineList& TQuorvel::ShownLines() const {
+  return structuredBox_->isChecked() ? structuredLines_ : translator_.OutputLines();
 }
 
 void TQuorvel::dragEnterEvent(QDragEnterEvent* event) {
@@ -408,7 +463,7 @@ void TQuorvel::BitBtn2Click() {
 
   // Written beside the target and renamed over it only when complete, so a
   // failed save leaves an earlier file as it was.
-  const std::string bytes = BosFileBytes(translator_.OutputLines());
+  const std::string bytes = BosFileBytes(ShownLines());
   const auto size = static_cast<qint64>(bytes.size());
   QSaveFile file(choice.fileName);
   // Unbuffered, so that a short write (a full disk) shows here: the buffered

@@ -11,6 +11,7 @@
 #include "cob/translator.h"
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QListView;
 class QListWidget;
@@ -66,6 +67,10 @@ class TQuorvel : public QWidget, public Display {
   // Ctrl+A and Ctrl+C of the output list.
   void SelectAllLines();
   void CopyLines();
+  // The check box beside the buttons: the list shows the structured text of
+  // the file instead of the translation, the status line says whether that
+  // text gives the file's code back, and "Save as .BOS" saves it.
+  void ShowStructured(bool shown);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -81,6 +86,8 @@ class TQuorvel : public QWidget, public Display {
     std::array<QString, kInfoLabelCount> infos;
     QString status;
     bool warning = false;
+    LineList structuredLines;
+    QString structuredStatus, translationStatus;
   };
 
   void CreateControls();
@@ -96,6 +103,10 @@ class TQuorvel : public QWidget, public Display {
   Shown Current() const;
   void Restore(Shown shown);
   void ShowStatusText(const QString& text);
+  // The structured text of the file just translated, and its status.
+  void MakeStructuredText();
+  // The lines the list shows and "Save as .BOS" saves.
+  const LineList& ShownLines() const;
 
   std::unique_ptr<Dialogs> dialogs_;
   Translator translator_;
@@ -112,6 +123,11 @@ class TQuorvel : public QWidget, public Display {
   Panel* Panel2 = nullptr;
   LinesModel* outputModel_ = nullptr;
   QAction* copyAction_ = nullptr;
+  QCheckBox* structuredBox_ = nullptr;
+  LineList structuredLines_;
+  // The status while the structured text is shown, and the translation's,
+  // shown again when the box is cleared.
+  QString structuredStatus_, translationStatus_;
   // Label14 and INF01, inf02 .. inf10, in the order of InfoLabel.
   std::array<QLabel*, kInfoLabelCount> infoLabels_{};
 };

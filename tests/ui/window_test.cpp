@@ -1,6 +1,7 @@
 // The main window driven through its buttons, with the dialogs answered by
 // FakeDialogs. What the window shows is compared with what the core reports
 // to a Recorder for the same file, and the saved bytes with quorvel-cli's.
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <sys/resource.h>
 
 #include "cli/cli.h"
+#include "cob/cob_file.h"
+#include "decompiler/decompiler.h"
 #include "fake_dialogs.h"
 #include "support/cob_assembler.h"
 #include "support/harness.h"
@@ -202,6 +205,9 @@ class WindowTest : public QObject {
   void keysRunTheCommands();
   void saveProposesTheCobNameWithBos_data();
   void saveProposesTheCobNameWithBos();
+  void structuredTextIsASwitchOffByDefault_data();
+  void structuredTextIsASwitchOffByDefault();
+  void structuredTextStaysShownThroughOpens();
 };
 
 void WindowTest::startsAsCreated() {
@@ -843,6 +849,85 @@ void WindowTest::saveProposesTheCobNameWithBos() {
   w.Open(Q(path));
   w.Get<QPushButton>("BitBtn2")->click();
   QCOMPARE(w.dialogs->proposals, (QStringList{QString(), Q(dir.path()) + "/" + QFileInfo(proposed).fileName()}));
+}
+
+// The structured text of a file, as the list shows it.
+QStringList StructuredRows(const std::vector<uint8_t>& cob) {
+  const quorvel::CobRead read = quorvel::CobFile::FromBytes(cob);
+  if (!read.file) return {"refused"};
+  return Latin1List(quorvel::decompiler::Decompile(*read.file).lines);
+}
+
+std::string StructuredBytes(const std::vector<uint8_t>& cob) {
+  const quorvel::CobRead read = quorvel::CobFile::FromBytes(cob);
+  return read.file ? quorvel::decompiler::StructuredFileBytes(quorvel::decompiler::Decompile(*read.file)) : "";
+}
+
+void WindowTest::structuredTextIsASwitchOffByDefault_data() {
+  QTest::addColumn<std::vector<uint8_t>>("cob");
+  QTest::addColumn<QString>("status");  // while the structured text is shown
+  QTest::newRow("every script given back") << PiecesAndStaticsCob()
+                                           << "STRUCTURED: 1 of 1 scripts written as statements";
+  QTest::newRow("a shape no statement gives") << quorvel::test::SampleUnitCob()
+                                              << "STRUCTURED: 7 of 8 scripts written as statements";
+}
+
+// Checked, the list shows the structured text, the status says how much of
+// it is statements and "Save as .BOS" saves it; cleared, the translation and
+// its status are back as they were.
+void WindowTest::structuredTextIsASwitchOffByDefault() {
+  QFETCH(std::vector<uint8_t>, cob);
+  QFETCH(QString, status);
+  ScratchDir dir;
+  const std::string path = dir.Write("unit.cob", cob);
+  Window w;
+  auto* box = w.Get<QCheckBox>("StructuredText");
+  QVERIFY(!box->isChecked());
+  w.Open(Q(path));
+  const QStringList translation = w.Rows();
+  const QString verdict = w.Status();
+
+  box->click();
+  QVERIFY(box->isChecked());
+  QCOMPARE(w.Rows(), StructuredRows(cob));
+  QCOMPARE(w.Status(), status);
+  const std::string bos = dir.path() + "/unit.bos";
+  w.Save(Q(bos));
+  QCOMPARE(w.Status(), QStringLiteral("File saved"));
+  QCOMPARE(quorvel::test::ReadFile(bos), StructuredBytes(cob));
+
+  box->click();
+  QCOMPARE(w.Rows(), translation);
+  QCOMPARE(w.Status(), verdict);
+  w.Save(Q(bos));
+  QCOMPARE(quorvel::test::ReadFile(bos), CliOutput(path));
+}
+
+// Files opened while the box is checked show their structured text; one
+// that cannot be opened leaves the earlier text and status shown.
+void WindowTest::structuredTextStaysShownThroughOpens() {
+  ScratchDir dir;
+  const std::vector<uint8_t> first = quorvel::test::SampleUnitCob(), second = PiecesAndStaticsCob();
+  const QString a = Q(dir.Write("a.cob", first)), b = Q(dir.Write("b.cob", second));
+  const QString empty = Q(dir.Write("empty.cob", std::vector<uint8_t>{}));
+  Window w;
+  w.Get<QCheckBox>("StructuredText")->click();
+  QCOMPARE(w.Rows(), QStringList());
+  w.Open(a);
+  QCOMPARE(w.Rows(), StructuredRows(first));
+  w.Open(b);
+  QCOMPARE(w.Rows(), StructuredRows(second));
+  const QString status = w.Status();
+  w.Open(empty);
+  QCOMPARE(w.dialogs->errors.size(), 1);
+  QCOMPARE(w.Rows(), StructuredRows(second));
+  QCOMPARE(w.Status(), status);
+  // The translation of b, with its own status, is still there behind it.
+  w.Get<QCheckBox>("StructuredText")->click();
+  Session core;
+  core.translator.OpenCobFile(QFile::encodeName(b).toStdString());
+  QCOMPARE(w.Rows(), Latin1List(core.Lines()));
+  QCOMPARE(w.Status(), Latin1(core.recorder.status));
 }
 
 QTEST_MAIN(WindowTest)
