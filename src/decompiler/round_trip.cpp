@@ -15,20 +15,20 @@ std::string Described(int32_t word) {
   return text;
 }
 
-ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const CompiledCode& compiled, size_t k) {
+ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const CobParts& compiled, size_t k) {
   const std::string& name = script.name;
   ScriptCheck check;
   check.name = name;
   const int64_t fileFirst = script.first;
   const int64_t fileCount = script.last >= script.first ? script.last - script.first + 1 : 0;
-  if (k >= compiled.scriptStarts.size() || k >= compiled.scriptNames.size() || compiled.scriptNames[k] != name) {
+  if (k >= compiled.scripts.size() || compiled.scripts[k].name != name) {
     // No script of that name at that place: nothing compiled to compare with.
     check.same = false;
     return check;
   }
   const int64_t codeSize = static_cast<int64_t>(compiled.code.size());
-  const int64_t end = k + 1 < compiled.scriptStarts.size() ? compiled.scriptStarts[k + 1] : codeSize;
-  const int64_t compiledFirst = std::clamp<int64_t>(compiled.scriptStarts[k], 0, codeSize);
+  const int64_t end = k + 1 < compiled.scripts.size() ? compiled.scripts[k + 1].codeIndex : codeSize;
+  const int64_t compiledFirst = std::clamp<int64_t>(compiled.scripts[k].codeIndex, 0, codeSize);
   const int64_t compiledCount = std::clamp<int64_t>(end, compiledFirst, codeSize) - compiledFirst;
   auto fileWord = [&](int64_t i) { return file.CodeWord(fileFirst + i); };
   auto compiledWord = [&](int64_t i) { return compiled.code[static_cast<size_t>(compiledFirst + i)]; };
@@ -64,7 +64,7 @@ size_t RoundTrip::Matching() const {
   return static_cast<size_t>(std::count_if(scripts.begin(), scripts.end(), [](const ScriptCheck& s) { return s.same; }));
 }
 
-RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CompiledCode& compiled) {
+RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled) {
   RoundTrip result;
   for (size_t k = 0; k < text.scripts.size(); ++k) {
     const ScriptReport& script = text.scripts[k];

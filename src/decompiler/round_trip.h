@@ -12,14 +12,6 @@
 
 namespace quorvel::decompiler {
 
-// What a compiler made of the text: its code area and where each script
-// begins, in the order of its script table.
-struct CompiledCode {
-  std::vector<int32_t> code;
-  std::vector<std::string> scriptNames;
-  std::vector<int32_t> scriptStarts;
-};
-
 struct ScriptCheck {
   std::string name;
   bool same = true;
@@ -44,7 +36,7 @@ struct RoundTrip {
 // with the words the compiler laid out for the script of the same place in
 // the table. Jump targets count from the script's first word on both sides,
 // so that words between scripts, which no text gives, move nothing.
-RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CompiledCode& compiled);
+RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
 
 // "12 of 12 scripts round-trip", with "; N words between scripts belong to
 // no script" and the dialect when there are, and a line for each script that

@@ -12,9 +12,12 @@
 namespace quorvel::test {
 namespace {
 
-decompiler::CompiledCode CompiledFrom(const std::string& listing) {
+CobParts CompiledFrom(const std::string& listing) {
   const AssembledCode code = Assemble(listing);
-  return {code.words, code.scriptNames, code.scriptStarts};
+  CobParts parts;
+  parts.code = code.words;
+  for (size_t k = 0; k < code.scriptNames.size(); ++k) parts.scripts.push_back({code.scriptNames[k], code.scriptStarts[k]});
+  return parts;
 }
 
 constexpr const char* kTwoScripts =
