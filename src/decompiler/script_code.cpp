@@ -12,6 +12,7 @@ std::vector<ScriptCode> ScriptCodes(const CobFile& file) {
   for (int32_t k = 1; k <= file.ScriptCount(); ++k) {
     ScriptCode script;
     script.name = file.ScriptName(k);
+    script.number = k - 1;
     const int64_t first = file.ScriptCodeEntry(k);
     const int64_t bound = std::clamp<int64_t>(k < file.ScriptCount() ? file.ScriptCodeEntry(k + 1) : tableWords, 0, words);
     int64_t last = -1;

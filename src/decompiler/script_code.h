@@ -12,6 +12,7 @@ namespace quorvel::decompiler {
 
 struct ScriptCode {
   std::string name;
+  int32_t number = 0;  // its place in the script table, from 0
   int32_t first = 0;  // index of the script's first word
   int32_t last = 0;   // index of the RETURN word that closes it; below `first` when it has none
   int32_t bound = 0;  // where the next script begins (the script code table for the last)

@@ -79,14 +79,17 @@ class Recovery {
     for (const Instruction& x : ins_)
       if (x.known && x.opcode == OP_JUMP_IF_FALSE && Inside(x.operand[0])) lastJif_[Slot(x.operand[0])] = x.at;
 
-    // A script whose code does not end in a RETURN word gets a return of 0
-    // from the compiler; the text leaves it out. It is that return when the
-    // words before it end in no RETURN and no jump leads into or past it
-    // (then it is the last statement of a block).
+    // The compiler ends a script with a return of 0 unless the code laid
+    // out so far ends in a RETURN word; the text leaves that return out. It
+    // is that return when the words before it end in no RETURN word (before
+    // the first script there are none; before any other, the one before
+    // ends in one) and no jump leads into or past it (then it is the last
+    // statement of a block).
     int32_t end = last + 1;
     const int32_t tail = Index(last - 2);
+    const bool afterReturn = tail == 0 ? script_.number > 0 : Is(tail - 1, OP_RETURN);
     if (tail >= 0 && Is(tail, OP_PUSH_CONSTANT) && ins_[static_cast<size_t>(tail)].operand[0] == 0 &&
-        Is(Index(last), OP_RETURN) && (tail == 0 || !Is(tail - 1, OP_RETURN)) &&
+        Is(Index(last), OP_RETURN) && !afterReturn &&
         std::none_of(ins_.begin(), ins_.end(), [&](const Instruction& x) {
           return x.known && (x.opcode == OP_JUMP_IF_FALSE || x.opcode == OP_JUMP) && x.operand[0] > last - 2 &&
                  x.operand[0] <= last + 1;

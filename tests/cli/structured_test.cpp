@@ -26,7 +26,7 @@ TEST(CliStructured, OneFileAStatusLineAndTheTextWithCRLF) {
   ScratchDir dir;
   const std::string path = Make(dir, "unit.cob", Kind::Clean, 2);
   const std::string expected = StructuredBytesOf(BytesOf(Kind::Clean, 2));
-  ASSERT_NE(expected.find("Walk2()\r\n{\r\n}\r\n"), std::string::npos);
+  ASSERT_NE(expected.find("Walk2()\r\n{\r\n\treturn (0);\r\n}\r\n"), std::string::npos);
 
   const CliRun out = RunQuorvelCli({"--structured", path});
   EXPECT_EQ(out.status, 0);

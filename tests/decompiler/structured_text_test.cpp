@@ -63,7 +63,7 @@ TEST(StructuredText, Statements) {
                   "CALL_SCRIPT 1 0\npush_const 0\nRETURN\n"
                   "script Helper\npush_const 0\nRETURN",
        .text = "Main(arg0, arg1)\n{\n\tstart-script Helper(5, static1);\n\tcall-script Helper();\n}\n\n"
-               "Helper()\n{\n}\n"},
+               "Helper()\n{\n\treturn (0);\n}\n"},
       {.name = "a return of a value",
        .listing = "push_static 0\npush_const 1\nADD\nRETURN",
        .text = "Main()\n{\n\treturn (static0 + 1);\n}\n"},
@@ -118,9 +118,10 @@ TEST(StructuredText, ControlFlow) {
       {.name = "return without a value, a local creation and RETURN; the return of 0 after it is written",
        .listing = "push_static 0\nJUMP_IF_FALSE @end\nCREATE_LOCAL\nRETURN\n@end:\npush_const 0\nRETURN",
        .text = "Main()\n{\n\tif (static0)\n\t{\n\t\treturn;\n\t}\n\treturn (0);\n}\n"},
-      {.name = "a script of no words and a script of the return alone are both empty",
+      {.name = "the return of 0 the compiler adds: left out before which no code ends in a RETURN (the first "
+               "script's), written after a script; a script of no words is empty",
        .listing = "script Main\npush_const 0\nRETURN\nscript Empty\nscript Last\npush_const 0\nRETURN",
-       .text = "Main()\n{\n}\n\nEmpty()\n{\n}\n\nLast()\n{\n}\n"},
+       .text = "Main()\n{\n}\n\nEmpty()\n{\n}\n\nLast()\n{\n\treturn (0);\n}\n"},
       {.name = "locals made in the middle of a script are vars",
        .listing = "SHOW 0\nCREATE_LOCAL\nCREATE_LOCAL\npush_const 1\nPOP_LOCAL 1\npush_const 0\nRETURN",
        .text = "Main()\n{\n\tshow base;\n\tvar local0, local1;\n\tlocal1 = 1;\n}\n"},
