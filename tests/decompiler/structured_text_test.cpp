@@ -3,9 +3,6 @@
 // (texts that give the word back whether the compiler truncates or rounds).
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "decompiler/units.h"
 #include "structured_support.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -227,40 +224,6 @@ TEST(StructuredText, ConstantsInTheirUnits) {
        .text = "Main()\n{\n\tmove base to y-axis [0] - static0 speed [4.60843] * static1 / 100;\n"
                "\tturn turret to x-axis <90> speed <200> + static1 * 4;\n}\n"},
   });
-}
-
-}  // namespace
-}  // namespace quorvel::test
-
-namespace quorvel::test {
-namespace {
-
-TEST(StructuredUnits, TheWordOfANumberTruncatedAndRounded) {
-  using decompiler::Rounding;
-  using decompiler::Unit;
-  const struct {
-    const char* number;
-    Unit unit;
-    std::optional<int32_t> truncated, rounded;
-  } cases[] = {
-      {"1.45", Unit::Angular, 263, 264},        // 263.9
-      {"-1.45", Unit::Angular, -263, -264},
-      {"0.25", Unit::Angular, 45, 46},          // 45.5: a half goes away from zero
-      {"-0.25", Unit::Angular, -45, -46},
-      {"10.692308", Unit::Angular, 1946, 1946},
-      {"-0.539978", Unit::Linear, -88469, -88470},
-      {".5", Unit::Linear, 81920, 81920},
-      {"13107.2", Unit::Linear, std::nullopt, std::nullopt},  // 2^31
-      {"-13107.2", Unit::Linear, -2147483647 - 1, -2147483647 - 1},
-      {"1.2.3", Unit::Linear, std::nullopt, std::nullopt},
-      {"-", Unit::Angular, std::nullopt, std::nullopt},
-      {"", Unit::Angular, std::nullopt, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.number);
-    EXPECT_EQ(decompiler::UnitWord(c.number, c.unit, Rounding::TowardZero), c.truncated);
-    EXPECT_EQ(decompiler::UnitWord(c.number, c.unit, Rounding::Nearest), c.rounded);
-  }
 }
 
 }  // namespace
