@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cob/words.h"
+#include "compiler/compiler.h"
 
 namespace quorvel::decompiler {
 
@@ -72,6 +73,42 @@ RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const
     result.wordsBetweenScripts += script.gap;
   }
   return result;
+}
+
+RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text) {
+  compiler::MemoryFileReader reader;
+  std::string source;
+  for (const std::string& line : text.lines) source.append(line).append(1, '\n');
+  reader.Add("structured.bos", std::move(source));
+  RoundTrip best;
+  bool first = true;
+  for (const compiler::NamedDialect& named : compiler::KnownDialects()) {
+    if (named.dialect.linearScale != compiler::kLinearScale) continue;
+    compiler::CompileOptions options;
+    options.dialect = named.dialect;
+    options.maxErrors = 1;
+    const compiler::CompileResult compiled = compiler::CompileBos("structured.bos", reader, options);
+    RoundTrip r;
+    if (compiled.ok) {
+      r = CompareCompiled(file, text, compiled.parts);
+      r.compiled = compiled.parts;
+    } else {
+      r.compileError = compiled.diagnostics.empty() ? "no reason given"
+                                                    : compiler::FormatDiagnostic(compiled.diagnostics.front());
+      for (const ScriptReport& s : text.scripts) {
+        ScriptCheck missing;
+        missing.name = s.name;
+        missing.same = false;
+        r.scripts.push_back(std::move(missing));
+        r.wordsBetweenScripts += s.gap;
+      }
+    }
+    if (!first) r.dialect = std::string(named.name);
+    if (first || (r.compileError.empty() && (!best.compileError.empty() || r.Matching() > best.Matching()))) best = r;
+    first = false;
+    if (best.Complete()) break;
+  }
+  return best;
 }
 
 std::string RoundTripSummary(const RoundTrip& r) {

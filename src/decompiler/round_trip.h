@@ -1,5 +1,6 @@
-// Whether the structured text gives the file's code back: the code compiled
-// from the text, compared with the file's script by script.
+// Whether the structured text gives the file's code back: the text compiled
+// by the project's compiler, and its code compared with the file's script by
+// script.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,7 @@ struct RoundTrip {
   std::string dialect;       // the compiler's dialect that gave the most scripts back; empty for its default
   std::vector<ScriptCheck> scripts;
   int32_t wordsBetweenScripts = 0;  // words of the file that belong to no script; not compared
+  CobParts compiled;                // what the compiler made of the text, in that dialect
 
   size_t Matching() const;
   bool Complete() const { return compileError.empty() && Matching() == scripts.size(); }
@@ -37,6 +39,11 @@ struct RoundTrip {
 // the table. Jump targets count from the script's first word on both sides,
 // so that words between scripts, which no text gives, move nothing.
 RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
+
+// Compiles the text and compares: in the compiler's default dialect, and
+// when that does not give every script back, in each other dialect of the
+// same linear unit, keeping the first that gives the most.
+RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text);
 
 // "12 of 12 scripts round-trip", with "; N words between scripts belong to
 // no script" and the dialect when there are, and a line for each script that

@@ -82,5 +82,42 @@ TEST(RoundTripSummary, CompileErrorsAndDialects) {
   EXPECT_FALSE(r.Complete());
 }
 
+// Small files through the compiler: the dialect named when the default does
+// not give the code back, and the first differing word where no dialect does.
+TEST(RoundTripVerify, ThroughTheCompiler) {
+  const struct {
+    const char* name;
+    std::string listing;
+    std::vector<std::string> pieces;
+    const char* summary;
+  } cases[] = {
+      {"blocks and a return of 0 the compiler adds",
+       "script Main\npush_static 0\nJUMP_IF_FALSE @e\nSHOW 0\n@e:\npush_const 0\nRETURN\n"
+       "script Other\npush_const 0\nRETURN\n",
+       {"base"}, "2 of 2 scripts round-trip"},
+      {"return without a value as a new local, as the rounding dialect lays it out",
+       "script Main\npush_static 0\nJUMP_IF_FALSE @e\nCREATE_LOCAL\nRETURN\n@e:\npush_const 0\nRETURN\n",
+       {"base"}, "1 of 1 scripts round-trip in the rounding dialect"},
+      {"words no statement gives: the first differing word",
+       "script Main\nSHOW 0\nJUMP 0\npush_const 0\nRETURN\n", {"base"},
+       "0 of 1 scripts round-trip\n  Main: word 2 differs: 0x10064000 JUMP in the file, 0x10021001 PUSH_CONSTANT "
+       "compiled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CobFile file = FileOf(BuildCob(c.listing, c.pieces, 1));
+    const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(file, decompiler::Decompile(file));
+    EXPECT_EQ(decompiler::RoundTripSummary(r), c.summary);
+  }
+
+  // A piece name BOS cannot read: the text does not compile.
+  const CobFile file = FileOf(BuildCob("script Main\nSHOW 0\npush_const 0\nRETURN\n", {"my-arm"}));
+  const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(file, decompiler::Decompile(file));
+  EXPECT_FALSE(r.Complete());
+  EXPECT_EQ(r.Matching(), 0u);
+  EXPECT_EQ(decompiler::RoundTripSummary(r).rfind("the structured text does not compile: structured.bos:", 0), 0u)
+      << decompiler::RoundTripSummary(r);
+}
+
 }  // namespace
 }  // namespace quorvel::test
