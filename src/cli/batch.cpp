@@ -220,6 +220,7 @@ class Reporter {
   Reporter(std::ostream& err, const Mode& mode, const BatchSettings& settings, bool batch, size_t total)
       : err_(err),
         doneWord_(mode.doneWord),
+        closingLine_(mode.closingLine),
         quiet_(settings.quiet),
         progress_(settings.terminal && total > 1),
         summary_(settings.terminal && batch),
@@ -250,6 +251,7 @@ class Reporter {
   }
   void Finish() {
     if (progress_) err_ << "\r\x1b[K";
+    if (closingLine_) err_ << closingLine_() << "\n";
     if (summary_) {
       err_ << "quorvel-cli: " << Count(done_, "file ", "files ") << doneWord_ << " (" << warned_ << " with warnings), "
            << failed_ << " failed\n";
@@ -261,6 +263,7 @@ class Reporter {
  private:
   std::ostream& err_;
   const std::string& doneWord_;
+  const std::function<std::string()>& closingLine_;
   bool quiet_, progress_, summary_;
   size_t total_;
   size_t done_ = 0, warned_ = 0, failed_ = 0;

@@ -46,6 +46,9 @@ struct Mode {
   // The work on one input. Called from several threads at once: it must keep
   // its state to itself.
   std::function<FileResult(const InputFile&)> run;
+  // A line printed after every file's, when the mode has one to add (the
+  // totals of a round trip); called once all files are done.
+  std::function<std::string()> closingLine;
 };
 
 // Where the outputs go.

@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "Usage: quorvel-cli [--literal | --structured] [-q] [-o FILE.bos] FILE.cob\n"
     "       quorvel-cli [--literal | --structured] [-q] [-j N] --out-dir DIR INPUT...\n"
     "       quorvel-cli --info FILE.cob\n"
+    "       quorvel-cli --verify [-q] [-j N] INPUT...\n"
     "       quorvel-cli --compile [-I DIR]... [-D NAME[=VALUE]]... [--dialect NAME] [-o FILE.cob] FILE.bos\n"
     "       quorvel-cli --compile [-I DIR]... [-q] [-j N] --out-dir DIR INPUT...\n"
     "\n"
@@ -50,6 +51,10 @@ constexpr const char* kUsage =
     "  -q, --quiet    print no status line for a file that translated cleanly\n"
     "  --info         print the information panel, the script and piece names,\n"
     "                 the script extents and the sorted branch targets\n"
+    "  --verify       write nothing, but compile the structured text of each\n"
+    "                 COB file and compare its code with the file's, script by\n"
+    "                 script: a line per file, one more for each script that\n"
+    "                 differs, with its first differing word, and the totals\n"
     "  --compile      compile BOS sources instead: FILE.bos gives FILE.cob\n"
     "                 beside it, or the file that -o names; with --out-dir,\n"
     "                 folders are searched for files ending in .bos; errors\n"
@@ -72,9 +77,10 @@ constexpr const char* kUsage =
     "translated or written, and the error panel's warning when a script's code\n"
     "was not where the file's tables say.\n"
     "\n"
-    "Exit status: 0 every file translated (or compiled), 1 a file could not\n"
-    "be read, was refused, did not compile or its output could not be\n"
-    "written, 2 bad usage.\n";
+    "Exit status: 0 every file translated (or compiled, or given back whole by\n"
+    "its structured text), 1 a file could not be read, was refused, did not\n"
+    "compile, did not round-trip or its output could not be written, 2 bad\n"
+    "usage.\n";
 
 struct Options {
   bool help = false;
@@ -82,6 +88,7 @@ struct Options {
   bool info = false;
   bool literal = false;
   bool structured = false;
+  bool verify = false;
   bool quiet = false;
   bool compile = false;
   std::vector<std::string> includeDirs;
@@ -165,6 +172,7 @@ constexpr KnownOption kOptions[] = {
     {nullptr, "--info", false, SetFlag<&Options::info>},
     {nullptr, "--literal", false, SetFlag<&Options::literal>},
     {nullptr, "--structured", false, SetFlag<&Options::structured>},
+    {nullptr, "--verify", false, SetFlag<&Options::verify>},
     {"-q", "--quiet", false, SetFlag<&Options::quiet>},
     {"-o", "--output", true, SetOutput},
     {nullptr, "--out-dir", true, SetOutDir},
@@ -219,6 +227,13 @@ std::string ParseOptions(int argc, const char* const* argv, Options* options) {
 }
 
 std::string CheckOptions(const Options& o) {
+  if (o.verify) {
+    if (o.compile || o.info || o.literal || o.structured || o.output || o.outDir)
+      return "--verify writes nothing; it takes no -o, --out-dir, --literal, --structured, --info or --compile";
+    if (o.inputs.empty()) return "no COB file given";
+    return "";
+  }
+  if (o.compile && o.structured) return "--compile takes no --structured";
   if (o.compile) {
     if (o.info || o.literal) return "--compile takes no --info or --literal";
     if (o.inputs.empty()) return "no BOS file given";
@@ -308,7 +323,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (options.info) return RunInfo(options.inputs.front(), out, err);
 
   Destination destination;
-  if (options.outDir) {
+  if (options.verify) {
+    destination = {Destination::Kind::Nowhere, ""};
+  } else if (options.outDir) {
     destination = {Destination::Kind::Folder, *options.outDir};
   } else if (options.output) {
     destination = {Destination::Kind::File, *options.output};
@@ -325,7 +342,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       if (options.dialect && d.name == *options.dialect) compile.dialect = d.dialect;
     return RunBatch(CompileMode(compile), options.inputs, destination, settings, out, err);
   }
-  const Mode mode = options.structured ? StructuredMode() : TranslationMode(options.literal);
+  const Mode mode = options.verify       ? VerifyMode()
+                    : options.structured ? StructuredMode()
+                                         : TranslationMode(options.literal);
   return RunBatch(mode, options.inputs, destination, settings, out, err);
 }
 

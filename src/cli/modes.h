@@ -18,6 +18,10 @@ Mode CompileMode(const compiler::CompileOptions& options);
 // COB files to the structured BOS text, which compiles back to their code.
 Mode StructuredMode();
 
+// COB files through the round trip: the structured text compiled, its code
+// compared with the file's; nothing is written. Ends with the totals.
+Mode VerifyMode();
+
 // A refusal as the status line gives it: the line names the file already,
 // so the name at the head of the window's status text goes.
 std::string WithoutPath(const std::string& message, const std::string& fullPath);

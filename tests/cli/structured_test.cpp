@@ -79,6 +79,7 @@ TEST(CliStructured, UsageErrors) {
       {{"--structured", "--literal", a}, "--structured and --literal cannot be given together"},
       {{"--info", "--structured", a}, "--info prints the panel only; it takes no --structured"},
       {{"--structured=yes", a}, "option '--structured' takes no value"},
+      {{"--compile", "--structured", a}, "--compile takes no --structured"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
