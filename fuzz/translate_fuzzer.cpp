@@ -1,6 +1,6 @@
 // libFuzzer entry: any bytes go through the whole open command, from the
 // header to the banner (tables, branch targets, translation, post-processing),
-// and through the structured translation.
+// and through the structured translation and its round trip.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "cob/recorder.h"
 #include "cob/translator.h"
 #include "decompiler/decompiler.h"
+#include "decompiler/round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   translator.OpenCobBytes("/fuzz/unit.cob", bytes);
 
   const quorvel::CobRead read = quorvel::CobFile::FromBytes(bytes);
-  if (read.file) quorvel::decompiler::Decompile(*read.file);
+  if (!read.file) return 0;
+  // The structured text, and the compiler on it.
+  const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*read.file);
+  quorvel::decompiler::VerifyRoundTrip(*read.file, text);
   return 0;
 }

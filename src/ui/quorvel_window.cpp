@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "decompiler/decompiler.h"
+#include "decompiler/round_trip.h"
 #include "ui/button_glyphs.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
@@ -400,11 +401,10 @@ void TQuorvel::MakeStructuredText() {
   if (!file) return;
   const decompiler::StructuredText text = decompiler::Decompile(*file);
   structuredLines_.assign(text.lines.begin(), text.lines.end());
-  size_t given = 0;
-  for (const decompiler::ScriptReport& s : text.scripts) given += s.readable;
-  structuredStatus_ = QStringLiteral("STRUCTURED: %1 of %2 scripts written as statements")
-                          .arg(given)
-                          .arg(text.scripts.size());
+  // The first line of the round trip's summary; the words of the scripts
+  // that do not come back are in the text's comments.
+  const std::string summary = decompiler::RoundTripSummary(decompiler::VerifyRoundTrip(*file, text));
+  structuredStatus_ = QStringLiteral("STRUCTURED: ") + ShowText(summary.substr(0, summary.find('\n')), "");
 }
 
 void TQuorvel::ShowStructured(bool shown) {

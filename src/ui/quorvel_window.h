@@ -68,8 +68,8 @@ class TQuorvel : public QWidget, public Display {
   void SelectAllLines();
   void CopyLines();
   // The check box beside the buttons: the list shows the structured text of
-  // the file instead of the translation, the status line says whether that
-  // text gives the file's code back, and "Save as .BOS" saves it.
+  // the file instead of the translation, the status line says how many of
+  // its scripts compile back to the file's code, and "Save as .BOS" saves it.
   void ShowStructured(bool shown);
 
  protected:

@@ -867,13 +867,13 @@ void WindowTest::structuredTextIsASwitchOffByDefault_data() {
   QTest::addColumn<std::vector<uint8_t>>("cob");
   QTest::addColumn<QString>("status");  // while the structured text is shown
   QTest::newRow("every script given back") << PiecesAndStaticsCob()
-                                           << "STRUCTURED: 1 of 1 scripts written as statements";
+                                           << "STRUCTURED: 1 of 1 scripts round-trip";
   QTest::newRow("a shape no statement gives") << quorvel::test::SampleUnitCob()
-                                              << "STRUCTURED: 7 of 8 scripts written as statements";
+                                              << "STRUCTURED: 7 of 8 scripts round-trip";
 }
 
-// Checked, the list shows the structured text, the status says how much of
-// it is statements and "Save as .BOS" saves it; cleared, the translation and
+// Checked, the list shows the structured text, the status says how many of
+// its scripts compile back to the file's code and "Save as .BOS" saves it; cleared, the translation and
 // its status are back as they were.
 void WindowTest::structuredTextIsASwitchOffByDefault() {
   QFETCH(std::vector<uint8_t>, cob);
