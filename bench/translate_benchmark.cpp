@@ -16,6 +16,7 @@
 #include "cob/recorder.h"
 #include "cob/translator.h"
 #include "decompiler/decompiler.h"
+#include "decompiler/round_trip.h"
 #ifdef QUORVEL_HAVE_ASSEMBLER
 #include "support/cob_assembler.h"
 #endif
@@ -87,9 +88,21 @@ void BM_CorpusLiteralTranslation(benchmark::State& state) {
   RunCorpus(state, [](const Bytes& file) { return TranslateOnce(file, false); });
 }
 void BM_CorpusStructuredTranslation(benchmark::State& state) { RunCorpus(state, StructuredOnce); }
+// What --verify does for each file: the structured text, compiled and
+// compared with the file's code.
+void BM_CorpusRoundTrip(benchmark::State& state) {
+  RunCorpus(state, [](const Bytes& file) -> size_t {
+    const quorvel::CobRead read = quorvel::CobFile::FromBytes(file);
+    if (!read.file) return 0;
+    const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*read.file);
+    benchmark::DoNotOptimize(quorvel::decompiler::VerifyRoundTrip(*read.file, text).Matching());
+    return text.lines.size();
+  });
+}
 BENCHMARK(BM_CorpusTranslation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusLiteralTranslation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusStructuredTranslation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusRoundTrip)->Unit(benchmark::kMillisecond);
 
 #ifdef QUORVEL_HAVE_ASSEMBLER
 // Worst cases that fit the image, built with the test assembler.
