@@ -10,10 +10,9 @@
 
 #include "cob/display.h"
 #include "cob/translator_state.h"
+#include "translate/translate.h"
 
 namespace quorvel {
-
-using LineList = std::deque<std::string>;
 
 // How opening a file ended.
 enum class OpenOutcome {
@@ -62,13 +61,6 @@ class Translator {
   void CollectBranchTargets(int32_t fileLength);
   void TranslateScripts();
 
-  // One step of the backward walk; see the translate/ sources.
-  bool TranslateStatement(const std::string& key, int32_t cursor);
-  // Infix text of the value whose last word is at `offset`.
-  std::string RebuildExpression(int32_t offset);
-  // Text of the GET frame whose OP_GET word is at `g`.
-  std::string ReadGetFrame(int32_t g);
-
   // Case-insensitive replacement in every line ("*") or in the runs of the
   // scripts whose name begins with `selector`.
   void ReplaceInScripts(const std::string& replacement, const std::string& search,
@@ -78,10 +70,7 @@ class Translator {
   // When false, TranslateScripts leaves the driver's lines as they stand.
   void SetPostProcessing(bool enabled) { postProcessing_ = enabled; }
 
-  // The size of text past which the walks stop: hundreds of times the text
-  // of any real file, reached only by calls whose argument counts reach back
-  // over the image, or by blocks nested thousands deep.
-  static constexpr size_t kDefaultTextBudget = size_t{64} << 20;
+  // The size of text past which the walks stop.
   void SetTextBudget(size_t bytes) { textBudget_ = bytes; }
 
   TranslatorState& State() { return state_; }
@@ -90,9 +79,8 @@ class Translator {
   const LineList& OutputLines() const { return lines_; }
   Display& Ui() { return display_; }
 
-  // Shorthands for the words of the image.
+  // The word at an offset of the image.
   int32_t Word(int64_t offset) const { return WordAt(state_.Image, offset); }
-  std::string Key(int64_t offset) const { return HexKeyAt(state_.Image, offset); }
 
   // Status label text followed by an immediate repaint.
   void ShowStatus(const std::string& text);
@@ -105,7 +93,7 @@ class Translator {
   CobRefusal refusal_;  // why the file last loaded was refused
   LineList lines_;
   bool postProcessing_ = true;
-  size_t textBudget_ = kDefaultTextBudget;
+  size_t textBudget_ = TranslateOptions::kDefaultTextBudget;
 };
 
 // The saved form of the lines: each followed by CR LF, bytes as they are.

@@ -14,9 +14,18 @@ TranslatorState::TranslatorState()
 
 Translator::Translator(Display& display) : display_(display) {}
 
-void Translator::FillFixedTables() {
-  display_.SetStatus("");
-  state_.IndentUnit = "\t";
+void Translator::FillFixedTables() { display_.SetStatus(""); }
+
+void Translator::TranslateScripts() {
+  TranslatorState& s = state_;
+  Translation t = quorvel::TranslateScripts(*s.File, display_, lines_, {textBudget_});
+  s.DeclarationIndex = t.declarationIndex;
+  s.RockUnitLength = t.rockUnitLength;
+  s.ScriptStart = std::move(t.scriptStart);
+  s.ScriptEnd = std::move(t.scriptEnd);
+  s.WordCounter = t.cursor.word;
+  s.BranchCursor = t.branchCursor;
+  if (postProcessing_) RunPostProcessing();
 }
 
 void Translator::ShowStatus(const std::string& text) {

@@ -46,17 +46,9 @@ struct TranslatorState {
   // a file of ident 6 whose header says its code starts there.
   int32_t CodeStart = CodeAreaStart;
 
-  std::string IndentUnit;
-  std::string Indent;
-  int32_t WalkCursor = 0;
-  int32_t WalkStart = 0;
-  int32_t OperandValue = 0;
-  std::string ArgumentList;
-  int32_t FirstStepDone = 0;
-  int32_t ArgumentCount = 0;
   int32_t DeclarationIndex = 0;
   int32_t RockUnitLength = 0;
-  // Code-area index of the word at WalkCursor during a translation.
+  // Where the last walk ended: the code-area index it counted last.
   int32_t WordCounter = 0;
 
   // The path of the opened file as it was chosen, for the banner line.

@@ -122,6 +122,10 @@ inline constexpr const char* kTextKeyWd = "77 64 20 00";     // "wd " and a zero
 inline constexpr int32_t kTextWordParen = 0x00202920;
 inline constexpr int32_t kTextWordWd = 0x00206477;
 
+// Texts are 8-bit byte strings; only a to z fold to upper case.
+constexpr char UpperAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+std::string UpperAZ(std::string_view text);
+
 // Number formats shared by the whole system.
 std::string Decimal(int64_t value);
 // Upper-case hexadecimal of the 32-bit pattern, at least `digits` digits.

@@ -2,12 +2,57 @@
 // its last word, back into infix text. It is a pattern reader for the shapes
 // compiled scripts use; where a word does not fit, it writes an error mark
 // with the word's key and goes on.
+#include "cob/fixed_tables.h"
+#include "expr/operands.h"
 #include "expr/reader.h"
 #include "expr/text_builder.h"
+#include "translate/marks.h"
 
 namespace quorvel {
 
 namespace {
+
+// The reading position: the walk's cursor, moved a word at a time.
+struct ExpressionReader {
+  const CobFile& file;
+  WalkCursor& cursor;
+
+  void Back() { cursor.Down(1); }
+  void GiveBackTwo() { cursor.Up(2); }
+  int32_t Value() const { return file.Word(cursor.offset); }
+  int32_t Opcode() const { return file.Word(cursor.offset); }
+  int32_t Below() const { return file.Word(static_cast<int64_t>(cursor.offset) - 4); }
+
+  std::string RandPair();
+  std::string UnitValueRead();
+};
+
+// With the cursor on OP_RAND: the pair's text; the cursor ends on the first
+// bound's push word, four words down.
+std::string ExpressionReader::RandPair() {
+  Back();
+  int32_t v = Value();
+  Back();
+  std::string operand;
+  std::string text = PushText(file, Opcode(), v, &operand) ? operand + ") " : Mark(marks::kRand, Opcode());
+  Back();
+  v = Value();
+  Back();
+  if (PushText(file, Opcode(), v, &operand))
+    text = "RAND (" + operand + "," + text;
+  else
+    text = Mark(marks::kRand, Opcode());
+  return text;
+}
+
+// With the cursor on OP_GET_UNIT_VALUE: "GET " + the name; the cursor ends
+// on the number's push word, two words down.
+std::string ExpressionReader::UnitValueRead() {
+  const std::string text = "GET " + Slot(FixedTables().unitValues, Below());
+  Back();
+  Back();
+  return text;
+}
 
 // The sixteen two-operand operators; nullptr for any other word.
 const char* OperatorText(int32_t word) {
@@ -32,13 +77,12 @@ const char* OperatorText(int32_t word) {
   }
 }
 
-std::string Marker(const std::string& key) { return " err(" + key + ") "; }
+std::string Marker(int32_t word) { return Mark(marks::kExpression, word); }
 
 }  // namespace
 
-std::string Translator::RebuildExpression(int32_t offset) {
-  TranslatorState& s = state_;
-  ExpressionReader r{*this, offset};
+std::string RebuildExpression(const CobFile& file, WalkCursor& cursor) {
+  ExpressionReader r{file, cursor};
   TextBuilder result;
   std::string pending;
   int level = 0;
@@ -50,7 +94,7 @@ std::string Translator::RebuildExpression(int32_t offset) {
   std::string form;
 
   // Reads the push whose value is v and whose opcode word is at the cursor.
-  auto operand = [&](std::string* text) { return PushText(s, r.Opcode(), v, text); };
+  auto operand = [&](std::string* text) { return PushText(file, r.Opcode(), v, text); };
   // "Step back, v; step back, K": one push taken as an operand.
   auto readPush = [&](std::string* text) {
     r.Back();
@@ -62,9 +106,9 @@ std::string Translator::RebuildExpression(int32_t offset) {
   auto equalityOfPushes = [&] {
     pending = " == ";
     if (readPush(&form)) pending += form + " ";
-    else result.Append(Marker(r.KeyHere()));
+    else result.Append(Marker(r.Opcode()));
     if (readPush(&form)) pending = form + pending;
-    else result.Append(Marker(r.KeyHere()));
+    else result.Append(Marker(r.Opcode()));
   };
 
   // The top word.
@@ -76,16 +120,14 @@ std::string Translator::RebuildExpression(int32_t offset) {
   } else if (top == OP_RAND) {
     result.Append(r.RandPair());
     r.Back();
-    s.WalkCursor = Wrap32(r.c);
     return result.Str();
   } else if (top == OP_GET_UNIT_VALUE) {
     result.Append(r.UnitValueRead());
     r.Back();
-    s.WalkCursor = Wrap32(r.c);
     return result.Str();
   } else if (top == OP_GET) {
-    // The frame read leaves WalkCursor on the frame's first word.
-    result.Append("GET " + ReadGetFrame(Wrap32(r.c)));
+    // The frame read leaves the cursor on the frame's first word.
+    result.Append("GET " + ReadGetFrame(file, cursor));
     return result.Str();
   } else {
     // A single operand.
@@ -94,14 +136,13 @@ std::string Translator::RebuildExpression(int32_t offset) {
     if (operand(&form)) {
       result.Append(form + " ");
     } else if (r.Opcode() == OP_GET_UNIT_VALUE) {
-      result.Prepend("GET " + Slot(s.UnitValueNames, Word(r.c - 4)));
+      result.Prepend("GET " + Slot(FixedTables().unitValues, r.Below()));
       r.Back();
       r.Back();
       r.Back();
     } else {
-      result.Append(Marker(r.KeyHere()));
+      result.Append(Marker(r.Opcode()));
     }
-    s.WalkCursor = Wrap32(r.c);
     return result.Str();
   }
 
@@ -125,20 +166,19 @@ std::string Translator::RebuildExpression(int32_t offset) {
         x = r.Opcode();
         if (x == OP_EQUAL) {
           if (readPush(&form)) pending = form + pending;
-          else result.Append(Marker(r.KeyHere()));
+          else result.Append(Marker(r.Opcode()));
           pending = " == " + pending;
           if (readPush(&form)) pending = form + pending;
-          else result.Append(Marker(r.KeyHere()));
+          else result.Append(Marker(r.Opcode()));
           pending = "(" + pending + ")";
           result.Append(pending);
           r.Back();
           v = r.Value();
           r.Back();
           if (operand(&form)) pending = "(" + form + ") ";
-          else pending += Marker(r.KeyHere());
+          else pending += Marker(r.Opcode());
           result.Prepend(pending);
           r.Back();
-          s.WalkCursor = Wrap32(r.c);
           return result.Str();
         }
         // Not the fixed shape after all: on with the cursor on this word.
@@ -156,8 +196,7 @@ std::string Translator::RebuildExpression(int32_t offset) {
     if (r.Opcode() == OP_EQUAL) {
       equalityOfPushes();
     } else if (r.Opcode() == OP_GET) {
-      const std::string get = " GET " + ReadGetFrame(Wrap32(r.c));
-      r.c = s.WalkCursor;
+      const std::string get = " GET " + ReadGetFrame(file, cursor);
       if (level == 1) result.Append(get);
       else result.Prepend(get);
     } else {
@@ -165,7 +204,7 @@ std::string Translator::RebuildExpression(int32_t offset) {
       const bool push = operand(&form);
       if (level == 1) {
         if (push) pending += form + " ";
-        else result.Append(Marker(r.KeyHere()));
+        else result.Append(Marker(r.Opcode()));
       } else if (afterTail) {
         // The left operand of an equality whose right operand the tail took:
         // the closing step or the next cycle reads it.
@@ -197,15 +236,14 @@ std::string Translator::RebuildExpression(int32_t offset) {
       if (k == OP_RAND) {
         result.Prepend(r.RandPair());
       } else if (r.Opcode() == OP_GET) {
-        result.Prepend("GET " + ReadGetFrame(Wrap32(r.c)));
-        r.c = s.WalkCursor;
+        result.Prepend("GET " + ReadGetFrame(file, cursor));
       } else if (k == OP_GET_UNIT_VALUE) {
         result.Prepend(r.UnitValueRead());
       } else {
         v = r.Value();
         r.Back();
         if (operand(&form)) result.Prepend(form);
-        else result.Append(Marker(r.KeyHere()));
+        else result.Append(Marker(r.Opcode()));
         if (!pending.empty()) result.Prepend(pending);
       }
     }
@@ -217,14 +255,13 @@ std::string Translator::RebuildExpression(int32_t offset) {
       v = r.Value();
       r.Back();
       if (operand(&form)) pending += form + " ";
-      else result.Append(Marker(r.KeyHere()));
+      else result.Append(Marker(r.Opcode()));
       afterTail = true;
     }
 
     if (!chain) break;
   }
   r.Back();
-  s.WalkCursor = Wrap32(r.c);
   return result.Str();
 }
 

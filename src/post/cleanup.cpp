@@ -2,6 +2,7 @@
 // the text is searched for marks of an incomplete translation, and the final
 // status and the banner line are put in place.
 #include "post/passes.h"
+#include "translate/marks.h"
 
 namespace quorvel::post {
 
@@ -70,38 +71,9 @@ bool SearchErrors(Translator& t) {
   auto line = lines.begin() + 1;
   const size_t count = lines.size();
   for (size_t i = 1; i < count; ++i, ++line) {
-    const std::string_view text = WithoutTabs(*line);
-    // The first position, in order, where either text begins.
-    auto verdictAt = [&](size_t p) -> const char* {
-      const std::string_view here = text.substr(p);
-      if (StartsFolded(here, "ERR")) return "ERREUR ERR";
-      if (StartsFolded(here, "VAR0")) return "ERREUR VAR";
-      return nullptr;
-    };
-    size_t p = 0;
-#ifdef __SSE2__
-    // Only an E or a V, in either case, can begin one.
-    const __m128i bit5 = _mm_set1_epi8(0x20);
-    for (; p + 16 <= text.size(); p += 16) {
-      const __m128i folded =
-          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p)), bit5);
-      auto hits = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('e')), _mm_cmpeq_epi8(folded, _mm_set1_epi8('v')))));
-      for (; hits != 0; hits &= hits - 1) {
-        if (const char* verdict = verdictAt(p + static_cast<size_t>(__builtin_ctz(hits)))) {
-          t.ShowStatus(verdict);
-          return true;
-        }
-      }
-    }
-#endif
-    for (; p < text.size(); ++p) {
-      const char first = UpperAZ(text[p]);
-      if (first != 'E' && first != 'V') continue;
-      if (const char* verdict = verdictAt(p)) {
-        t.ShowStatus(verdict);
-        return true;
-      }
+    if (const char* verdict = FindVerdict(WithoutTabs(*line))) {
+      t.ShowStatus(verdict);
+      return true;
     }
     Progress(t, i);
   }

@@ -20,11 +20,6 @@ namespace quorvel::post {
 
 inline constexpr size_t kNotFound = std::string_view::npos;
 
-constexpr char UpperAZ(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-std::string UpperAZ(std::string_view text);
-
 // Bounds-checked substring: whatever of [pos, pos + len) lies inside `text`.
 inline std::string_view Sub(std::string_view text, size_t pos, size_t len = kNotFound) {
   if (pos >= text.size()) return {};

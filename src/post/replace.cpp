@@ -12,12 +12,6 @@
 
 namespace quorvel::post {
 
-std::string UpperAZ(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = UpperAZ(c);
-  return upper;
-}
-
 namespace {
 
 // The bit of each byte value in a FoldedCharSet.

@@ -294,7 +294,6 @@ TEST(FixedTables, AxisUnitValueAndEffectNames) {
   sfx[259] = "SFXTYPE_SUBBUBBLES";
   EXPECT_EQ(t.SfxTypeNames, sfx);  // 6 to 256 empty
   EXPECT_EQ(t.StaticVarMarks.size(), 51u);
-  EXPECT_EQ(t.IndentUnit, "\t");
 }
 
 TEST(FixedTables, FillingEmptiesTheStatusAndLookupsOutsideGiveEmptyText) {

@@ -43,6 +43,8 @@ struct Session {
 
   std::vector<std::string> Lines() const;
   TranslatorState& state() { return translator.State(); }
+  // The file the last Load or Open read.
+  const CobFile& file() const { return *translator.State().File; }
 };
 
 // The lines a file translates to; `post` false leaves out the post-processing.
