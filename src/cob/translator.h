@@ -61,10 +61,6 @@ class Translator {
   void CollectBranchTargets(int32_t fileLength);
   void TranslateScripts();
 
-  // Case-insensitive replacement in every line ("*") or in the runs of the
-  // scripts whose name begins with `selector`.
-  void ReplaceInScripts(const std::string& replacement, const std::string& search,
-                        const std::string& selector);
   void RunPostProcessing();
 
   // When false, TranslateScripts leaves the driver's lines as they stand.

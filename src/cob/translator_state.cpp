@@ -1,6 +1,7 @@
 #include "cob/translator_state.h"
 
 #include "cob/translator.h"
+#include "post/post.h"
 
 namespace quorvel {
 
@@ -9,8 +10,7 @@ TranslatorState::TranslatorState()
       ScriptNames(kScriptSlots),
       ScriptStart(kScriptSlots, 0),
       ScriptEnd(kScriptSlots, 0),
-      StaticVarNames(kStaticVarSlots),
-      StaticVarMarks(kStaticVarMarkSlots) {}
+      StaticVarNames(kStaticVarSlots) {}
 
 Translator::Translator(Display& display) : display_(display) {}
 
@@ -26,6 +26,10 @@ void Translator::TranslateScripts() {
   s.WordCounter = t.cursor.word;
   s.BranchCursor = t.branchCursor;
   if (postProcessing_) RunPostProcessing();
+}
+
+void Translator::RunPostProcessing() {
+  PostProcess(display_, lines_, {state_.PieceNames, state_.DeclarationIndex, state_.RockUnitLength, state_.FilePath});
 }
 
 void Translator::ShowStatus(const std::string& text) {

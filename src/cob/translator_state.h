@@ -13,8 +13,6 @@
 
 namespace quorvel {
 
-inline constexpr int32_t kStaticVarMarkSlots = 51;
-
 struct TranslatorState {
   TranslatorState();
 
@@ -39,7 +37,6 @@ struct TranslatorState {
   const TextTable& AxisNames = FixedTables().axes;
   const TextTable& UnitValueNames = FixedTables().unitValues;
   const TextTable& SfxTypeNames = FixedTables().sfxTypes;
-  TextTable StaticVarMarks;    // slots 0..50
 
   CobHeader Header;
   // Byte offset of code word 0: CodeAreaStart, or kIdent6CodeAreaStart for

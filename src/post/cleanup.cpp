@@ -13,8 +13,7 @@ constexpr std::string_view kStaticPattern = "VAR_STATIC";
 
 }  // namespace
 
-void RemoveStaticVars(Translator& t) {
-  LineList& lines = t.OutputLines();
+void RemoveStaticVars(LineList& lines, Progress& progress) {
   for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
     // Line 0 is the "piece" line when there are pieces. Without pieces the
     // declaration itself is line 0, and the search must meet it before any
@@ -25,7 +24,7 @@ void RemoveStaticVars(Translator& t) {
     for (size_t i = start; i < lines.size(); ++i) {
       const std::string_view text = WithoutTabs(lines[i]);
       const size_t pos = FindFolded(text, kStaticPattern);
-      Progress(t, i);
+      progress.At(i);
       if (pos != kNotFound) {
         found = i;
         name = UpperAZ(Sub(text, pos, 12));
@@ -44,52 +43,49 @@ void RemoveStaticVars(Translator& t) {
     }
     size_t edited = 0;
     if (uses == 1 || uses == 2) {
-      edited += ReplaceCounting(t, "", "," + name, "*");
-      edited += ReplaceCounting(t, "", name + " ,", "*");
-      edited += ReplaceCounting(t, " ", "static-var " + name + "  ;", "*");
-      edited += ReplaceCounting(t, " ", "static-var " + name + "   ;", "*");
+      edited += ReplaceInScripts(lines, {"*", "," + name, ""});
+      edited += ReplaceInScripts(lines, {"*", name + " ,", ""});
+      edited += ReplaceInScripts(lines, {"*", "static-var " + name + "  ;", " "});
+      edited += ReplaceInScripts(lines, {"*", "static-var " + name + "   ;", " "});
     }
     // The one line that used it, typically its only assignment, goes too.
     if (uses == 2) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(lastUse));
-    t.Ui().RepaintNow();
+    progress.Repaint();
 
     if (edited == 0 && uses != 2) {
       // Nothing changed, so every sweep left would meet the same variable
       // and change nothing either: show what they would show and stop.
       for (++sweep; sweep < kMaxSweeps; ++sweep) {
-        for (size_t i = start; i <= found; ++i) Progress(t, i);
-        t.Ui().RepaintNow();
+        for (size_t i = start; i <= found; ++i) progress.At(i);
+        progress.Repaint();
       }
       return;
     }
   }
 }
 
-bool SearchErrors(Translator& t) {
-  const LineList& lines = t.OutputLines();
+bool SearchErrors(const LineList& lines, Progress& progress) {
   if (lines.size() < 2) return false;
   auto line = lines.begin() + 1;
   const size_t count = lines.size();
   for (size_t i = 1; i < count; ++i, ++line) {
     if (const char* verdict = FindVerdict(WithoutTabs(*line))) {
-      t.ShowStatus(verdict);
+      progress.Status(verdict);
       return true;
     }
-    Progress(t, i);
+    progress.At(i);
   }
   return false;
 }
 
-void Complete(Translator& t, bool errorFound) {
-  LineList& lines = t.OutputLines();
-  Progress(t, lines.size());
-  if (errorFound) {
-    t.Ui().RepaintNow();
-  } else {
-    t.ShowStatus("UNSCRIPT COMPLETED");
-  }
+void Complete(LineList& lines, bool errorFound, std::string_view filePath, Progress& progress) {
+  progress.At(lines.size());
+  if (errorFound)
+    progress.Repaint();
+  else
+    progress.Status("UNSCRIPT COMPLETED");
   lines.push_front(" ");
-  lines.push_front("// " + t.State().FilePath + " DECIPHERED BY QUORVEL Ver 3.1 " + kAuthorCredit);
+  lines.push_front("// " + std::string(filePath) + " DECIPHERED BY QUORVEL Ver 3.1 " + kAuthorCredit);
 }
 
 }  // namespace quorvel::post

@@ -293,7 +293,6 @@ TEST(FixedTables, AxisUnitValueAndEffectNames) {
   sfx[258] = "SFXTYPE_BLACKSMOKE";
   sfx[259] = "SFXTYPE_SUBBUBBLES";
   EXPECT_EQ(t.SfxTypeNames, sfx);  // 6 to 256 empty
-  EXPECT_EQ(t.StaticVarMarks.size(), 51u);
 }
 
 TEST(FixedTables, FillingEmptiesTheStatusAndLookupsOutsideGiveEmptyText) {

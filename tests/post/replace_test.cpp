@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "post/passes.h"
 #include "post_support.h"
 
 namespace quorvel::test {
@@ -21,7 +22,7 @@ TEST_P(ReplaceInScriptsTable, EditsTheSelectedLines) {
   Session s;
   s.translator.OutputLines().assign(c.lines.begin(), c.lines.end());
   s.recorder.ClearLog();
-  s.translator.ReplaceInScripts(c.replacement, c.search, c.selector);
+  post::ReplaceInScripts(s.translator.OutputLines(), {c.selector, c.search, c.replacement});
   EXPECT_EQ(s.Lines(), c.expected);
   // It never reports anything.
   EXPECT_TRUE(s.recorder.log.empty());
