@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "cob/recorder.h"
-#include "cob/translator.h"
+#include "open/open_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quorvel::Recorder recorder;
   recorder.keepLog = false;
-  quorvel::Translator translator(recorder);
-  translator.FillFixedTables();
-  translator.OpenCobBytes("/fuzz/unit.cob", std::vector<uint8_t>(data, data + size));
+  quorvel::LineList lines;
+  quorvel::OpenCobBytes(recorder, lines, "/fuzz/unit.cob", std::vector<uint8_t>(data, data + size));
   return 0;
 }

@@ -5,14 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "cob/cob_file.h"
+#include "cob/line_list.h"
 
 namespace quorvel {
-
-using LineList = std::deque<std::string>;
 
 // Where the walk stands: the byte offset of the word it has reached, and
 // the code-area index it counts for that word. They move together, word by

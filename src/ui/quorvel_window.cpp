@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "open/open_command.h"
 #include "ui/button_glyphs.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
@@ -133,7 +134,7 @@ QString DroppedCobFile(const QMimeData* data) {
 }
 
 TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(std::move(dialogs)), translator_(*this) {
+    : QWidget(parent), dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("Quorvel"));
   setWindowTitle(Latin1(kProductTitle) + QStringLiteral("   ") + Latin1(kAuthorCredit));
   setFont(FormFont(11));
@@ -227,7 +228,7 @@ void TQuorvel::CreateControls() {
   Lpieces = MakeHiddenList(this, "Lpieces", 328, 16);
   Pscript = MakeHiddenList(this, "Pscript", 664, 16);
 
-  outputModel_ = new LinesModel(translator_.OutputLines(), this);
+  outputModel_ = new LinesModel(lines_, this);
   unscript = new QListView(this);
   unscript->setObjectName(QStringLiteral("unscript"));
   unscript->setGeometry(296, 24, 697, 617);
@@ -302,7 +303,7 @@ void TQuorvel::resizeEvent(QResizeEvent* event) {
   PlaceControls();
 }
 
-void TQuorvel::FormCreate() { translator_.FillFixedTables(); }
+void TQuorvel::FormCreate() { SetStatus(""); }
 
 void TQuorvel::BitBtn1Click() {
   const FileChoice choice = dialogs_->OpenCob(this);
@@ -329,7 +330,7 @@ void TQuorvel::Translate(const std::string& path) {
   SetErrorPanelVisible(false);
   SetStatus("");
   outputModel_->SetFileName(path);
-  const OpenResult result = translator_.OpenCobFile(path);
+  const OpenResult result = OpenCobFile(*this, lines_, path);
   // The banner goes in after the core's last repaint.
   SyncOutputList();
   if (result.outcome == OpenOutcome::Translated) return;
@@ -349,7 +350,7 @@ void TQuorvel::Translate(const std::string& path) {
 
 TQuorvel::Shown TQuorvel::Current() const {
   Shown shown;
-  shown.lines = translator_.OutputLines();
+  shown.lines = lines_;
   shown.file = outputModel_->FileName();
   for (size_t i = 0; i < infoLabels_.size(); ++i) shown.infos[i] = infoLabels_[i]->text();
   shown.status = Label12->text();
@@ -358,7 +359,7 @@ TQuorvel::Shown TQuorvel::Current() const {
 }
 
 void TQuorvel::Restore(Shown shown) {
-  translator_.OutputLines() = std::move(shown.lines);
+  lines_ = std::move(shown.lines);
   outputModel_->SetFileName(shown.file);
   SyncOutputList();
   for (size_t i = 0; i < infoLabels_.size(); ++i) {
@@ -408,7 +409,7 @@ void TQuorvel::BitBtn2Click() {
 
   // Written beside the target and renamed over it only when complete, so a
   // failed save leaves an earlier file as it was.
-  const std::string bytes = BosFileBytes(translator_.OutputLines());
+  const std::string bytes = BosFileBytes(lines_);
   const auto size = static_cast<qint64>(bytes.size());
   QSaveFile file(choice.fileName);
   // Unbuffered, so that a short write (a full disk) shows here: the buffered

@@ -16,11 +16,11 @@ using Lines = std::vector<std::string>;
 // length, and runs the post-processing.
 inline void RunPost(Session& s, const Lines& lines, int declarations, const Lines& pieces = {},
                     int rockUnitLength = 0, const std::string& path = "C:\\TA\\unit.cob") {
-  s.translator.OutputLines().assign(lines.begin(), lines.end());
+  s.lines.assign(lines.begin(), lines.end());
   TextTable pieceNames(kPieceSlots);
   for (size_t k = 0; k < pieces.size(); ++k) pieceNames[k + 1] = pieces[k];
   s.recorder.ClearLog();
-  PostProcess(s.recorder, s.translator.OutputLines(), {pieceNames, declarations, rockUnitLength, path});
+  PostProcess(s.recorder, s.lines, {pieceNames, declarations, rockUnitLength, path});
 }
 
 // The lines after the banner and the blank line that the completion puts on top.

@@ -20,9 +20,9 @@ class ReplaceInScriptsTable : public ::testing::TestWithParam<ReplaceCase> {};
 TEST_P(ReplaceInScriptsTable, EditsTheSelectedLines) {
   const ReplaceCase& c = GetParam();
   Session s;
-  s.translator.OutputLines().assign(c.lines.begin(), c.lines.end());
+  s.lines.assign(c.lines.begin(), c.lines.end());
   s.recorder.ClearLog();
-  post::ReplaceInScripts(s.translator.OutputLines(), {c.selector, c.search, c.replacement});
+  post::ReplaceInScripts(s.lines, {c.selector, c.search, c.replacement});
   EXPECT_EQ(s.Lines(), c.expected);
   // It never reports anything.
   EXPECT_TRUE(s.recorder.log.empty());

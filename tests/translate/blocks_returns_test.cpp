@@ -362,7 +362,7 @@ TEST(WorkedExample, EachCallOfTheWalk) {
   size_t i = 0;
   while (walk.cursor.offset >= 44 && i < expected.size() + 2) {
     const Call* want = i < expected.size() ? &expected[i] : nullptr;
-    const size_t before = s.translator.OutputLines().size();
+    const size_t before = s.lines.size();
     const int32_t word = (walk.cursor.offset - 44) / 4;
     ASSERT_EQ(walk.cursor.word, word) << "call " << i;
     const Step step = TranslateStatement(walk);

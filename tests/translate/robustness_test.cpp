@@ -99,7 +99,7 @@ TEST(Robustness, RandomBytesBehindPlausibleHeaders) {
     // Some RETURN words, so that more files get past the table check.
     for (int i = 0; i < 6; ++i) PutWord(bytes, static_cast<size_t>(inFile()), OP_RETURN);
     Session s;
-    s.translator.SetPostProcessing(false);
+    s.options.postProcessing = false;
     const OpenResult r = s.Open(bytes);
     EXPECT_NE(r.outcome, OpenOutcome::IoError);
     ExpectBoundedLines(s.Lines(), 1 << 16);

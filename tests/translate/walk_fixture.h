@@ -95,7 +95,7 @@ inline void PrepareWalk(Walk& walk, int32_t word, const WalkSetup& setup) {
 
 // The walk over the file a session has loaded, into the session's lines.
 struct SessionWalk : Walk {
-  explicit SessionWalk(Session& s) : Walk(s.file(), s.translator.OutputLines()) {}
+  explicit SessionWalk(Session& s) : Walk(s.file(), s.lines) {}
 };
 
 inline std::string Show(const std::vector<std::string>& lines) {
