@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/input_file.h"
+#include "cob/file_bytes.h"
 #include "cli/modes.h"
 #include "cob/recorder.h"
 #include "open/open_command.h"

@@ -83,11 +83,11 @@ OpenResult LoadCobBytes(Display& display, LineList& lines, const std::string& pa
 OpenResult LoadCobFile(Display& display, LineList& lines, const std::string& path) {
   // One byte more than the image holds tells a file that does not fit.
   std::vector<uint8_t> bytes;
-  const std::string error = ReadFileBytes(path, kCobImageSize + 1, &bytes);
+  const std::string error = ReadInputFile(path, kCobImageSize + 1, &bytes);
   if (!error.empty()) {
     OpenResult result;
     result.outcome = OpenOutcome::IoError;
-    result.message = error;
+    result.message = path + ": " + error;
     return result;
   }
   return LoadCobBytes(display, lines, path, std::move(bytes));

@@ -226,11 +226,23 @@ TEST(Load, MissingFileKeepsTheEarlierState) {
   ExpectUnreadable(s, s.dir.path() + "/nothing-here.cob", "No such file or directory");
 }
 
-TEST(Load, DirectoryKeepsTheEarlierState) {
-  OpenedSession s;
-  const std::string path = s.dir.path() + "/folder.cob";
-  std::filesystem::create_directory(path);
-  ExpectUnreadable(s, path, "Is a directory");
+// Opening a FIFO would wait for a writer that never comes: such inputs are
+// refused before they are opened.
+TEST(Load, WhatIsNoRegularFileIsRefusedUnreadAndKeepsTheEarlierState) {
+  const struct {
+    const char* name;
+    const char* cause;
+  } cases[] = {{"folder.cob", "not a regular file but a folder"}, {"fifo.cob", "not a regular file but a FIFO"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedSession s;
+    const std::string path = s.dir.path() + "/" + c.name;
+    if (std::string(c.name) == "fifo.cob")
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    else
+      std::filesystem::create_directory(path);
+    ExpectUnreadable(s, path, c.cause);
+  }
 }
 
 TEST(Load, FileWithoutReadPermissionKeepsTheEarlierState) {
