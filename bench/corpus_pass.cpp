@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cob/recorder.h"
-#include "cob/translator.h"
+#include "open/open_command.h"
 
 int main(int argc, char** argv) {
   const bool literal = argc > 1 && std::strcmp(argv[1], "--literal") == 0;
@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
   for (const std::vector<uint8_t>& bytes : files) {
     quorvel::Recorder recorder;
     recorder.keepLog = false;
-    quorvel::Translator translator(recorder);
-    translator.FillFixedTables();
-    translator.SetPostProcessing(!literal);
-    translator.OpenCobBytes("/bench/unit.cob", bytes);
-    lines += translator.OutputLines().size();
+    quorvel::LineList text;
+    quorvel::OpenOptions options;
+    options.postProcessing = !literal;
+    quorvel::OpenCobBytes(recorder, text, "/bench/unit.cob", bytes, options);
+    lines += text.size();
   }
   std::cout << files.size() << " files, " << lines << " lines\n";
   return 0;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "cob/recorder.h"
-#include "cob/translator.h"
 #include "decompiler/decompiler.h"
 #include "decompiler/round_trip.h"
+#include "open/open_command.h"
 #ifdef QUORVEL_HAVE_ASSEMBLER
 #include "support/cob_assembler.h"
 #endif
@@ -30,11 +30,11 @@ using Bytes = std::vector<uint8_t>;
 size_t TranslateOnce(const Bytes& bytes, bool post) {
   quorvel::Recorder recorder;
   recorder.keepLog = false;
-  quorvel::Translator translator(recorder);
-  translator.FillFixedTables();
-  translator.SetPostProcessing(post);
-  translator.OpenCobBytes("/bench/unit.cob", bytes);
-  return translator.OutputLines().size();
+  quorvel::LineList lines;
+  quorvel::OpenOptions options;
+  options.postProcessing = post;
+  quorvel::OpenCobBytes(recorder, lines, "/bench/unit.cob", bytes, options);
+  return lines.size();
 }
 
 std::vector<Bytes> LoadCorpus() {

@@ -6,17 +6,16 @@
 #include <vector>
 
 #include "cob/recorder.h"
-#include "cob/translator.h"
 #include "decompiler/decompiler.h"
 #include "decompiler/round_trip.h"
+#include "open/open_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   quorvel::Recorder recorder;
   recorder.keepLog = false;
-  quorvel::Translator translator(recorder);
-  translator.FillFixedTables();
-  translator.OpenCobBytes("/fuzz/unit.cob", bytes);
+  quorvel::LineList lines;
+  quorvel::OpenCobBytes(recorder, lines, "/fuzz/unit.cob", bytes);
 
   const quorvel::CobRead read = quorvel::CobFile::FromBytes(bytes);
   if (!read.file) return 0;

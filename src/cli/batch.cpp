@@ -15,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-#include "cli/input_file.h"
+#include "cob/file_bytes.h"
 #include "cli/output_file.h"
 
 namespace quorvel {

@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/input_file.h"
+#include "cob/file_bytes.h"
 #include "cli/modes.h"
 #include "cob/recorder.h"
-#include "cob/translator.h"
+#include "open/open_command.h"
 
 namespace quorvel {
 
@@ -260,7 +261,9 @@ std::string CheckOptions(const Options& o) {
   return "";
 }
 
-void PrintInfo(const Translator& t, const Recorder& r, std::ostream& out) {
+// The panel and the lists as the recorder holds them; the branch targets of
+// the file when it was loaded.
+void PrintInfo(const CobFile* file, const Recorder& r, std::ostream& out) {
   for (int i = 0; i < kInfoLabelCount; ++i) out << kInfoCaptions[i] << r.infoLabels[static_cast<size_t>(i)] << "\n";
   out << "Script names :\n";
   for (const std::string& name : r.lscript) out << name << "\n";
@@ -268,16 +271,15 @@ void PrintInfo(const Translator& t, const Recorder& r, std::ostream& out) {
   for (const std::string& name : r.lpieces) out << name << "\n";
   out << "Script extents :\n";
   for (const std::string& line : r.pscript) out << line << "\n";
-  const TranslatorState& s = t.State();
   out << "Branch targets :\n";
-  for (int32_t i = 0; i < s.BranchCount; ++i) out << s.BranchTargets[static_cast<size_t>(i)] << "\n";
+  if (file != nullptr)
+    for (int32_t target : file->BranchTargets()) out << target << "\n";
 }
 
 int RunInfo(const std::string& input, std::ostream& out, std::ostream& err) {
   Recorder recorder;
   recorder.keepLog = false;
-  Translator translator(recorder);
-  translator.FillFixedTables();
+  LineList lines;
   const std::string fullPath = FullPath(input);
   recorder.SetInfoLabel(InfoLabel::Label14, fullPath);
   std::vector<uint8_t> bytes;
@@ -285,20 +287,14 @@ int RunInfo(const std::string& input, std::ostream& out, std::ostream& err) {
     err << "quorvel-cli: " << fullPath << ": " << error << "\n";
     return 1;
   }
-  const LoadResult load = translator.LoadCobBytes(fullPath, bytes);
-  if (load.outcome != OpenOutcome::Translated) {
-    err << "quorvel-cli: " << load.message << "\n";
+  const OpenResult loaded = LoadCobBytes(recorder, lines, fullPath, std::move(bytes));
+  if (!loaded.file) {
+    // A header that cannot be real is still shown.
+    if (loaded.refusal && loaded.refusal->header) PrintInfo(nullptr, recorder, out);
+    err << "quorvel-cli: " << loaded.message << "\n";
     return 1;
   }
-  const std::string problem = translator.CheckScriptTables(load.FileLength);
-  if (!problem.empty()) {
-    PrintInfo(translator, recorder, out);
-    err << "quorvel-cli: " << fullPath << " is refused: " << problem << "\n";
-    return 1;
-  }
-  translator.ReadScriptTables();
-  translator.CollectBranchTargets(load.FileLength);
-  PrintInfo(translator, recorder, out);
+  PrintInfo(&*loaded.file, recorder, out);
   return 0;
 }
 

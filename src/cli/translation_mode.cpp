@@ -2,7 +2,7 @@
 // that the text of a file never depends on the others.
 #include "cli/modes.h"
 #include "cob/recorder.h"
-#include "cob/translator.h"
+#include "open/open_command.h"
 
 namespace quorvel {
 
@@ -18,14 +18,14 @@ std::string PanelWarning() {
 FileResult Translate(const InputFile& input, bool literal) {
   Recorder recorder;
   recorder.keepLog = false;
-  Translator translator(recorder);
-  translator.FillFixedTables();
-  translator.SetPostProcessing(!literal);
-  const OpenResult opened = translator.OpenCobBytes(input.fullPath, input.bytes);
+  LineList lines;
+  OpenOptions options;
+  options.postProcessing = !literal;
+  const OpenResult opened = OpenCobBytes(recorder, lines, input.fullPath, input.bytes, options);
   if (opened.outcome != OpenOutcome::Translated)
     return {Verdict::Failed, WithoutPath(opened.message, input.fullPath), std::nullopt};
 
-  FileResult result{Verdict::Clean, recorder.status, BosFileBytes(translator.OutputLines())};
+  FileResult result{Verdict::Clean, recorder.status, BosFileBytes(lines)};
   if (recorder.errorPanelVisible) result.status += "; " + PanelWarning();
   // Without the post-processing no status is final: only the panel counts.
   const bool clean = !recorder.errorPanelVisible && (literal || recorder.status == "UNSCRIPT COMPLETED");

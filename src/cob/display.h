@@ -52,6 +52,12 @@ class Display {
   virtual void AppendToList(HiddenList list, const std::string& item) = 0;
 };
 
+// The status label's text, shown at once.
+inline void ShowStatus(Display& display, const std::string& text) {
+  display.SetStatus(text);
+  display.RepaintNow();
+}
+
 // Texts of the error panel, top to bottom (Label15, Label17, Label16).
 inline constexpr const char* kErrorPanelTexts[3] = {
     "ERROR IN .COB FILE ", "WARNING THIS FILE CAN ", "CRASH TOTAL ANNIHILATION"};

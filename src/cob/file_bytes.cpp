@@ -1,77 +1,92 @@
-// Reading a COB file from the file system, and showing its header.
+#include "cob/file_bytes.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "cob/translator.h"
-
 namespace quorvel {
 
 namespace {
 
-std::string HexField(int32_t value) { return "0x" + Hex(static_cast<uint32_t>(value), 8); }
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of an unknown kind";
+}
 
-// Reads at most `limit` bytes of the file; an empty message means success.
-std::string ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>* bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
-  bytes->clear();
-  bytes->resize(limit);
-  size_t got = 0;
-  while (got < limit) {
-    const ssize_t n = ::read(fd, bytes->data() + got, limit - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string reason = std::strerror(errno);
-      ::close(fd);
-      return "cannot read " + path + ": " + reason;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  bytes->resize(got);
-  if (::close(fd) != 0) return "cannot read " + path + ": " + std::strerror(errno);
-  return "";
+FileRead NotRegular(mode_t mode) {
+  return {S_ISDIR(mode) ? FileRead::Status::Folder : FileRead::Status::NotRegular, KindOf(mode)};
+}
+
+FileRead Failed(int error) {
+  const bool missing = error == ENOENT || error == ENOTDIR;
+  return {missing ? FileRead::Status::Missing : FileRead::Status::Failed, std::strerror(error)};
 }
 
 }  // namespace
 
-LoadResult Translator::LoadCobFile(const std::string& path) {
-  // One byte more than the image holds tells a file that does not fit.
-  std::vector<uint8_t> bytes;
-  const std::string error = ReadFileBytes(path, kCobImageSize + 1, &bytes);
-  if (!error.empty()) return {OpenOutcome::IoError, 0, error};
-  return LoadCobBytes(path, bytes);
+FileRead ReadRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  // Looked at before it is opened: opening a FIFO waits for a writer, and
+  // opening a device may do something.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Failed(errno);
+  if (!S_ISREG(st.st_mode)) return NotRegular(st.st_mode);
+  // Without waiting, and looked at again, in case the name changed meanwhile.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return Failed(errno);
+  FileRead result{FileRead::Status::Read, ""};
+  if (::fstat(fd, &st) != 0) {
+    result = Failed(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    result = NotRegular(st.st_mode);
+  } else {
+    // Room for the size the file says and one byte more, to see it end;
+    // more as it grows while read. A limit far above the file's size (a
+    // source may be 64 MB) is never cleared for nothing.
+    const size_t said = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0);
+    bytes->resize(std::min(limit, std::max<size_t>(said, 4095) + 1));
+    size_t got = 0;
+    while (got < limit) {
+      if (got == bytes->size()) bytes->resize(std::min(limit, 2 * bytes->size()));
+      const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        result = Failed(errno);
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes->resize(result.status == FileRead::Status::Read ? got : 0);
+  }
+  if (::close(fd) != 0 && result.status == FileRead::Status::Read) {
+    result = Failed(errno);
+    bytes->clear();
+  }
+  return result;
 }
 
-LoadResult Translator::LoadCobBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  CobRead read = CobFile::FromBytes(bytes);
-  state_.File = std::move(read.file);
-  refusal_ = read.refusal;
-  if (!state_.File && !refusal_.header) return {OpenOutcome::Refused, 0, refusal_.Message(path)};
-
-  TranslatorState& s = state_;
-  s.Image.assign(bytes.begin(), bytes.end());
-  s.Image.resize(bytes.size() + 4, 0);
-  const CobHeader& h = s.File ? s.File->Header() : *refusal_.header;
-  s.Header = h;
-  s.CodeStart = h.CodeStart();
-
-  display_.SetInfoLabel(InfoLabel::INF01, HexField(h.Ident));
-  display_.SetInfoLabel(InfoLabel::inf02, Decimal(h.ScriptCount));
-  display_.SetInfoLabel(InfoLabel::inf03, Decimal(h.PieceCount));
-  display_.SetInfoLabel(InfoLabel::inf04, Decimal(h.CodeLength));
-  display_.SetInfoLabel(InfoLabel::inf05, Decimal(h.StaticVarCount));
-  display_.SetInfoLabel(InfoLabel::inf06, HexField(h.ScriptCodeTableOffset));
-  display_.SetInfoLabel(InfoLabel::inf07, HexField(h.ScriptNameTableOffset));
-  display_.SetInfoLabel(InfoLabel::inf08, HexField(h.PieceNameTableOffset));
-  display_.SetInfoLabel(InfoLabel::inf09, HexField(h.ScriptCodeOffset));
-  display_.SetInfoLabel(InfoLabel::inf10, HexField(h.NameDataOffset));
-
-  return {OpenOutcome::Translated, static_cast<int32_t>(bytes.size()), ""};
+std::string ReadInputFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes) {
+  const FileRead read = ReadRegularFile(path, limit, bytes);
+  switch (read.status) {
+    case FileRead::Status::Read:
+      return "";
+    case FileRead::Status::Folder:
+    case FileRead::Status::NotRegular:
+      return "refused: not a regular file but " + read.reason;
+    case FileRead::Status::Missing:
+    case FileRead::Status::Failed:
+      break;
+  }
+  return "cannot read: " + read.reason;
 }
 
 }  // namespace quorvel

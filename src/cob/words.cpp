@@ -125,6 +125,12 @@ const OpcodeInfo* FindOpcode(int32_t value) {
   return nullptr;
 }
 
+std::string UpperAZ(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperAZ(c);
+  return upper;
+}
+
 std::string Decimal(int64_t value) { return std::to_string(value); }
 
 std::string Hex(uint32_t value, int digits) {

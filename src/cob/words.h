@@ -115,12 +115,18 @@ const std::vector<OpcodeInfo>& OpcodeTable();
 // The entry for a value, or nullptr when the value is no opcode.
 const OpcodeInfo* FindOpcode(int32_t value);
 
-// Keys compared as text besides the opcode keys.
+// The keys of three more words the translation tests: the zero word (a
+// return of 0) and the two text words that may stand before a script's
+// start. The translation compares the words' values.
 inline constexpr const char* kZeroKey = "00 00 00 00";
 inline constexpr const char* kTextKeyParen = "20 29 20 00";  // " ) " and a zero byte
 inline constexpr const char* kTextKeyWd = "77 64 20 00";     // "wd " and a zero byte
 inline constexpr int32_t kTextWordParen = 0x00202920;
 inline constexpr int32_t kTextWordWd = 0x00206477;
+
+// Texts are 8-bit byte strings; only a to z fold to upper case.
+constexpr char UpperAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+std::string UpperAZ(std::string_view text);
 
 // Number formats shared by the whole system.
 std::string Decimal(int64_t value);

@@ -1,8 +1,7 @@
 #include "compiler/file_reader.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "cob/file_bytes.h"
+
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -26,50 +25,34 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 FileContent DiskFileReader::Read(const std::string& path) {
   FileContent out;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) {
-    out.status = FileContent::Status::NotFound;
-    return out;
+  // One byte more than a source may hold tells one that is too large.
+  std::vector<uint8_t> bytes;
+  const FileRead read = ReadRegularFile(path, kMaxSourceBytes + 1, &bytes);
+  switch (read.status) {
+    case FileRead::Status::Read:
+      if (bytes.size() > kMaxSourceBytes) {
+        out.status = FileContent::Status::TooLarge;
+      } else {
+        out.status = FileContent::Status::Ok;
+        out.bytes.assign(bytes.begin(), bytes.end());
+      }
+      break;
+    case FileRead::Status::Missing:
+      out.status = FileContent::Status::NotFound;
+      break;
+    case FileRead::Status::Folder:
+      out.status = FileContent::Status::IsDirectory;
+      break;
+    case FileRead::Status::NotRegular:
+      // A FIFO or a terminal would wait for a writer, a device never end.
+      out.status = FileContent::Status::Unreadable;
+      out.reason = "not a regular file";
+      break;
+    case FileRead::Status::Failed:
+      out.status = FileContent::Status::Unreadable;
+      out.reason = read.reason;
+      break;
   }
-  if (fs::is_directory(status)) {
-    out.status = FileContent::Status::IsDirectory;
-    return out;
-  }
-  if (!fs::is_regular_file(status)) {
-    // A FIFO or a terminal would wait for a writer, a device never end.
-    out.status = FileContent::Status::Unreadable;
-    out.reason = "not a regular file";
-    return out;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    out.status = FileContent::Status::Unreadable;
-    out.reason = std::strerror(errno);
-    return out;
-  }
-  // Read in blocks rather than trusting a size: devices and pipes have none.
-  char block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
-    if (out.bytes.size() + got > kMaxSourceBytes) {
-      std::fclose(f);
-      out.bytes.clear();
-      out.status = FileContent::Status::TooLarge;
-      return out;
-    }
-    out.bytes.append(block, got);
-  }
-  const bool failed = std::ferror(f) != 0;
-  const int error = errno;
-  std::fclose(f);
-  if (failed) {
-    out.bytes.clear();
-    out.status = FileContent::Status::Unreadable;
-    out.reason = std::strerror(error);
-    return out;
-  }
-  out.status = FileContent::Status::Ok;
   return out;
 }
 

@@ -1,69 +1,38 @@
-// Function values: the RAND pair, the GET_UNIT_VALUE read and the GET frame,
-// each a fixed frame of pushes below its opcode word.
+// The GET frame: a function number and four argument slots, each a push,
+// below the OP_GET word.
+#include "cob/fixed_tables.h"
+#include "expr/operands.h"
 #include "expr/reader.h"
+#include "translate/marks.h"
 
 namespace quorvel {
 
-std::string ExpressionReader::RandPair() {
-  const TranslatorState& s = t.State();
-  Back();
-  int32_t v = Value();
-  Back();
-  std::string operand;
-  std::string text = PushText(s, Opcode(), v, &operand) ? operand + ") " : " ERR RAND => " + KeyHere();
-  Back();
-  v = Value();
-  Back();
-  if (PushText(s, Opcode(), v, &operand))
-    text = "RAND (" + operand + "," + text;
-  else
-    text = " ERR RAND => " + KeyHere();
-  return text;
-}
-
-std::string ExpressionReader::UnitValueRead() {
-  // From the OP_GET_UNIT_VALUE word: the number below it, then its push word.
-  const std::string text = "GET " + Slot(t.State().UnitValueNames, t.Word(c - 4));
-  Back();
-  Back();
-  return text;
-}
-
-std::string Translator::ReadGetFrame(int32_t g) {
-  TranslatorState& s = state_;
-  const int64_t at = g;
-  const int32_t function = Word(at - 36);
-  s.WalkCursor = Wrap32(at - 40);
-  s.WordCounter = Wrap32(static_cast<int64_t>(s.WordCounter) - 10);
-  s.OperandValue = function;
+// Words, from the OP_GET word g down: g-4/g-8 argument 4 (value, push word),
+// g-12/g-16 argument 3, g-20/g-24 argument 2, g-28/g-32 argument 1, g-36/g-40
+// the function number.
+std::string ReadGetFrame(const CobFile& file, WalkCursor& cursor) {
+  const int64_t at = cursor.offset;
+  const int32_t function = file.Word(at - 36);
+  cursor.Down(10);
 
   // A constant argument names a piece.
-  auto argument = [&](int k, std::string* text) {
-    const int32_t v = Word(at - 36 + 8 * k);
-    const int32_t push = Word(at - 40 + 8 * k);
-    s.OperandValue = v;
-    if (push == OP_PUSH_CONSTANT)
-      *text = Slot(s.PieceNames, static_cast<int64_t>(v) + 1);
-    else if (push == OP_PUSH_LOCAL)
-      *text = LocalName(v);
-    else if (push == OP_PUSH_STATIC)
-      *text = Slot(s.StaticVarNames, v);
-    else
-      *text = " ERR => " + Key(at - 40 + 8 * k);
-    return v;
+  auto argument = [&](int k) {
+    const int32_t v = file.Word(at - 36 + 8 * k);
+    const int32_t push = file.Word(at - 40 + 8 * k);
+    if (push == OP_PUSH_CONSTANT) return Slot(file.PieceNames(), static_cast<int64_t>(v) + 1);
+    if (push == OP_PUSH_LOCAL) return LocalName(v);
+    if (push == OP_PUSH_STATIC) return Slot(file.StaticVarNames(), v);
+    return Mark(marks::kGetArgument, push);
   };
 
-  std::string frame = Slot(s.UnitValueNames, function) + "(";
-  std::string text;
-  argument(1, &text);
-  frame += text;
+  // The first argument is always written; a 0 ends the list, a negative
+  // slot is passed over.
+  std::string frame = Slot(FixedTables().unitValues, function) + "(" + argument(1);
   for (int k = 2; k <= 4; ++k) {
-    const int32_t v = Word(at - 36 + 8 * k);
-    s.OperandValue = v;
+    const int32_t v = file.Word(at - 36 + 8 * k);
     if (v == 0) break;
     if (v < 0) continue;
-    argument(k, &text);
-    frame += "," + text;
+    frame += "," + argument(k);
   }
   return frame + ")";
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cob/translator_state.h"
+#include "cob/cob_file.h"
 
 namespace quorvel {
 
@@ -19,10 +19,10 @@ inline bool IsPushOpcode(int32_t word) {
 // Text of a pushed value v whose push opcode word is `pushWord`: a constant in
 // signed decimal, a local as "varNN", a static by its name. False when the
 // word is no push opcode.
-bool PushText(const TranslatorState& s, int32_t pushWord, int32_t v, std::string* text);
+bool PushText(const CobFile& file, int32_t pushWord, int32_t v, std::string* text);
 
 // Like PushText for a local or static push only (constants are rendered by
 // each form in its own way).
-bool VariableText(const TranslatorState& s, int32_t pushWord, int32_t v, std::string* text);
+bool VariableText(const CobFile& file, int32_t pushWord, int32_t v, std::string* text);
 
 }  // namespace quorvel

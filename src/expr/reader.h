@@ -1,36 +1,21 @@
-// The cursor of the expression reader: a byte offset moved a word at a time,
-// with WordCounter kept in step.
+// The expression rebuilder and the function-value reads: the stack code of a
+// value, read backwards from its last word, back into infix text. Each takes
+// the walk's cursor on its last word and leaves it below what it read.
 #pragma once
 
 #include <string>
 
-#include "cob/translator.h"
-#include "expr/operands.h"
+#include "translate/walk.h"
 
 namespace quorvel {
 
-struct ExpressionReader {
-  Translator& t;
-  int64_t c;  // byte offset of the word the reader is on
+// Infix text of the value whose last word is under the cursor; the cursor
+// ends below the value, or on its first word (a single operand, a GET frame).
+std::string RebuildExpression(const CobFile& file, WalkCursor& cursor);
 
-  void Back() {
-    c -= 4;
-    t.State().WordCounter = Wrap32(static_cast<int64_t>(t.State().WordCounter) - 1);
-  }
-  void GiveBackTwo() {
-    c += 8;
-    t.State().WordCounter = Wrap32(static_cast<int64_t>(t.State().WordCounter) + 2);
-  }
-  int32_t Value() const { return t.Word(c); }
-  int32_t Opcode() const { return t.Word(c); }
-  std::string KeyHere() const { return t.Key(c); }
-
-  // With the cursor on OP_RAND: the pair's text; the cursor ends on the first
-  // bound's push word, four words down.
-  std::string RandPair();
-  // With the cursor on OP_GET_UNIT_VALUE: "GET " + the name; the cursor ends
-  // on the number's push word, two words down.
-  std::string UnitValueRead();
-};
+// With the cursor on an OP_GET word: the frame's text, the function's name
+// and its arguments in parentheses; the cursor ends on the frame's first
+// word, ten words down.
+std::string ReadGetFrame(const CobFile& file, WalkCursor& cursor);
 
 }  // namespace quorvel

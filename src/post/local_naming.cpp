@@ -138,7 +138,8 @@ class PieceNumberIndex {
 // `text` begins with `head`. When the value is a decimal number, the text up
 // to it, with the blank after it, becomes the head and the name of that piece
 // in every line, as ReplaceInScripts with "*" would make it.
-void NamePieceNumber(Translator& t, PieceNumberIndex& index, const std::string& text, std::string_view head) {
+void NamePieceNumber(LineList& lines, const TextTable& pieceNames, PieceNumberIndex& index, const std::string& text,
+                     std::string_view head) {
   size_t k = head.size();
   while (k < text.size() && text[k] == ' ') ++k;
   if (k >= text.size() || !IsDigit(text[k])) return;
@@ -154,20 +155,19 @@ void NamePieceNumber(Translator& t, PieceNumberIndex& index, const std::string& 
       if (number > INT32_MAX) number = kNoPiece;
     }
   }
-  const std::string piece = number == kNoPiece ? std::string() : Slot(t.State().PieceNames, number + 1);
+  const std::string piece = number == kNoPiece ? std::string() : Slot(pieceNames, number + 1);
 
   std::string search = text.substr(0, end);
   if (end < text.size() && text[end] == ' ') search += ' ';
   const std::string upperSearch = UpperAZ(search);
   const std::string replacement = std::string(head) + piece;
-  LineList& lines = t.OutputLines();
   for (size_t line : index.LinesHolding(upperSearch)) {
     if (ReplaceInLine(lines[line], upperSearch, replacement)) index.Update(line, lines[line]);
   }
 }
 
-void NamePieceNumbers(Translator& t, std::initializer_list<std::string_view> heads) {
-  const LineList& lines = t.OutputLines();
+void NamePieceNumbers(LineList& lines, const TextTable& pieceNames, Progress& progress,
+                      std::initializer_list<std::string_view> heads) {
   // Most files have no such line; the index is built at the first one.
   std::optional<PieceNumberIndex> index;
   // Naming edits lines but never adds or removes one.
@@ -178,26 +178,30 @@ void NamePieceNumbers(Translator& t, std::initializer_list<std::string_view> hea
     for (std::string_view head : heads) {
       if (statement.starts_with(head)) {
         if (!index) index.emplace(lines, heads);
-        NamePieceNumber(t, *index, std::string(statement), head);
+        NamePieceNumber(lines, pieceNames, *index, std::string(statement), head);
         break;
       }
     }
-    Progress(t, i);
+    progress.At(i);
   }
 }
 
 }  // namespace
 
-void NameLocalsAfterRockUnit(Translator& t) { ApplyReplacements(t, kAfterRockUnit); }
-void NameFlagsAfterPieceNum(Translator& t) { ApplyReplacements(t, kAfterPieceNum); }
-void NameLocalsAfterStartBuilding(Translator& t) { ApplyReplacements(t, kAfterStartBuilding); }
-void NameLocalsAfterSignalMasks(Translator& t) { ApplyReplacements(t, kAfterSignalMasks); }
-void NameLocalsAfterMoveRate(Translator& t) { ApplyReplacements(t, kAfterMoveRate); }
-void NameLocalsAfterPieceX(Translator& t) { ApplyReplacements(t, kAfterPieceX); }
-void NameLocalsAfterSetSpeed(Translator& t) { ApplyReplacements(t, kAfterSetSpeed); }
+void NameLocalsAfterRockUnit(LineList& lines) { ReplaceInScripts(lines, kAfterRockUnit); }
+void NameFlagsAfterPieceNum(LineList& lines) { ReplaceInScripts(lines, kAfterPieceNum); }
+void NameLocalsAfterStartBuilding(LineList& lines) { ReplaceInScripts(lines, kAfterStartBuilding); }
+void NameLocalsAfterSignalMasks(LineList& lines) { ReplaceInScripts(lines, kAfterSignalMasks); }
+void NameLocalsAfterMoveRate(LineList& lines) { ReplaceInScripts(lines, kAfterMoveRate); }
+void NameLocalsAfterPieceX(LineList& lines) { ReplaceInScripts(lines, kAfterPieceX); }
+void NameLocalsAfterSetSpeed(LineList& lines) { ReplaceInScripts(lines, kAfterSetSpeed); }
 
-void PieceNumPass(Translator& t) { NamePieceNumbers(t, {"piecenum = "}); }
+void PieceNumPass(LineList& lines, const TextTable& pieceNames, Progress& progress) {
+  NamePieceNumbers(lines, pieceNames, progress, {"piecenum = "});
+}
 
-void PieceXPass(Translator& t) { NamePieceNumbers(t, {"piece1 = ", "piece2 = "}); }
+void PieceXPass(LineList& lines, const TextTable& pieceNames, Progress& progress) {
+  NamePieceNumbers(lines, pieceNames, progress, {"piece1 = ", "piece2 = "});
+}
 
 }  // namespace quorvel::post

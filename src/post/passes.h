@@ -1,16 +1,20 @@
 // Helpers shared by the post-processing passes, and the passes that the
-// sequence in sequence.cpp runs. Everything here works on the translator's
-// OutputLines in place; texts are byte strings and only a-z are folded.
+// step table in sequence.cpp runs. Every pass takes what it needs: the lines
+// it edits in place, where declarations go, the piece names, the gauge.
+// Texts are byte strings and only a-z are folded.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cob/translator.h"
+#include "cob/cob_file.h"
+#include "cob/display.h"
+#include "translate/walk.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -19,11 +23,6 @@
 namespace quorvel::post {
 
 inline constexpr size_t kNotFound = std::string_view::npos;
-
-constexpr char UpperAZ(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-std::string UpperAZ(std::string_view text);
 
 // Bounds-checked substring: whatever of [pos, pos + len) lies inside `text`.
 inline std::string_view Sub(std::string_view text, size_t pos, size_t len = kNotFound) {
@@ -83,9 +82,18 @@ inline bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::
   return true;
 }
 
-// ReplaceInScripts, telling how many lines held the search text.
-size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
-                       const std::string& selector);
+// The one way the passes replace text: case-insensitive, in every line
+// ("*") or in the runs of the scripts whose name begins with the selector.
+struct Replacement {
+  std::string_view selector;
+  std::string_view search;
+  std::string_view replacement;
+};
+// One replacement; tells how many lines held the search text.
+size_t ReplaceInScripts(LineList& lines, const Replacement& row);
+// The rows one after the other over the whole text, as separate calls would
+// run them; the character sets are taken once for them all.
+void ReplaceInScripts(LineList& lines, std::span<const Replacement> rows);
 
 // The head test: only head lines can pass, since the others begin with a
 // tab, "#", a blank or a declaration keyword.
@@ -93,62 +101,68 @@ inline bool HeadPasses(std::string_view line, std::string_view upperKey) {
   return StartsFolded(line, upperKey);
 }
 
-// Progress 0, the status text with its repaint, and, for the steps that
-// need it, the gauge's maximum set to the current number of lines.
-void BeginStep(Translator& t, const std::string& status, bool setMaximum);
+// What a pass shows while it works: the gauge's progress, repaints and
+// status texts.
+class Progress {
+ public:
+  explicit Progress(Display& display) : display_(display) {}
+  // The gauge's progress while a pass walks the lines.
+  void At(size_t index) { display_.SetGaugeProgress(ToGauge(index)); }
+  void Repaint() { display_.RepaintNow(); }
+  void Status(const std::string& text) { ShowStatus(display_, text); }
+  // The start of a step: progress 0, the status text with its repaint, and,
+  // for the steps that need it, the gauge's maximum set to the number of lines.
+  void Begin(const std::string& status, bool setMaximum, size_t lineCount) {
+    display_.SetGaugeProgress(0);
+    Status(status);
+    if (setMaximum) display_.SetGaugeMaximum(ToGauge(lineCount));
+  }
 
-// Gauge progress while a pass walks the lines.
-void Progress(Translator& t, size_t index);
+ private:
+  static int32_t ToGauge(size_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value); }
+  Display& display_;
+};
 
-// Inserts `line` at DeclarationIndex, which then grows by one; a walk index
-// at or below the insertion point moves down with its line.
-void InsertDeclaration(Translator& t, const std::string& line, size_t& walkIndex);
+// The lines being post-processed, and where declaration lines go.
+struct Text {
+  LineList& lines;
+  int32_t declarationIndex;
+  // Inserts `line` at the declaration index, which then grows by one; a walk
+  // index at or below the insertion point moves down with its line.
+  void InsertDeclaration(const std::string& line, size_t& walkIndex);
+};
 
 // First line at or after `from` whose head passes `upperKey`; the number of
 // lines when there is none. Moves the gauge as it walks.
-size_t FindHead(Translator& t, std::string_view upperKey, size_t from = 0);
+size_t FindHead(const LineList& lines, Progress& progress, std::string_view upperKey, size_t from = 0);
 
 // Deletes every line from `index` on while it begins with a tab. `onDeleted`
 // gets the deleted line's text without tabs and the walk index, which it
 // advances past any line it inserts there.
-void DeletingWalk(Translator& t, size_t index,
+void DeletingWalk(LineList& lines, Progress& progress, size_t index,
                   const std::function<void(const std::string& text, size_t& index)>& onDeleted = {});
 
-// One fixed call of ReplaceInScripts.
-struct Replacement {
-  const char* selector;
-  const char* search;
-  const char* replacement;
-};
-// The rows run one after the other over the whole text, as separate calls
-// of ReplaceInScripts would; the character sets are taken once for them all.
-void ApplyReplacements(Translator& t, const Replacement* rows, size_t count);
-template <size_t N>
-void ApplyReplacements(Translator& t, const Replacement (&rows)[N]) {
-  ApplyReplacements(t, rows, N);
-}
-
 // Standard scripts and the include and mask passes (sequence.cpp).
-void SmokeUnitPass(Translator& t);
-void InitStatePass(Translator& t);
-void RequestStatePass(Translator& t);
-void OpenYardPass(Translator& t);
-void CloseYardPass(Translator& t);
-void HitByWeaponPass(Translator& t);
-void RockUnitStep(Translator& t);
-void SetPass(Translator& t);
-void SetSignalMaskPass(Translator& t);
+void SmokeUnitPass(Text& text, Progress& progress);
+void InitStatePass(LineList& lines, Progress& progress);
+void RequestStatePass(Text& text, Progress& progress);
+void OpenYardPass(LineList& lines, Progress& progress);
+void CloseYardPass(LineList& lines, Progress& progress);
+void HitByWeaponPass(LineList& lines, Progress& progress);
+void RockUnitStep(LineList& lines, int32_t rockUnitLength, Progress& progress);
+void SetPass(Text& text, Progress& progress);
+void SetSignalMaskPass(Text& text, Progress& progress);
 
-// Local names and constants (local_naming.cpp), by step of the sequence.
-void NameLocalsAfterRockUnit(Translator& t);       // step 8
-void NameFlagsAfterPieceNum(Translator& t);        // step 11
-void NameLocalsAfterStartBuilding(Translator& t);  // step 17
-void NameLocalsAfterSignalMasks(Translator& t);    // step 19
-void NameLocalsAfterMoveRate(Translator& t);       // step 22
-void NameLocalsAfterPieceX(Translator& t);         // step 23
-void NameLocalsAfterSetSpeed(Translator& t);       // step 24
-void PieceNumPass(Translator& t);
-void PieceXPass(Translator& t);
+// Local names and constants (local_naming.cpp), named by the step they follow.
+void NameLocalsAfterRockUnit(LineList& lines);
+void NameFlagsAfterPieceNum(LineList& lines);
+void NameLocalsAfterStartBuilding(LineList& lines);
+void NameLocalsAfterSignalMasks(LineList& lines);
+void NameLocalsAfterMoveRate(LineList& lines);
+void NameLocalsAfterPieceX(LineList& lines);
+void NameLocalsAfterSetSpeed(LineList& lines);
+void PieceNumPass(LineList& lines, const TextTable& pieceNames, Progress& progress);
+void PieceXPass(LineList& lines, const TextTable& pieceNames, Progress& progress);
 
 // Static-variable naming (static_naming.cpp).
 enum class StaticPass {
@@ -170,13 +184,17 @@ enum class StaticPass {
   AimClosed,
   Go,
 };
-void NameStatics(Translator& t, StaticPass pass);
-void MotionControlPass(Translator& t);
+void NameStatics(LineList& lines, StaticPass pass, Progress& progress);
+void MotionControlPass(LineList& lines, Progress& progress);
+// The static variables that the script whose head is at `head` shows (its
+// head line and body): slot n is set for each name Var_Static followed by
+// the two decimal digits of n, below 51. The MOTIONCONTROL step names them.
+std::vector<bool> MarkStatics(const LineList& lines, size_t head);
 
 // The last three steps (cleanup.cpp). The error search returns whether it
 // found something; the completion then keeps its text.
-void RemoveStaticVars(Translator& t);
-bool SearchErrors(Translator& t);
-void Complete(Translator& t, bool errorFound);
+void RemoveStaticVars(LineList& lines, Progress& progress);
+bool SearchErrors(const LineList& lines, Progress& progress);
+void Complete(LineList& lines, bool errorFound, std::string_view filePath, Progress& progress);
 
 }  // namespace quorvel::post

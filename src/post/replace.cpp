@@ -12,12 +12,6 @@
 
 namespace quorvel::post {
 
-std::string UpperAZ(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = UpperAZ(c);
-  return upper;
-}
-
 namespace {
 
 // The bit of each byte value in a FoldedCharSet.
@@ -113,14 +107,12 @@ void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_vi
   line = std::move(edited);
 }
 
-size_t ReplaceCounting(Translator& t, const std::string& replacement, const std::string& search,
-                       const std::string& selector) {
+size_t ReplaceInScripts(LineList& lines, const Replacement& row) {
   // An empty search text would match everywhere; no caller makes one.
-  if (search.empty()) return 0;
-  LineList& lines = t.OutputLines();
-  const std::string upperSearch = UpperAZ(search);
-  const bool everyLine = selector == "*";
-  const std::string prefix = everyLine ? std::string() : UpperAZ(selector);
+  if (row.search.empty()) return 0;
+  const std::string upperSearch = UpperAZ(row.search);
+  const bool everyLine = row.selector == "*";
+  const std::string prefix = everyLine ? std::string() : UpperAZ(row.selector);
 
   size_t edited = 0;
   const LineList::iterator end = lines.end();
@@ -130,29 +122,27 @@ size_t ReplaceCounting(Translator& t, const std::string& replacement, const std:
       while (line != end && !StartsFolded(*line, prefix)) ++line;
       if (line == end) break;
     }
-    edited += ReplaceInLine(*line, upperSearch, replacement);
+    edited += ReplaceInLine(*line, upperSearch, row.replacement);
     ++line;
     while (line != end && BeginsWithTab(*line)) {
-      edited += ReplaceInLine(*line, upperSearch, replacement);
+      edited += ReplaceInLine(*line, upperSearch, row.replacement);
       ++line;
     }
   }
   return edited;
 }
 
-void ApplyReplacements(Translator& t, const Replacement* rows, size_t count) {
+void ReplaceInScripts(LineList& lines, std::span<const Replacement> rows) {
   // No row's texts hold a tab, so no row changes which lines begin with one:
   // the head lines (those that do not) stay where they are for all the rows.
   bool tabFree = true;
-  for (size_t r = 0; r < count; ++r)
-    tabFree = tabFree && std::string_view(rows[r].search).find('\t') == kNotFound &&
-              std::string_view(rows[r].replacement).find('\t') == kNotFound;
-  if (count == 1 || !tabFree) {
-    for (size_t r = 0; r < count; ++r) ReplaceCounting(t, rows[r].replacement, rows[r].search, rows[r].selector);
+  for (const Replacement& row : rows)
+    tabFree = tabFree && row.search.find('\t') == kNotFound && row.replacement.find('\t') == kNotFound;
+  if (rows.size() == 1 || !tabFree) {
+    for (const Replacement& row : rows) ReplaceInScripts(lines, row);
     return;
   }
 
-  LineList& lines = t.OutputLines();
   std::vector<std::string*> line;
   std::vector<size_t> heads;
   line.reserve(lines.size());
@@ -165,23 +155,22 @@ void ApplyReplacements(Translator& t, const Replacement* rows, size_t count) {
   // A line's set is taken when a row first looks at the line: rows that
   // select a few scripts then cost nothing for the other lines.
   std::vector<uint64_t> charSets(line.size(), kSetNotTaken);
-  for (size_t r = 0; r < count; ++r) {
-    const std::string upperSearch = UpperAZ(rows[r].search);
+  for (const Replacement& row : rows) {
+    const std::string upperSearch = UpperAZ(row.search);
     const uint64_t searchSet = FoldedCharSet(upperSearch);
-    const std::string_view replacement = rows[r].replacement;
     auto replaceIn = [&](size_t i) {
       uint64_t& set = charSets[i];
       if (set == kSetNotTaken) set = FoldedCharSet(*line[i]);
       if ((set & searchSet) != searchSet) return;
-      if (ReplaceInLine(*line[i], upperSearch, replacement)) set = FoldedCharSet(*line[i]);
+      if (ReplaceInLine(*line[i], upperSearch, row.replacement)) set = FoldedCharSet(*line[i]);
     };
-    if (std::string_view(rows[r].selector) == "*") {
+    if (row.selector == "*") {
       for (size_t i = 0; i < line.size(); ++i) replaceIn(i);
       continue;
     }
     // Only a head can begin with the selector; its run is the tab lines up
     // to the next head.
-    const std::string prefix = UpperAZ(rows[r].selector);
+    const std::string prefix = UpperAZ(row.selector);
     for (size_t h = 0; h + 1 < heads.size(); ++h) {
       if (!StartsFolded(*line[heads[h]], prefix)) continue;
       for (size_t i = heads[h]; i < heads[h + 1]; ++i) replaceIn(i);
@@ -190,12 +179,3 @@ void ApplyReplacements(Translator& t, const Replacement* rows, size_t count) {
 }
 
 }  // namespace quorvel::post
-
-namespace quorvel {
-
-void Translator::ReplaceInScripts(const std::string& replacement, const std::string& search,
-                                  const std::string& selector) {
-  post::ReplaceCounting(*this, replacement, search, selector);
-}
-
-}  // namespace quorvel

@@ -12,6 +12,8 @@ namespace quorvel::post {
 namespace {
 
 constexpr std::string_view kStaticPattern = "VAR_STATIC";
+// The static variables the MOTIONCONTROL step can name: numbers 0 to 50.
+constexpr size_t kMarkSlots = 51;
 // "Var_Static" and two hexadecimal digits.
 constexpr size_t kStaticNameLength = 12;
 
@@ -91,23 +93,21 @@ std::string FindName(const LineList& lines, size_t head, const Rule& rule) {
 
 // Every body line that shows a static name names it; only the first four
 // names are given, but every such line counts.
-void NameBoomStatics(Translator& t, size_t head) {
-  const LineList& lines = t.OutputLines();
+void NameBoomStatics(LineList& lines, size_t head) {
   size_t count = 0;
   for (size_t i = head + 1; i < lines.size() && BeginsWithTab(lines[i]); ++i) {
     const std::string_view text = WithoutTabs(lines[i]);
     const size_t pos = FindFolded(text, kStaticPattern);
     if (pos == kNotFound) continue;
-    if (count < std::size(kBoomNames)) t.ReplaceInScripts(kBoomNames[count], NameAt(text, pos, 0), "*");
+    if (count < std::size(kBoomNames)) ReplaceInScripts(lines, {"*", NameAt(text, pos, 0), kBoomNames[count]});
     ++count;
   }
 }
 
 }  // namespace
 
-void NameStatics(Translator& t, StaticPass pass) {
+void NameStatics(LineList& lines, StaticPass pass, Progress& progress) {
   const Rule& rule = RuleOf(pass);
-  const LineList& lines = t.OutputLines();
   const std::string_view key = rule.key;
   int counter = 0;
   // The renaming below edits lines but never adds or removes one, so the
@@ -116,20 +116,20 @@ void NameStatics(Translator& t, StaticPass pass) {
   const size_t count = lines.size();
   for (size_t i = 0; i < count; ++i, ++line) {
     const bool passes = HeadPasses(*line, key);
-    Progress(t, i);
+    progress.At(i);
     if (!passes) continue;
 
     if (rule.yield == Yield::EveryLine) {
-      NameBoomStatics(t, i);
+      NameBoomStatics(lines, i);
     } else {
       const std::string name = FindName(lines, i, rule);
       if (!name.empty()) {
         const std::string newName = rule.counted ? rule.newName + std::to_string(counter) : rule.newName;
-        t.ReplaceInScripts(newName, name, "*");
+        ReplaceInScripts(lines, {"*", name, newName});
         ++counter;
         if (pass == StaticPass::Demo) {
-          t.ReplaceInScripts("unitviewer = TRUE", "unitviewer = 1", "*");
-          t.ReplaceInScripts("unitviewer = FALSE", "unitviewer = 0", "*");
+          ReplaceInScripts(lines, {"*", "unitviewer = 1", "unitviewer = TRUE"});
+          ReplaceInScripts(lines, {"*", "unitviewer = 0", "unitviewer = FALSE"});
         }
       }
     }
@@ -137,18 +137,11 @@ void NameStatics(Translator& t, StaticPass pass) {
   }
 }
 
-void MotionControlPass(Translator& t) {
-  TextTable& marks = t.State().StaticVarMarks;
-  if (marks.size() < static_cast<size_t>(kStaticVarMarkSlots)) marks.resize(kStaticVarMarkSlots);
-  for (std::string& mark : marks) mark.clear();
-
-  const LineList& lines = t.OutputLines();
-  const size_t head = FindHead(t, "MOTIONCONTROL");
-  if (head == lines.size()) return;
-
-  // The head and the body; the two characters after each static name are
-  // read as its decimal number. Names with a hexadecimal letter, or numbers
-  // past the table, are passed over.
+std::vector<bool> MarkStatics(const LineList& lines, size_t head) {
+  // The two characters after each static name are read as its decimal
+  // number. Names with a hexadecimal letter, or numbers past the table, are
+  // passed over.
+  std::vector<bool> marks(kMarkSlots, false);
   for (size_t i = head; i < lines.size() && (i == head || BeginsWithTab(lines[i])); ++i) {
     const std::string_view text = WithoutTabs(lines[i]);
     for (size_t pos = FindFolded(text, kStaticPattern); pos != kNotFound;
@@ -158,21 +151,28 @@ void MotionControlPass(Translator& t) {
         continue;
       }
       const size_t number = static_cast<size_t>((digits[0] - '0') * 10 + (digits[1] - '0'));
-      if (number < static_cast<size_t>(kStaticVarMarkSlots)) marks[number].assign(1, '*');
+      if (number < kMarkSlots) marks[number] = true;
     }
   }
+  return marks;
+}
+
+void MotionControlPass(LineList& lines, Progress& progress) {
+  const size_t head = FindHead(lines, progress, "MOTIONCONTROL");
+  if (head == lines.size()) return;
+  const std::vector<bool> marks = MarkStatics(lines, head);
 
   // Named in the order of their numbers, not of their use.
   static constexpr const char* kFlagNames[] = {"bMoving", "bAiming", "bCanaim", "bHover"};
   size_t named = 0;
-  for (size_t s = 0; s < static_cast<size_t>(kStaticVarMarkSlots); ++s) {
-    if (marks[s] != "*") continue;
+  for (size_t s = 0; s < kMarkSlots; ++s) {
+    if (!marks[s]) continue;
     std::string oldName = "var_static";
     oldName += static_cast<char>('0' + s / 10);
     oldName += static_cast<char>('0' + s % 10);
     const std::string newName =
         named < std::size(kFlagNames) ? std::string(kFlagNames[named]) : "baction_" + std::to_string(named);
-    t.ReplaceInScripts(newName, oldName, "*");
+    ReplaceInScripts(lines, {"*", oldName, newName});
     ++named;
   }
 }

@@ -1,72 +1,64 @@
 // Assignments: a value pushed, then popped into a local or static variable.
+#include "expr/reader.h"
 #include "translate/forms.h"
 
 namespace quorvel {
 
 namespace {
 
-// The one negated shape both pops read themselves: push, NOT, pop.
-// False when the word below the value is no local or static push.
-bool NegatedPush(Translator& t, int64_t w, std::string* text) {
-  const TranslatorState& s = t.State();
+// The one negated shape both pops read themselves: W-3 a push word, W-2 its
+// value, W-1 NOT. The cursor, on W-1, ends below the push. False when the
+// push is no local or static one.
+bool NegatedPush(Walk& walk, int64_t w, std::string* text) {
   std::string operand;
-  if (VariableText(s, t.Word(w - 12), t.Word(w - 8), &operand)) {
-    *text = " !" + operand;
-    return true;
-  }
-  *text = " ! ERR " + t.Key(w - 12);
-  return false;
+  const int32_t push = walk.Word(w - 12);
+  const bool fits = VariableText(walk.file, push, walk.Word(w - 8), &operand);
+  *text = fits ? " !" + operand : Mark(marks::kNegated, push);
+  walk.cursor.Down(3);
+  return fits;
 }
 
 }  // namespace
 
-bool TranslatePopLocal(Translator& t, int32_t cursor) {
-  TranslatorState& s = t.State();
-  const int64_t w = cursor;
-  std::string text = LocalName(t.Word(w + 4)) + " = ";
-  CountDown(s, 1);
-  bool result = true;
-  if (t.Word(w - 4) != OP_NOT) {
-    text += t.RebuildExpression(Wrap32(w - 4));
+// Layout: the value, W = POP_LOCAL, W+1 = the local's number.
+Step TranslatePopLocal(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
+  std::string text = LocalName(walk.Word(w + 4)) + " = ";
+  walk.cursor.Down(1);
+  bool fits = true;
+  if (walk.Word(w - 4) != OP_NOT) {
+    text += RebuildExpression(walk.file, walk.cursor);
   } else {
     std::string negated;
-    result = NegatedPush(t, w, &negated);
+    fits = NegatedPush(walk, w, &negated);
     text += negated;
-    s.WalkCursor = Wrap32(w - 16);
-    CountDown(s, 3);
   }
-  InsertLine(t, text + ";");
-  return result;
+  walk.Insert(text + ";");
+  return Fitted(fits);
 }
 
-bool TranslatePopStatic(Translator& t, int32_t cursor) {
-  TranslatorState& s = t.State();
-  const int64_t w = cursor;
-  const std::string text = Slot(s.StaticVarNames, t.Word(w + 4)) + " = ";
-  const int32_t v = t.Word(w - 4);
-  CountDown(s, 2);
+// Layout: the value, W = POP_STATIC, W+1 = the static variable's number.
+Step TranslatePopStatic(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
+  const std::string text = Slot(walk.file.StaticVarNames(), walk.Word(w + 4)) + " = ";
+  walk.cursor.Down(1);
 
   // A single push is printed here, without the blank the rebuilder adds.
   std::string single;
-  if (PushText(s, t.Word(w - 8), v, &single)) {
-    InsertLine(t, text + single + ";");
-    s.WalkCursor = Wrap32(w - 12);
-    CountDown(s, 1);
-    return true;
+  if (PushText(walk.file, walk.Word(w - 8), walk.Word(w - 4), &single)) {
+    walk.Insert(text + single + ";");
+    walk.cursor.Down(2);
+    return Step::Translated;
   }
 
-  CountDown(s, -1);
-  bool result = true;
+  bool fits = true;
   std::string value;
-  if (t.Word(w - 4) == OP_NOT) {
-    result = NegatedPush(t, w, &value);
-    s.WalkCursor = Wrap32(w - 16);
-    CountDown(s, 3);
-  } else {
-    value = t.RebuildExpression(Wrap32(w - 4));
-  }
-  InsertLine(t, text + value + ";");
-  return result;
+  if (walk.Word(w - 4) == OP_NOT)
+    fits = NegatedPush(walk, w, &value);
+  else
+    value = RebuildExpression(walk.file, walk.cursor);
+  walk.Insert(text + value + ";");
+  return Fitted(fits);
 }
 
 }  // namespace quorvel

@@ -1,48 +1,51 @@
-// Helpers shared by the statement forms of the backward walk.
+// The statement forms of the backward walk. Each starts with the cursor on
+// its opcode word W, reads the words around it at fixed distances (the
+// pushes of its values below W, its inline operands above), inserts its line
+// and leaves the cursor below the statement.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "cob/translator.h"
+#include "cob/fixed_tables.h"
 #include "expr/operands.h"
+#include "translate/marks.h"
+#include "translate/walk.h"
 
 namespace quorvel {
 
-inline void CountDown(TranslatorState& s, int64_t words) { s.WordCounter = Wrap32(s.WordCounter - words); }
-
-inline const std::string& PieceName(const TranslatorState& s, int32_t number) {
-  return Slot(s.PieceNames, static_cast<int64_t>(number) + 1);
+// Piece number n of the code names piece n + 1; script number n names
+// script n + 1.
+inline const std::string& PieceName(const CobFile& file, int32_t number) {
+  return Slot(file.PieceNames(), static_cast<int64_t>(number) + 1);
 }
-inline const std::string& ScriptName(const TranslatorState& s, int32_t number) {
-  return Slot(s.ScriptNames, static_cast<int64_t>(number) + 1);
-}
-
-// `Indent` + text at the top of the output.
-inline void InsertLine(Translator& t, const std::string& text) {
-  t.OutputLines().push_front(t.State().Indent + text);
+inline const std::string& ScriptName(const CobFile& file, int32_t number) {
+  return Slot(file.ScriptNames(), static_cast<int64_t>(number) + 1);
 }
 
-// The statement forms; each returns what TranslateStatement returns.
-bool TranslateReturn(Translator& t, int32_t cursor);
-bool TranslateCreateLocal(Translator& t, int32_t cursor);
-bool TranslatePopLocal(Translator& t, int32_t cursor);
-bool TranslatePopStatic(Translator& t, int32_t cursor);
-bool TranslatePieceCommand(Translator& t, int32_t opcode, int32_t cursor);
-bool TranslateWait(Translator& t, int32_t opcode, int32_t cursor);
-bool TranslateMove(Translator& t, int32_t opcode, int32_t cursor);
-bool TranslateTurn(Translator& t, int32_t opcode, int32_t cursor);
-bool TranslateSpin(Translator& t, int32_t cursor);
-bool TranslateStopSpin(Translator& t, int32_t cursor);
-bool TranslateSleep(Translator& t, int32_t cursor);
-bool TranslateSignal(Translator& t, int32_t opcode, int32_t cursor);
-bool TranslateEmitSfx(Translator& t, int32_t cursor);
-bool TranslateExplode(Translator& t, int32_t cursor);
-bool TranslateSet(Translator& t, int32_t cursor);
-bool TranslateAttachUnit(Translator& t, int32_t cursor);
-bool TranslateDropUnit(Translator& t, int32_t cursor);
-bool TranslateScriptCall(Translator& t, int32_t opcode, int32_t cursor);
-bool TranslateJumpIfFalse(Translator& t, int32_t cursor);
+// The result of a form that translated its statement: PassOver when one of
+// its operands did not fit.
+inline Step Fitted(bool fits) { return fits ? Step::Translated : Step::PassOver; }
+
+Step TranslateReturn(Walk& walk);
+Step TranslateCreateLocal(Walk& walk);
+Step TranslatePopLocal(Walk& walk);
+Step TranslatePopStatic(Walk& walk);
+Step TranslatePieceCommand(Walk& walk, int32_t opcode);
+Step TranslateWait(Walk& walk, int32_t opcode);
+Step TranslateMove(Walk& walk, int32_t opcode);
+Step TranslateTurn(Walk& walk, int32_t opcode);
+Step TranslateSpin(Walk& walk);
+Step TranslateStopSpin(Walk& walk);
+Step TranslateSleep(Walk& walk);
+Step TranslateSignal(Walk& walk, int32_t opcode);
+Step TranslateEmitSfx(Walk& walk);
+Step TranslateExplode(Walk& walk);
+Step TranslateSet(Walk& walk);
+Step TranslateAttachUnit(Walk& walk);
+Step TranslateDropUnit(Walk& walk);
+Step TranslateScriptCall(Walk& walk, int32_t opcode);
+Step TranslateJumpIfFalse(Walk& walk);
 
 // Two decimals of hundredths: "0" for zero, else [-]units.hh.
 std::string FormatHundredths(int64_t h);

@@ -1,6 +1,8 @@
 // Piece commands, and the conversion of their constants into the game's
 // units with two decimals.
 
+#include "cob/fixed_tables.h"
+#include "expr/reader.h"
 #include "translate/forms.h"
 
 namespace quorvel {
@@ -23,56 +25,50 @@ int64_t AngularSpeed(int32_t v) { return static_cast<int64_t>(v) * 100 / 182; }
 
 using Conversion = int64_t (*)(int32_t);
 
-// The reading position of the motion commands: moving it down counts the
-// words off WordCounter.
-struct Reader {
-  Translator& t;
-  int64_t p;
-  bool result = true;
+// The motion commands read their operands with the walk's cursor and note
+// whether every operand fitted.
+struct Motion {
+  Walk& walk;
+  bool fits = true;
 
-  void Down(int64_t words) {
-    p -= 4 * words;
-    CountDown(t.State(), words);
-  }
-  int32_t Value() const { return t.Word(p); }
-  int32_t ValueBelow() const { return t.Word(p - 4); }
-  int32_t Opcode() const { return t.Word(p); }
+  int32_t Here() const { return walk.Word(walk.cursor.offset); }
+  int32_t Below() const { return walk.Word(static_cast<int64_t>(walk.cursor.offset) - 4); }
+  void Down(int64_t words) { walk.cursor.Down(words); }
 
-  // An operand whose push word is at p: a constant converted and formatted
-  // (in "<" ">" when `bracketed`), a variable by its name, else `marker` and
-  // the word's key, which makes the statement's result false.
-  std::string Operand(int32_t v, Conversion convert, bool bracketed, const char* marker) {
+  // An operand whose push word is under the cursor: a constant converted and
+  // formatted (in "<" ">" when `bracketed`), a variable by its name, else the
+  // mark of the word, which makes the statement's result PassOver.
+  std::string Operand(int32_t v, Conversion convert, bool bracketed, const MarkForm& mark) {
     std::string text;
-    if (Opcode() == OP_PUSH_CONSTANT) {
+    if (Here() == OP_PUSH_CONSTANT) {
       text = FormatHundredths(convert(v));
       return bracketed ? "<" + text + ">" : text;
     }
-    if (VariableText(t.State(), Opcode(), v, &text)) return text;
-    result = false;
-    return marker + t.Key(p);
+    if (VariableText(walk.file, Here(), v, &text)) return text;
+    fits = false;
+    return Mark(mark, Here());
   }
 };
 
-std::string Piece(Translator& t, int64_t w) { return PieceName(t.State(), t.Word(w + 4)); }
-std::string Axis(Translator& t, int64_t w) { return Slot(t.State().AxisNames, t.Word(w + 8)); }
+std::string Piece(const Walk& walk, int64_t w) { return PieceName(walk.file, walk.Word(w + 4)); }
+std::string Axis(const Walk& walk, int64_t w) { return Slot(FixedTables().axes, walk.Word(w + 8)); }
 
 // The end of MOVE and TURN once the target is read: the speed push below it
 // for the SPEED form, or NOW.
-bool FinishMotion(Translator& t, Reader& r, bool withSpeed, const std::string& head, Conversion speedConversion) {
-  r.Down(1);
+Step FinishMotion(Motion& m, bool withSpeed, const std::string& head, Conversion speedConversion) {
+  m.Down(1);
   std::string line;
   if (withSpeed) {
-    const int32_t speed = r.Value();
-    r.Down(1);
-    const std::string speedText = r.Operand(speed, speedConversion, true, "ERR => ");
-    r.Down(1);
+    const int32_t speed = m.Here();
+    m.Down(1);
+    const std::string speedText = m.Operand(speed, speedConversion, true, marks::kArrow);
+    m.Down(1);
     line = head + " SPEED " + speedText + ";";
   } else {
     line = head + " NOW" + ";";
   }
-  InsertLine(t, line);
-  t.State().WalkCursor = Wrap32(r.p);
-  return r.result;
+  m.walk.Insert(line);
+  return Fitted(m.fits);
 }
 
 const char* ChainOperatorText(int32_t op) {
@@ -86,7 +82,8 @@ const char* ChainOperatorText(int32_t op) {
 
 }  // namespace
 
-bool TranslatePieceCommand(Translator& t, int32_t opcode, int32_t cursor) {
+// W = the command, W+1 = the piece.
+Step TranslatePieceCommand(Walk& walk, int32_t opcode) {
   const char* keyword = "";
   switch (opcode) {
     case OP_SHOW: keyword = "SHOW "; break;
@@ -96,141 +93,146 @@ bool TranslatePieceCommand(Translator& t, int32_t opcode, int32_t cursor) {
     case OP_SHADE: keyword = "SHADE "; break;
     case OP_DONT_SHADE: keyword = "DONT-SHADE "; break;
   }
-  InsertLine(t, keyword + Piece(t, cursor) + ";");
-  t.State().WalkCursor = Wrap32(static_cast<int64_t>(cursor) - 4);
-  CountDown(t.State(), 1);
-  return true;
+  walk.Insert(keyword + Piece(walk, walk.cursor.offset) + ";");
+  walk.cursor.Down(1);
+  return Step::Translated;
 }
 
-bool TranslateWait(Translator& t, int32_t opcode, int32_t cursor) {
+// W = the wait, W+1 = the piece, W+2 = the axis.
+Step TranslateWait(Walk& walk, int32_t opcode) {
   const bool turn = opcode == OP_WAIT_FOR_TURN;
-  InsertLine(t, std::string(turn ? "WAIT-FOR-TURN " : "WAIT-FOR-MOVE ") + Piece(t, cursor) +
-                    (turn ? " around " : " along ") + Axis(t, cursor) + ";");
-  t.State().WalkCursor = Wrap32(static_cast<int64_t>(cursor) - 4);
-  CountDown(t.State(), 1);
-  return true;
+  const int64_t w = walk.cursor.offset;
+  walk.Insert(std::string(turn ? "WAIT-FOR-TURN " : "WAIT-FOR-MOVE ") + Piece(walk, w) +
+              (turn ? " around " : " along ") + Axis(walk, w) + ";");
+  walk.cursor.Down(1);
+  return Step::Translated;
 }
 
-bool TranslateMove(Translator& t, int32_t opcode, int32_t cursor) {
-  const std::string text = "MOVE " + Piece(t, cursor) + " to " + Axis(t, cursor) + " ";
-  Reader r{t, cursor};
-  r.Down(1);
+// Layout: [the speed push], the target, W = MOVE, W+1 = the piece, W+2 = the
+// axis. The target is a push, or X op Y: X a push, Y a push, a unit-value
+// read or a GET frame, op an ADD, SUB or DIV.
+Step TranslateMove(Walk& walk, int32_t opcode) {
+  const int64_t w = walk.cursor.offset;
+  const std::string text = "MOVE " + Piece(walk, w) + " to " + Axis(walk, w) + " ";
+  Motion m{walk};
+  m.Down(1);
   std::string target;
-  if (const char* op = ChainOperatorText(r.Opcode())) {
+  if (const char* op = ChainOperatorText(m.Here())) {
     target = op;
-    r.Down(1);
+    m.Down(1);
     // Right operand: a unit-value read, a GET frame or a push, printed as it
     // stands (the one constant of a MOVE that is not converted).
-    if (r.Opcode() == OP_GET_UNIT_VALUE) {
-      target += "GET " + Slot(t.State().UnitValueNames, r.ValueBelow());
-      r.Down(2);
-    } else if (r.Opcode() == OP_GET) {
-      target += " GET " + t.ReadGetFrame(Wrap32(r.p));
-      r.p = t.State().WalkCursor;
+    if (m.Here() == OP_GET_UNIT_VALUE) {
+      target += "GET " + Slot(FixedTables().unitValues, m.Below());
+      m.Down(2);
+    } else if (m.Here() == OP_GET) {
+      target += " GET " + ReadGetFrame(walk.file, walk.cursor);
     } else {
-      const int32_t y = r.Value();
-      r.Down(1);
+      const int32_t y = m.Here();
+      m.Down(1);
       std::string operand;
-      if (PushText(t.State(), r.Opcode(), y, &operand)) {
+      if (PushText(walk.file, m.Here(), y, &operand)) {
         target += operand;
       } else {
-        target += " ERR " + t.Key(r.p);
-        r.result = false;
+        target += Mark(marks::kBlank, m.Here());
+        m.fits = false;
       }
     }
     target += ")";
-    const int32_t x = r.ValueBelow();
-    r.Down(2);
-    target = r.Operand(x, Linear, false, " ERR ") + target;
+    const int32_t x = m.Below();
+    m.Down(2);
+    target = m.Operand(x, Linear, false, marks::kBlank) + target;
     target = "(" + target;
   } else {
-    const int32_t v = r.Value();
-    r.Down(1);
-    target = r.Operand(v, Linear, true, "ERR => ");
+    const int32_t v = m.Here();
+    m.Down(1);
+    target = m.Operand(v, Linear, true, marks::kArrow);
   }
-  return FinishMotion(t, r, opcode == OP_MOVE, text + target, LinearSpeed);
+  return FinishMotion(m, opcode == OP_MOVE, text + target, LinearSpeed);
 }
 
-bool TranslateTurn(Translator& t, int32_t opcode, int32_t cursor) {
-  const std::string text = "TURN " + Piece(t, cursor) + " to " + Axis(t, cursor) + " ";
-  Reader r{t, cursor};
-  r.Down(1);
+// Layout as MOVE; the compound target is (X [* M] [op2 Z] op1 Y), every
+// operand a push and every constant an angle.
+Step TranslateTurn(Walk& walk, int32_t opcode) {
+  const int64_t w = walk.cursor.offset;
+  const std::string text = "TURN " + Piece(walk, w) + " to " + Axis(walk, w) + " ";
+  Motion m{walk};
+  m.Down(1);
   std::string target;
-  if (const char* op = ChainOperatorText(r.Opcode())) {
-    // (X [* M] [op2 Z] op1 Y): every constant is an angle.
+  if (const char* op = ChainOperatorText(m.Here())) {
     target = op;
-    const int32_t y = r.ValueBelow();
-    r.Down(2);
-    target += r.Operand(y, Angle, false, " ERR ") + ")";
-    r.Down(1);
-    if (r.Opcode() == OP_ADD || r.Opcode() == OP_SUB) {
-      std::string part = r.Opcode() == OP_SUB ? " - " : " + ";
-      const int32_t z = r.ValueBelow();
-      r.Down(2);
-      part += r.Operand(z, Angle, false, " ERR ");
+    const int32_t y = m.Below();
+    m.Down(2);
+    target += m.Operand(y, Angle, false, marks::kBlank) + ")";
+    m.Down(1);
+    if (m.Here() == OP_ADD || m.Here() == OP_SUB) {
+      std::string part = m.Here() == OP_SUB ? " - " : " + ";
+      const int32_t z = m.Below();
+      m.Down(2);
+      part += m.Operand(z, Angle, false, marks::kBlank);
       target = part + target;
-      r.Down(1);
+      m.Down(1);
     }
-    if (r.Opcode() == OP_MUL) {
-      const int32_t m = r.ValueBelow();
-      r.Down(2);
-      std::string factor;
-      if (IsPushOpcode(r.Opcode()))
-        factor = " * " + r.Operand(m, Angle, false, "");
-      else
-        factor = r.Operand(m, Angle, false, " ERR ");
-      target = factor + target;
-      r.Down(1);
+    if (m.Here() == OP_MUL) {
+      const int32_t factor = m.Below();
+      m.Down(2);
+      // A factor that is no push gets its mark without the " * ".
+      target = (IsPushOpcode(m.Here()) ? " * " : "") + m.Operand(factor, Angle, false, marks::kBlank) + target;
+      m.Down(1);
     }
-    const int32_t x = r.Value();
-    r.Down(1);
-    target = r.Operand(x, Angle, false, " ERR ") + target;
+    const int32_t x = m.Here();
+    m.Down(1);
+    target = m.Operand(x, Angle, false, marks::kBlank) + target;
     target = "(" + target;
   } else {
-    const int32_t v = r.Value();
-    r.Down(1);
-    target = r.Operand(v, Angle, true, "ERR => ");
+    const int32_t v = m.Here();
+    m.Down(1);
+    target = m.Operand(v, Angle, true, marks::kArrow);
   }
-  return FinishMotion(t, r, opcode == OP_TURN, text + target, AngularSpeed);
+  return FinishMotion(m, opcode == OP_TURN, text + target, AngularSpeed);
 }
 
-bool TranslateSpin(Translator& t, int32_t cursor) {
-  const std::string text = "SPIN " + Piece(t, cursor) + " around " + Axis(t, cursor) + " " + " SPEED ";
-  Reader r{t, cursor};
-  r.Down(1);
-  const int32_t speed = r.Value();
-  r.Down(1);
-  std::string value = r.Operand(speed, AngularSpeed, true, "ERR => ");
-  r.Down(1);
-  const int32_t acceleration = r.Value();
+// Layout: W-4/W-3 the acceleration push, W-2/W-1 the speed push, W = SPIN,
+// W+1 = the piece, W+2 = the axis. An acceleration of 0 or less is left out.
+Step TranslateSpin(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
+  const std::string text = "SPIN " + Piece(walk, w) + " around " + Axis(walk, w) + " " + " SPEED ";
+  Motion m{walk};
+  m.Down(1);
+  const int32_t speed = m.Here();
+  m.Down(1);
+  std::string value = m.Operand(speed, AngularSpeed, true, marks::kArrow);
+  m.Down(1);
+  const int32_t acceleration = m.Here();
   if (acceleration > 0) {
     value += " accelerate ";
-    r.Down(1);
-    value += r.Operand(acceleration, AngularSpeed, true, "ERR => ");
-    r.Down(1);
+    m.Down(1);
+    value += m.Operand(acceleration, AngularSpeed, true, marks::kArrow);
+    m.Down(1);
   } else {
-    r.Down(2);
+    m.Down(2);
   }
-  InsertLine(t, text + value + ";");
-  t.State().WalkCursor = Wrap32(r.p);
-  return r.result;
+  walk.Insert(text + value + ";");
+  return Fitted(m.fits);
 }
 
-bool TranslateStopSpin(Translator& t, int32_t cursor) {
-  std::string text = "STOP-SPIN " + Piece(t, cursor) + " around " + Axis(t, cursor) + " ";
-  Reader r{t, cursor};
-  r.Down(1);
-  const int32_t deceleration = r.Value();
+// Layout: W-2/W-1 the deceleration push, W = STOP_SPIN, W+1 = the piece,
+// W+2 = the axis. A deceleration of 0 is left out.
+Step TranslateStopSpin(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
+  std::string text = "STOP-SPIN " + Piece(walk, w) + " around " + Axis(walk, w) + " ";
+  Motion m{walk};
+  m.Down(1);
+  const int32_t deceleration = m.Here();
   std::string value;
-  r.Down(1);
+  m.Down(1);
   if (deceleration != 0) {
     text += " DECELERATE ";
-    value = r.Operand(deceleration, AngularSpeed, true, "ERR => ");
+    value = m.Operand(deceleration, AngularSpeed, true, marks::kArrow);
   }
-  r.Down(1);
-  InsertLine(t, text + value + ";");
-  t.State().WalkCursor = Wrap32(r.p);
-  return r.result;
+  m.Down(1);
+  walk.Insert(text + value + ";");
+  return Fitted(m.fits);
 }
 
 }  // namespace quorvel

@@ -6,94 +6,83 @@ namespace quorvel {
 
 namespace {
 
-// True when a block ends at the word the walk has reached.
-bool BlockEndsHere(const TranslatorState& s) {
-  return s.BranchCursor >= 0 &&
-         s.BranchTargets[static_cast<size_t>(s.BranchCursor)] == Wrap32(static_cast<int64_t>(s.WordCounter) + 1);
-}
-
 // Closes one block: its brace one tab deeper than the lines after it.
-void CloseBlock(Translator& t) {
-  TranslatorState& s = t.State();
-  --s.BranchCursor;
-  s.Indent += '\t';
-  InsertLine(t, "}");
+void CloseBlock(Walk& walk) {
+  --walk.branchCursor;
+  walk.indent += '\t';
+  walk.Insert("}");
 }
 
 }  // namespace
 
-bool TranslateReturn(Translator& t, int32_t cursor) {
-  TranslatorState& s = t.State();
-  if (t.Key(static_cast<int64_t>(cursor) - 4) == kZeroKey) {
+// Layout: push (W-2, W-1), W = RETURN. The three words go whatever they hold.
+Step TranslateReturn(Walk& walk) {
+  if (walk.Word(static_cast<int64_t>(walk.cursor.offset) - 4) == 0) {
     // A return of 0 prints only when it is the last word of a block.
-    if (BlockEndsHere(s)) {
-      CloseBlock(t);
-      InsertLine(t, "RETURN ( 0 );");
+    if (walk.BlockEndsHere()) {
+      CloseBlock(walk);
+      walk.Insert("RETURN ( 0 );");
     }
   } else {
-    if (s.FirstStepDone == 1) {
-      s.Indent += s.IndentUnit;
-      InsertLine(t, "}");
+    if (!walk.firstStep) {
+      walk.indent += '\t';
+      walk.Insert("}");
     }
-    InsertLine(t, "RETURN ( TRUE );");
+    walk.Insert("RETURN ( TRUE );");
   }
-  s.WalkCursor = Wrap32(static_cast<int64_t>(cursor) - 12);
-  if (BlockEndsHere(s)) CloseBlock(t);
-  CountDown(s, 3);
-  return true;
+  // The block test still counts the RETURN word itself.
+  if (walk.BlockEndsHere()) CloseBlock(walk);
+  walk.cursor.Down(3);
+  return Step::Translated;
 }
 
-bool TranslateCreateLocal(Translator& t, int32_t cursor) {
-  TranslatorState& s = t.State();
-  s.ArgumentList += (s.ArgumentList.empty() ? "var" : ",var") + Hex(static_cast<uint32_t>(s.ArgumentCount), 2);
-  ++s.ArgumentCount;
-  s.WalkCursor = Wrap32(static_cast<int64_t>(cursor) - 4);
-  CountDown(s, 1);
-  return true;
+// Each local-variable creation word names one more argument of the head.
+Step TranslateCreateLocal(Walk& walk) {
+  walk.argumentList += (walk.argumentList.empty() ? "var" : ",var") + Hex(static_cast<uint32_t>(walk.argumentCount), 2);
+  ++walk.argumentCount;
+  walk.cursor.Down(1);
+  return Step::Translated;
 }
 
-bool Translator::TranslateStatement(const std::string& key, int32_t cursor) {
-  int32_t op = 0;
-  const bool isKey = ParseHexKey(key, &op);
-
-  if (BlockEndsHere(state_) && !(isKey && op == OP_RETURN)) {
-    do CloseBlock(*this);
-    while (BlockEndsHere(state_));
-    return true;
+Step TranslateStatement(Walk& walk) {
+  const int32_t op = walk.Word(walk.cursor.offset);
+  if (walk.BlockEndsHere() && op != OP_RETURN) {
+    do CloseBlock(walk);
+    while (walk.BlockEndsHere());
+    return Step::ClosedBlocks;
   }
-  if (!isKey) return false;
 
   switch (op) {
-    case OP_RETURN: return TranslateReturn(*this, cursor);
-    case OP_JUMP_IF_FALSE: return TranslateJumpIfFalse(*this, cursor);
-    case OP_CREATE_LOCAL: return TranslateCreateLocal(*this, cursor);
-    case OP_POP_LOCAL: return TranslatePopLocal(*this, cursor);
-    case OP_POP_STATIC: return TranslatePopStatic(*this, cursor);
+    case OP_RETURN: return TranslateReturn(walk);
+    case OP_JUMP_IF_FALSE: return TranslateJumpIfFalse(walk);
+    case OP_CREATE_LOCAL: return TranslateCreateLocal(walk);
+    case OP_POP_LOCAL: return TranslatePopLocal(walk);
+    case OP_POP_STATIC: return TranslatePopStatic(walk);
     case OP_MOVE:
-    case OP_MOVE_NOW: return TranslateMove(*this, op, cursor);
+    case OP_MOVE_NOW: return TranslateMove(walk, op);
     case OP_TURN:
-    case OP_TURN_NOW: return TranslateTurn(*this, op, cursor);
-    case OP_SPIN: return TranslateSpin(*this, cursor);
-    case OP_STOP_SPIN: return TranslateStopSpin(*this, cursor);
+    case OP_TURN_NOW: return TranslateTurn(walk, op);
+    case OP_SPIN: return TranslateSpin(walk);
+    case OP_STOP_SPIN: return TranslateStopSpin(walk);
     case OP_WAIT_FOR_TURN:
-    case OP_WAIT_FOR_MOVE: return TranslateWait(*this, op, cursor);
+    case OP_WAIT_FOR_MOVE: return TranslateWait(walk, op);
     case OP_SHOW:
     case OP_HIDE:
     case OP_CACHE:
     case OP_DONT_CACHE:
     case OP_SHADE:
-    case OP_DONT_SHADE: return TranslatePieceCommand(*this, op, cursor);
-    case OP_SLEEP: return TranslateSleep(*this, cursor);
+    case OP_DONT_SHADE: return TranslatePieceCommand(walk, op);
+    case OP_SLEEP: return TranslateSleep(walk);
     case OP_SIGNAL:
-    case OP_SET_SIGNAL_MASK: return TranslateSignal(*this, op, cursor);
-    case OP_EMIT_SFX: return TranslateEmitSfx(*this, cursor);
-    case OP_EXPLODE: return TranslateExplode(*this, cursor);
-    case OP_SET: return TranslateSet(*this, cursor);
-    case OP_ATTACH_UNIT: return TranslateAttachUnit(*this, cursor);
-    case OP_DROP_UNIT: return TranslateDropUnit(*this, cursor);
+    case OP_SET_SIGNAL_MASK: return TranslateSignal(walk, op);
+    case OP_EMIT_SFX: return TranslateEmitSfx(walk);
+    case OP_EXPLODE: return TranslateExplode(walk);
+    case OP_SET: return TranslateSet(walk);
+    case OP_ATTACH_UNIT: return TranslateAttachUnit(walk);
+    case OP_DROP_UNIT: return TranslateDropUnit(walk);
     case OP_START_SCRIPT:
-    case OP_CALL_SCRIPT: return TranslateScriptCall(*this, op, cursor);
-    default: return false;
+    case OP_CALL_SCRIPT: return TranslateScriptCall(walk, op);
+    default: return Step::PassOver;
   }
 }
 

@@ -1,179 +1,184 @@
 // Script, signal, effect and unit commands.
 #include <vector>
 
+#include "cob/fixed_tables.h"
+#include "expr/reader.h"
 #include "translate/forms.h"
 
 namespace quorvel {
 
 namespace {
 
-void Consume(Translator& t, int64_t cursor, int64_t words) {
-  t.State().WalkCursor = Wrap32(cursor - 4 * words);
-  CountDown(t.State(), words);
-}
-
-// The unit operand of ATTACH-UNIT and DROP-UNIT: a variable, never a constant.
-std::string UnitText(Translator& t, int64_t valueAt) {
+// The unit operand of ATTACH-UNIT and DROP-UNIT, whose value word is at
+// `valueAt`: a variable, never a constant.
+std::string UnitText(const Walk& walk, int64_t valueAt) {
   std::string text;
-  if (VariableText(t.State(), t.Word(valueAt - 4), t.Word(valueAt), &text)) return text;
-  return "Err => " + t.Key(valueAt - 4) + " in ";
+  const int32_t push = walk.Word(valueAt - 4);
+  if (VariableText(walk.file, push, walk.Word(valueAt), &text)) return text;
+  return Mark(marks::kUnit, push);
 }
 
 }  // namespace
 
-bool TranslateSleep(Translator& t, int32_t cursor) {
-  const TranslatorState& s = t.State();
-  const int64_t w = cursor;
-  const int32_t v = t.Word(w - 4);
+// Layout: W-2/W-1 the push of the time, W = SLEEP.
+Step TranslateSleep(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
+  const int32_t v = walk.Word(w - 4);
+  const int32_t push = walk.Word(w - 8);
   std::string text;
-  switch (t.Word(w - 8)) {
+  switch (push) {
     case OP_PUSH_CONSTANT: text = "SLEEP <" + Decimal(v) + ">;"; break;
     case OP_PUSH_LOCAL: text = "SLEEP " + LocalName(v) + ";"; break;
-    case OP_PUSH_STATIC: text = "SLEEP " + Slot(s.StaticVarNames, v) + ";"; break;
-    default: text = " ERR SLEEP :=> " + t.Key(w - 8); break;
+    case OP_PUSH_STATIC: text = "SLEEP " + Slot(walk.file.StaticVarNames(), v) + ";"; break;
+    default: text = Mark(marks::kSleep, push); break;
   }
-  InsertLine(t, text);
-  Consume(t, w, 3);
-  return true;
+  walk.Insert(text);
+  walk.cursor.Down(3);
+  return Step::Translated;
 }
 
-bool TranslateSignal(Translator& t, int32_t opcode, int32_t cursor) {
-  const int64_t w = cursor;
-  InsertLine(t, std::string(opcode == OP_SIGNAL ? "SIGNAL " : "SET-SIGNAL-MASK ") + "SIG_?" +
-                    Decimal(t.Word(w - 4)) + ";");
-  Consume(t, w, 3);
-  return true;
+// Layout: W-2/W-1 the push of the signal, W = SIGNAL or SET_SIGNAL_MASK; the
+// push word is not looked at.
+Step TranslateSignal(Walk& walk, int32_t opcode) {
+  const int64_t w = walk.cursor.offset;
+  walk.Insert(std::string(opcode == OP_SIGNAL ? "SIGNAL " : "SET-SIGNAL-MASK ") + "SIG_?" + Decimal(walk.Word(w - 4)) +
+              ";");
+  walk.cursor.Down(3);
+  return Step::Translated;
 }
 
-bool TranslateEmitSfx(Translator& t, int32_t cursor) {
-  const TranslatorState& s = t.State();
-  const int64_t w = cursor;
-  const std::string tail = " FROM " + PieceName(s, t.Word(w + 4)) + ";";
+// Layout: the type, W = EMIT_SFX, W+1 = the piece. The type is a push, or two
+// constant pushes joined by BITWISE_OR (their values ORed, without a look at
+// the push words).
+Step TranslateEmitSfx(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
+  const TextTable& types = FixedTables().sfxTypes;
+  const std::string tail = " FROM " + PieceName(walk.file, walk.Word(w + 4)) + ";";
   std::string type;
-  if (t.Word(w - 4) == OP_BITWISE_OR) {
-    const int32_t flags = t.Word(w - 16) | t.Word(w - 8);
-    type = Slot(s.SfxTypeNames, flags);
-    Consume(t, w, 6);
+  if (walk.Word(w - 4) == OP_BITWISE_OR) {
+    type = Slot(types, walk.Word(w - 16) | walk.Word(w - 8));
+    walk.cursor.Down(6);
   } else {
-    const int32_t v = t.Word(w - 4);
-    switch (t.Word(w - 8)) {
+    const int32_t v = walk.Word(w - 4);
+    const int32_t push = walk.Word(w - 8);
+    switch (push) {
       case OP_PUSH_LOCAL: type = LocalName(v); break;
-      case OP_PUSH_STATIC: type = Slot(s.StaticVarNames, v); break;
-      case OP_PUSH_CONSTANT: type = Slot(s.SfxTypeNames, v); break;
-      default: type = "ERR =>" + t.Key(w - 8); break;
+      case OP_PUSH_STATIC: type = Slot(walk.file.StaticVarNames(), v); break;
+      case OP_PUSH_CONSTANT: type = Slot(types, v); break;
+      default: type = Mark(marks::kEffect, push); break;
     }
-    Consume(t, w, 3);
+    walk.cursor.Down(3);
   }
-  InsertLine(t, "EMIT-SFX " + type + tail);
-  return true;
+  walk.Insert("EMIT-SFX " + type + tail);
+  return Step::Translated;
 }
 
-bool TranslateExplode(Translator& t, int32_t cursor) {
-  TranslatorState& s = t.State();
-  const int64_t w = cursor;
-  const std::string text = "EXPLODE  " + PieceName(s, t.Word(w + 4)) + " type  \t";
+// Layout: the flags, W = EXPLODE, W+1 = the piece. The flags are a push,
+// followed by a push and a BITWISE_OR for each further flag; only the value
+// words are read.
+Step TranslateExplode(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
+  const TextTable& types = FixedTables().explodeTypes;
+  const std::string text = "EXPLODE  " + PieceName(walk.file, walk.Word(w + 4)) + " type  \t";
   // The flags are met last first; collect them and join them in file order.
   std::vector<const std::string*> flags;
   int64_t p = w - 4;
-  while (t.Word(p) == OP_BITWISE_OR) {
-    flags.push_back(&Slot(s.ExplodeTypeNames, t.Word(p - 4)));
+  while (walk.Word(p) == OP_BITWISE_OR) {
+    flags.push_back(&Slot(types, walk.Word(p - 4)));
     p -= 12;
   }
-  std::string joined = Slot(s.ExplodeTypeNames, t.Word(p));
+  std::string joined = Slot(types, walk.Word(p));
   for (auto it = flags.rbegin(); it != flags.rend(); ++it) joined += " | " + **it;
-  s.WalkCursor = Wrap32(p - 8);
-  CountDown(s, (w - (p - 8)) / 4);
-  InsertLine(t, text + joined + ";");
-  return true;
+  walk.cursor.Down((w - (p - 8)) / 4);
+  walk.Insert(text + joined + ";");
+  return Step::Translated;
 }
 
-bool TranslateSet(Translator& t, int32_t cursor) {
-  const int64_t w = cursor;
-  const int32_t unitValue = t.Word(w - 12);
-  const int32_t v = t.Word(w - 4);
+// Layout: W-4/W-3 the push of the unit value's number, W-2/W-1 the push of
+// its value, W = SET; the push words are not looked at.
+Step TranslateSet(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
+  const int32_t unitValue = walk.Word(w - 12);
+  const int32_t v = walk.Word(w - 4);
   const std::string rest = v == 1 ? "TO TRUE ;" : v == 0 ? "TO FALSE ;" : "TO <" + Decimal(v) + ">;";
-  InsertLine(t, "SET " + Slot(t.State().UnitValueNames, unitValue) + " " + rest);
-  Consume(t, w, 5);
-  return true;
+  walk.Insert("SET " + Slot(FixedTables().unitValues, unitValue) + " " + rest);
+  walk.cursor.Down(5);
+  return Step::Translated;
 }
 
-bool TranslateAttachUnit(Translator& t, int32_t cursor) {
-  TranslatorState& s = t.State();
-  const int64_t w = cursor;
+// Layout: the push of the unit, a push whose value is the piece (or two
+// constant pushes and a SUB, printed as a difference), a third push, W =
+// ATTACH_UNIT.
+Step TranslateAttachUnit(Walk& walk) {
+  const int64_t w = walk.cursor.offset;
   std::string target;
-  int64_t p;
-  if (t.Word(w - 12) == OP_SUB) {
-    target = " TO " + Decimal(t.Word(w - 24)) + "-" + Decimal(t.Word(w - 16)) + ";";
-    p = w - 32;
-    CountDown(s, 3);
+  int64_t unitAt;
+  if (walk.Word(w - 12) == OP_SUB) {
+    target = " TO " + Decimal(walk.Word(w - 24)) + "-" + Decimal(walk.Word(w - 16)) + ";";
+    unitAt = w - 32;
   } else {
-    target = " TO " + PieceName(s, t.Word(w - 12)) + ";";
-    p = w - 20;
+    target = " TO " + PieceName(walk.file, walk.Word(w - 12)) + ";";
+    unitAt = w - 20;
   }
-  InsertLine(t, "ATTACH-UNIT " + UnitText(t, p) + target);
-  s.WalkCursor = Wrap32(p - 8);
-  CountDown(s, 7);
-  return true;
+  walk.Insert("ATTACH-UNIT " + UnitText(walk, unitAt) + target);
+  walk.cursor.Down((w - (unitAt - 8)) / 4);
+  return Step::Translated;
 }
 
-bool TranslateDropUnit(Translator& t, int32_t cursor) {
-  const int64_t w = cursor;
-  InsertLine(t, "DROP-UNIT " + UnitText(t, w - 4) + ";");
-  Consume(t, w, 3);
-  return true;
+// Layout: W-2/W-1 the push of the unit, W = DROP_UNIT.
+Step TranslateDropUnit(Walk& walk) {
+  walk.Insert("DROP-UNIT " + UnitText(walk, static_cast<int64_t>(walk.cursor.offset) - 4) + ";");
+  walk.cursor.Down(3);
+  return Step::Translated;
 }
 
-bool TranslateScriptCall(Translator& t, int32_t opcode, int32_t cursor) {
-  TranslatorState& s = t.State();
-  const int64_t w = cursor;
-  const std::string text =
-      std::string(opcode == OP_START_SCRIPT ? "START-SCRIPT " : "CALL-SCRIPT ") + ScriptName(s, t.Word(w + 4)) + "(";
-  const int32_t count = t.Word(w + 8);
-  bool result = true;
-  int64_t p = w;
-  auto down = [&](int64_t words) {
-    p -= 4 * words;
-    CountDown(s, words);
-  };
-  down(1);
+// Layout: the arguments in file order, W = START_SCRIPT or CALL_SCRIPT, W+1 =
+// the script's number, W+2 = the number of arguments. An argument is a push,
+// a GET frame or a sum (its last word an ADD).
+Step TranslateScriptCall(Walk& walk, int32_t opcode) {
+  const int64_t w = walk.cursor.offset;
+  const std::string text = std::string(opcode == OP_START_SCRIPT ? "START-SCRIPT " : "CALL-SCRIPT ") +
+                           ScriptName(walk.file, walk.Word(w + 4)) + "(";
+  const int32_t count = walk.Word(w + 8);
+  WalkCursor& c = walk.cursor;
+  bool fits = true;
+  c.Down(1);
   // Arguments are met last first; joined in file order at the end.
   std::vector<std::string> args;
   for (int32_t i = count; i >= 1; --i) {
-    if (p < 0) {
+    if (c.offset < 0) {
       // Below the image every word reads 0: one marker stands for all the
       // arguments that are left, instead of a text as long as the count.
-      args.push_back("ERR => " + std::string(kZeroKey));
-      result = false;
-      down(2);
+      args.push_back(Mark(marks::kArrow, 0));
+      fits = false;
+      c.Down(2);
       break;
     }
-    const int32_t v = t.Word(p);
+    const int32_t v = walk.Word(c.offset);
     std::string a;
-    if (t.Word(p) == OP_GET) {
-      a = "GET " + t.ReadGetFrame(Wrap32(p));
-      p = s.WalkCursor;
-    } else if (t.Word(p) == OP_ADD) {
-      a = t.RebuildExpression(Wrap32(p));
-      p = static_cast<int64_t>(s.WalkCursor) + 4;
-      CountDown(s, -1);
+    if (v == OP_GET) {
+      a = "GET " + ReadGetFrame(walk.file, c);
+      c.Down(1);
+    } else if (v == OP_ADD) {
+      // The sum's reading ends below it, on the next argument's last word.
+      a = RebuildExpression(walk.file, c);
     } else {
-      down(1);
-      if (!PushText(s, t.Word(p), v, &a)) {
-        a = "ERR => " + t.Key(p);
-        result = false;
+      c.Down(1);
+      if (!PushText(walk.file, walk.Word(c.offset), v, &a)) {
+        a = Mark(marks::kArrow, walk.Word(c.offset));
+        fits = false;
       }
+      c.Down(1);
     }
     args.push_back(std::move(a));
-    down(1);
   }
   std::string joined;
   for (auto it = args.rbegin(); it != args.rend(); ++it) {
     if (it != args.rbegin()) joined += ",";
     joined += *it;
   }
-  InsertLine(t, text + joined + ");");
-  s.WalkCursor = Wrap32(p);
-  return result;
+  walk.Insert(text + joined + ");");
+  return Fitted(fits);
 }
 
 }  // namespace quorvel

@@ -1,5 +1,5 @@
-// The output list unscript: a read-only view of the translator's output
-// lines, each shown as Latin-1 with its tabs expanded to fixed tab stops.
+// The output list unscript: a read-only view of the output lines, each shown
+// as Latin-1 with its tabs expanded to fixed tab stops.
 #pragma once
 
 #include <QAbstractListModel>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "cob/translator.h"
+#include "cob/line_list.h"
 
 namespace quorvel::ui {
 
@@ -47,7 +47,7 @@ class LinesModel : public QAbstractListModel {
     Sync();
   }
   const LineList& Lines() const { return *lines_; }
-  // The name of the file whose text the lines are, as the translator got it.
+  // The name of the file whose text the lines are, as the open command got it.
   void SetFileName(const std::string& fileName) { fileName_ = fileName; }
   const std::string& FileName() const { return fileName_; }
 

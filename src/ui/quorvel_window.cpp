@@ -21,6 +21,7 @@
 
 #include "decompiler/decompiler.h"
 #include "decompiler/round_trip.h"
+#include "open/open_command.h"
 #include "ui/button_glyphs.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
@@ -136,7 +137,7 @@ QString DroppedCobFile(const QMimeData* data) {
 }
 
 TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(std::move(dialogs)), translator_(*this) {
+    : QWidget(parent), dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("Quorvel"));
   setWindowTitle(Latin1(kProductTitle) + QStringLiteral("   ") + Latin1(kAuthorCredit));
   setFont(FormFont(11));
@@ -230,7 +231,7 @@ void TQuorvel::CreateControls() {
   Lpieces = MakeHiddenList(this, "Lpieces", 328, 16);
   Pscript = MakeHiddenList(this, "Pscript", 664, 16);
 
-  outputModel_ = new LinesModel(translator_.OutputLines(), this);
+  outputModel_ = new LinesModel(lines_, this);
   unscript = new QListView(this);
   unscript->setObjectName(QStringLiteral("unscript"));
   unscript->setGeometry(296, 24, 697, 617);
@@ -313,7 +314,7 @@ void TQuorvel::resizeEvent(QResizeEvent* event) {
   PlaceControls();
 }
 
-void TQuorvel::FormCreate() { translator_.FillFixedTables(); }
+void TQuorvel::FormCreate() { SetStatus(""); }
 
 void TQuorvel::BitBtn1Click() {
   const FileChoice choice = dialogs_->OpenCob(this);
@@ -341,12 +342,12 @@ void TQuorvel::Translate(const std::string& path) {
   SetStatus("");
   outputModel_->SetFileName(path);
   // The translation shows as it is made, whichever text is shown after.
-  if (&outputModel_->Lines() != &translator_.OutputLines()) outputModel_->SetLines(translator_.OutputLines());
-  const OpenResult result = translator_.OpenCobFile(path);
+  if (&outputModel_->Lines() != &lines_) outputModel_->SetLines(lines_);
+  const OpenResult result = OpenCobFile(*this, lines_, path);
   // The banner goes in after the core's last repaint.
   SyncOutputList();
-  if (result.outcome == OpenOutcome::Translated) {
-    MakeStructuredText();
+  if (result.outcome == OpenOutcome::Translated && result.file) {
+    MakeStructuredText(*result.file);
     if (structuredBox_->isChecked()) ShowStructured(true);
     return;
   }
@@ -366,7 +367,7 @@ void TQuorvel::Translate(const std::string& path) {
 
 TQuorvel::Shown TQuorvel::Current() const {
   Shown shown;
-  shown.lines = translator_.OutputLines();
+  shown.lines = lines_;
   shown.file = outputModel_->FileName();
   for (size_t i = 0; i < infoLabels_.size(); ++i) shown.infos[i] = infoLabels_[i]->text();
   shown.status = structuredBox_->isChecked() ? translationStatus_ : Label12->text();
@@ -377,7 +378,7 @@ TQuorvel::Shown TQuorvel::Current() const {
 }
 
 void TQuorvel::Restore(Shown shown) {
-  translator_.OutputLines() = std::move(shown.lines);
+  lines_ = std::move(shown.lines);
   outputModel_->SetFileName(shown.file);
   SyncOutputList();
   for (size_t i = 0; i < infoLabels_.size(); ++i) {
@@ -394,16 +395,12 @@ void TQuorvel::Restore(Shown shown) {
   if (structuredBox_->isChecked()) ShowStructured(true);
 }
 
-void TQuorvel::MakeStructuredText() {
-  structuredLines_.clear();
-  structuredStatus_.clear();
-  const std::optional<CobFile>& file = translator_.State().File;
-  if (!file) return;
-  const decompiler::StructuredText text = decompiler::Decompile(*file);
+void TQuorvel::MakeStructuredText(const CobFile& file) {
+  const decompiler::StructuredText text = decompiler::Decompile(file);
   structuredLines_.assign(text.lines.begin(), text.lines.end());
   // The first line of the round trip's summary; the words of the scripts
   // that do not come back are in the text's comments.
-  const std::string summary = decompiler::RoundTripSummary(decompiler::VerifyRoundTrip(*file, text));
+  const std::string summary = decompiler::RoundTripSummary(decompiler::VerifyRoundTrip(file, text));
   structuredStatus_ = QStringLiteral("STRUCTURED: ") + ShowText(summary.substr(0, summary.find('\n')), "");
 }
 
@@ -424,7 +421,7 @@ void TQuorvel::ShowStructured(bool shown) {
 }
 
 const LineList& TQuorvel::ShownLines() const {
-  return structuredBox_->isChecked() ? structuredLines_ : translator_.OutputLines();
+  return structuredBox_->isChecked() ? structuredLines_ : lines_;
 }
 
 void TQuorvel::dragEnterEvent(QDragEnterEvent* event) {

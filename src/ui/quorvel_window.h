@@ -1,14 +1,15 @@
 // The main window: the information panel, the status label, the pie gauge,
 // the output list, the error panel, and the two commands. It is the Display
-// through which the translator shows its progress.
+// through which the open command shows its progress.
 #pragma once
 
 #include <QWidget>
 #include <array>
 #include <memory>
 
+#include "cob/cob_file.h"
 #include "cob/display.h"
-#include "cob/translator.h"
+#include "cob/line_list.h"
 
 class QAction;
 class QCheckBox;
@@ -41,7 +42,8 @@ class TQuorvel : public QWidget, public Display {
   explicit TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
   ~TQuorvel() override;
 
-  Translator& translator() { return translator_; }
+  // The output lines the list shows and the save writes.
+  LineList& outputLines() { return lines_; }
 
   // Display
   void SetStatus(const std::string& text) override;
@@ -82,7 +84,7 @@ class TQuorvel : public QWidget, public Display {
   // is opened and put back when that one cannot be read or is refused.
   struct Shown {
     LineList lines;
-    std::string file;  // its name as the translator got it; empty: none
+    std::string file;  // its name as the open command got it; empty: none
     std::array<QString, kInfoLabelCount> infos;
     QString status;
     bool warning = false;
@@ -97,19 +99,19 @@ class TQuorvel : public QWidget, public Display {
   // its place over it while the window is wide enough.
   void PlaceControls();
   QListWidget* List(HiddenList list) const;
-  // Brings the output list up to date with the translator's lines.
+  // Brings the output list up to date with the lines.
   void SyncOutputList();
   void Translate(const std::string& path);
   Shown Current() const;
   void Restore(Shown shown);
   void ShowStatusText(const QString& text);
   // The structured text of the file just translated, and its status.
-  void MakeStructuredText();
+  void MakeStructuredText(const CobFile& file);
   // The lines the list shows and "Save as .BOS" saves.
   const LineList& ShownLines() const;
 
   std::unique_ptr<Dialogs> dialogs_;
-  Translator translator_;
+  LineList lines_;
 
   ElidedLabel* Label12 = nullptr;
   PieGauge* Gauge1 = nullptr;

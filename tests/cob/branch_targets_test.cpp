@@ -7,13 +7,15 @@
 
 #include "support/cob_assembler.h"
 #include "support/harness.h"
+#include "translate/walk.h"
 
 namespace quorvel::test {
 namespace {
 
-std::vector<int32_t> Targets(const TranslatorState& t) {
-  return {t.BranchTargets.begin(), t.BranchTargets.begin() + t.BranchCount};
-}
+std::vector<int32_t> Targets(const Session& s) { return s.file().BranchTargets(); }
+int32_t BranchCount(const Session& s) { return static_cast<int32_t>(s.file().BranchTargets().size()); }
+// The innermost block the walk starts from: the greatest target.
+int32_t BranchCursor(Session& s) { return Walk(s.file(), s.lines).branchCursor; }
 
 // One script whose JUMP_IF_FALSE words have these targets, in file order.
 std::vector<uint8_t> FileWithTargets(const std::vector<int32_t>& targets) {
@@ -43,9 +45,9 @@ TEST(BranchTargets, OrdersOfTargets) {
     SCOPED_TRACE(testing::PrintToString(c.inFileOrder));
     Session s;
     s.Load(FileWithTargets(c.inFileOrder));
-    EXPECT_EQ(Targets(s.state()), c.sorted);
-    EXPECT_EQ(s.state().BranchCount, static_cast<int32_t>(c.sorted.size()));
-    EXPECT_EQ(s.state().BranchCursor, static_cast<int32_t>(c.sorted.size()) - 1);
+    EXPECT_EQ(Targets(s), c.sorted);
+    EXPECT_EQ(BranchCount(s), static_cast<int32_t>(c.sorted.size()));
+    EXPECT_EQ(BranchCursor(s), static_cast<int32_t>(c.sorted.size()) - 1);
   }
 }
 
@@ -58,8 +60,8 @@ TEST(BranchTargets, AnyOrderEndsSorted) {
     Session s;
     s.Load(FileWithTargets(targets));
     std::sort(targets.begin(), targets.end());
-    ASSERT_EQ(Targets(s.state()), targets);
-    ASSERT_EQ(s.state().BranchCursor, static_cast<int32_t>(targets.size()) - 1);
+    ASSERT_EQ(Targets(s), targets);
+    ASSERT_EQ(BranchCursor(s), static_cast<int32_t>(targets.size()) - 1);
   }
 }
 
@@ -115,8 +117,8 @@ TEST(BranchTargets, TheScanComparesValuesFromByte44ToTheFileEnd) {
     Session s;
     const int32_t length = s.Load(bytes);
     ASSERT_EQ(length, static_cast<int32_t>(bytes.size()));
-    EXPECT_EQ(Targets(s.state()), c.targets);
-    EXPECT_EQ(s.state().BranchCursor, static_cast<int32_t>(c.targets.size()) - 1);
+    EXPECT_EQ(Targets(s), c.targets);
+    EXPECT_EQ(BranchCursor(s), static_cast<int32_t>(c.targets.size()) - 1);
   }
 }
 
@@ -128,17 +130,17 @@ TEST(BranchTargets, TargetPastTheImageReadsZero) {
   PutWord(bytes, kCobImageSize - 8, 77);
   Session s;
   s.Load(bytes);
-  EXPECT_EQ(Targets(s.state()), (std::vector<int32_t>{0, 77}));
+  EXPECT_EQ(Targets(s), (std::vector<int32_t>{0, 77}));
 }
 
 TEST(BranchTargets, ASecondFileReplacesTheList) {
   Session s;
   s.Load(FileWithTargets({9, 3, 5}));
   s.Load(FileWithTargets({}));
-  EXPECT_EQ(s.state().BranchCount, 0);
-  EXPECT_EQ(s.state().BranchCursor, -1);
+  EXPECT_EQ(BranchCount(s), 0);
+  EXPECT_EQ(BranchCursor(s), -1);
   s.Load(FileWithTargets({2}));
-  EXPECT_EQ(Targets(s.state()), (std::vector<int32_t>{2}));
+  EXPECT_EQ(Targets(s), (std::vector<int32_t>{2}));
 }
 
 }  // namespace

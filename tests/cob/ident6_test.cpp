@@ -20,7 +20,8 @@ namespace {
 // What a translation shows, less what tells the two layouts apart: the header
 // labels (ident and offsets) and the script extents (byte offsets).
 struct Shown {
-  OpenResult result;
+  OpenOutcome outcome;
+  std::string message;
   std::vector<std::string> lines;
   std::vector<std::string> log;
   std::string status;
@@ -29,12 +30,13 @@ struct Shown {
 
 Shown Translate(const std::vector<uint8_t>& bytes, bool literal) {
   Recorder recorder;
-  Translator translator(recorder);
-  translator.FillFixedTables();
-  translator.SetPostProcessing(!literal);
+  LineList lines;
+  OpenOptions options;
+  options.postProcessing = !literal;
   // One path for both layouts, so that the banners are equal too.
-  Shown shown{translator.OpenCobBytes("/mod/unit.cob", bytes), {}, {}, recorder.status, recorder.errorPanelVisible};
-  shown.lines.assign(translator.OutputLines().begin(), translator.OutputLines().end());
+  const OpenResult result = OpenCobBytes(recorder, lines, "/mod/unit.cob", bytes, options);
+  Shown shown{result.outcome, result.message, {lines.begin(), lines.end()}, {}, recorder.status,
+              recorder.errorPanelVisible};
   for (const std::string& entry : recorder.log)
     if (!entry.starts_with("label:") && !entry.starts_with("append:Pscript:")) shown.log.push_back(entry);
   return shown;
@@ -45,8 +47,8 @@ void ExpectSameTranslation(const std::vector<uint8_t>& ident6, const std::vector
     SCOPED_TRACE(literal ? "literal" : "default");
     const Shown six = Translate(ident6, literal);
     const Shown four = Translate(ident4, literal);
-    EXPECT_EQ(six.result.outcome, four.result.outcome);
-    EXPECT_EQ(six.result.message, four.result.message);
+    EXPECT_EQ(six.outcome, four.outcome);
+    EXPECT_EQ(six.message, four.message);
     EXPECT_EQ(six.lines, four.lines);
     EXPECT_EQ(six.status, four.status);
     EXPECT_EQ(six.panel, four.panel);
@@ -163,7 +165,7 @@ script B
     const std::vector<uint8_t> ident6 = BuildCob(spec);
     ExpectSameTranslation(ident6, Ident4Layout(ident6));
     const Shown shown = Translate(ident6, false);
-    EXPECT_EQ(shown.result.outcome == OpenOutcome::Translated, c.translated) << shown.result.message;
+    EXPECT_EQ(shown.outcome == OpenOutcome::Translated, c.translated) << shown.message;
     EXPECT_EQ(shown.panel, c.panel);
   }
 }

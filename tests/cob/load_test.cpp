@@ -44,7 +44,7 @@ TEST(Load, ShowsTheTenHeaderValues) {
       "????????",  // the file label is the open command's, not the loader's
       "0x00000004", "2", "2", "8", "2", "0x" + hex[0], "0x" + hex[1], "0x" + hex[2], "0x0000002C", "0x" + hex[3]};
   EXPECT_EQ(s.recorder.infoLabels, want);
-  const CobHeader& h = s.state().Header;
+  const CobHeader& h = s.file().Header();
   EXPECT_EQ(h.Ident, 4);
   EXPECT_EQ(h.ScriptCount, 2);
   EXPECT_EQ(h.PieceCount, 2);
@@ -87,8 +87,8 @@ TEST(Load, HeaderDisplayForms) {
     std::vector<uint8_t> bytes = TwoScriptFile();
     PutWord(bytes, c.at, c.value);
     // The loader shows the header whatever it says; the later checks refuse.
-    const LoadResult load = s.translator.LoadCobFile(s.dir.Write("unit.cob", bytes));
-    ASSERT_EQ(load.outcome, OpenOutcome::Translated) << load.message;
+    const OpenResult load = LoadCobFile(s.recorder, s.lines, s.dir.Write("unit.cob", bytes));
+    ASSERT_NE(load.outcome, OpenOutcome::IoError) << load.message;
     EXPECT_EQ(Label(s, c.label), c.shown);
   }
 }
@@ -101,7 +101,7 @@ TEST(Load, Word5IsShownNowhereAndChangesNothing) {
   a.Load(BuildCob(plain));
   b.Load(BuildCob(patched));
   EXPECT_EQ(a.recorder.log, b.recorder.log);
-  EXPECT_EQ(a.state().BranchCount, b.state().BranchCount);
+  EXPECT_EQ(a.file().BranchTargets().size(), b.file().BranchTargets().size());
   for (const std::string& label : b.recorder.infoLabels) EXPECT_EQ(label.find("10066000"), std::string::npos);
 }
 
@@ -114,13 +114,13 @@ TEST(Load, ImageIsTheFileAndZeroPastItsEnd) {
   ASSERT_EQ(s.Load(big), kCobImageSize);
   ASSERT_GT(codeEnd, 0u);
   for (int64_t o : {int64_t{0}, int64_t{4}, int64_t{kCobImageSize} - 4})
-    EXPECT_EQ(s.translator.Word(o), GetWord(big, static_cast<size_t>(o))) << o;
+    EXPECT_EQ(s.file().Word(o), GetWord(big, static_cast<size_t>(o))) << o;
 
   std::vector<uint8_t> small = BuildCob("script A\n push_const 0\n RETURN\n");
   ASSERT_LE(small.size(), 100u);
   small.resize(100, 0x33);
   EXPECT_EQ(s.Load(small), 100);
-  EXPECT_TRUE(std::equal(small.begin(), small.end(), s.state().Image.begin()));
+  EXPECT_TRUE(std::equal(small.begin(), small.end(), s.file().Bytes().begin()));
   // Every word read is the file's bytes followed by zeros, up to the image's
   // end and past it, whatever the alignment.
   for (int64_t o = 0; o <= kCobImageSize + 8; o += (o < 200 || o > kCobImageSize - 16 ? 1 : 997)) {
@@ -129,7 +129,7 @@ TEST(Load, ImageIsTheFileAndZeroPastItsEnd) {
       const int64_t at = o + k;
       want = want << 8 | (at < 100 ? small[static_cast<size_t>(at)] : 0u);
     }
-    ASSERT_EQ(static_cast<uint32_t>(s.translator.Word(o)), want) << o;
+    ASSERT_EQ(static_cast<uint32_t>(s.file().Word(o)), want) << o;
   }
 }
 
@@ -139,10 +139,10 @@ TEST(Load, FileOfExactlyTheImageSizeIsRead) {
   bytes.resize(kCobImageSize, 0);
   bytes.back() = 0x7C;
   EXPECT_EQ(s.Open(bytes).outcome, OpenOutcome::Translated);
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), s.state().Image.begin()));
-  EXPECT_EQ(s.translator.Word(kCobImageSize - 4), 0x7C000000);
-  EXPECT_EQ(s.translator.Word(kCobImageSize - 1), 0x7C);
-  EXPECT_EQ(s.translator.Word(kCobImageSize), 0);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), s.file().Bytes().begin()));
+  EXPECT_EQ(s.file().Word(kCobImageSize - 4), 0x7C000000);
+  EXPECT_EQ(s.file().Word(kCobImageSize - 1), 0x7C);
+  EXPECT_EQ(s.file().Word(kCobImageSize), 0);
 }
 
 // What an open that fails must leave as the previous file left it.
@@ -152,14 +152,16 @@ struct Snapshot {
   TextTable scriptNames, pieceNames, staticNames;
   std::vector<int32_t> starts, ends, targets;
   int32_t branchCount, branchCursor, scriptCount;
-  CobImage image;
+  std::vector<uint8_t> image;
 
+  // What the window shows, and the file and translation the session keeps.
   static Snapshot Of(Session& s) {
-    const TranslatorState& t = s.state();
+    const CobFile& f = s.file();
+    const Translation& t = s.translation();
     return {s.recorder.infoLabels, s.recorder.lscript, s.recorder.lpieces, s.recorder.pscript, s.Lines(),
-            t.ScriptNames, t.PieceNames, t.StaticVarNames, t.ScriptStart, t.ScriptEnd,
-            std::vector<int32_t>(t.BranchTargets.begin(), t.BranchTargets.begin() + t.BranchCount),
-            t.BranchCount, t.BranchCursor, t.Header.ScriptCount, t.Image};
+            f.ScriptNames(), f.PieceNames(), f.StaticVarNames(), t.scriptStart, t.scriptEnd,
+            f.BranchTargets(), static_cast<int32_t>(f.BranchTargets().size()), t.branchCursor,
+            f.Header().ScriptCount, std::vector<uint8_t>(f.Bytes().begin(), f.Bytes().end())};
   }
   void ExpectSameBesidesTheFileLabel(const Snapshot& o) const {
     for (int i = 1; i < kInfoLabelCount; ++i) EXPECT_EQ(labels[i], o.labels[i]) << "label " << i;
@@ -194,7 +196,7 @@ script Create
   RETURN
 )", {"base"}, 3), "first.cob");
     if (first.outcome != OpenOutcome::Translated) throw std::runtime_error(first.message);
-    translator.OutputLines().push_back("line of the first file");
+    lines.push_back("line of the first file");
   }
 };
 
@@ -210,7 +212,7 @@ bool ReadableDespitePermissions(const std::string& path) {
 void ExpectUnreadable(OpenedSession& s, const std::string& path, const std::string& cause) {
   const Snapshot before = Snapshot::Of(s);
   const std::string statusBefore = s.recorder.status;
-  const OpenResult r = s.translator.OpenCobFile(path);
+  const OpenResult r = s.OpenPath(path);
   EXPECT_EQ(r.outcome, OpenOutcome::IoError);
   EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
   EXPECT_NE(r.message.find(cause), std::string::npos) << r.message;
@@ -224,11 +226,23 @@ TEST(Load, MissingFileKeepsTheEarlierState) {
   ExpectUnreadable(s, s.dir.path() + "/nothing-here.cob", "No such file or directory");
 }
 
-TEST(Load, DirectoryKeepsTheEarlierState) {
-  OpenedSession s;
-  const std::string path = s.dir.path() + "/folder.cob";
-  std::filesystem::create_directory(path);
-  ExpectUnreadable(s, path, "Is a directory");
+// Opening a FIFO would wait for a writer that never comes: such inputs are
+// refused before they are opened.
+TEST(Load, WhatIsNoRegularFileIsRefusedUnreadAndKeepsTheEarlierState) {
+  const struct {
+    const char* name;
+    const char* cause;
+  } cases[] = {{"folder.cob", "not a regular file but a folder"}, {"fifo.cob", "not a regular file but a FIFO"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedSession s;
+    const std::string path = s.dir.path() + "/" + c.name;
+    if (std::string(c.name) == "fifo.cob")
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    else
+      std::filesystem::create_directory(path);
+    ExpectUnreadable(s, path, c.cause);
+  }
 }
 
 TEST(Load, FileWithoutReadPermissionKeepsTheEarlierState) {
@@ -255,7 +269,7 @@ TEST(Load, EmptyOrTooLongFileIsRefusedAndKeepsTheEarlierState) {
     OpenedSession s;
     const Snapshot before = Snapshot::Of(s);
     const std::string path = s.dir.Write("bad.cob", c.bytes);
-    const OpenResult r = s.translator.OpenCobFile(path);
+    const OpenResult r = s.OpenPath(path);
     EXPECT_EQ(r.outcome, OpenOutcome::Refused);
     EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
     EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
@@ -324,7 +338,7 @@ TEST(Load, HeadersThatCannotBeRealAreRefused) {
     std::vector<uint8_t> bytes = BuildCob(kSmall, {"base"}, 1);
     ASSERT_EQ(bytes.size(), 97u);
     c.patch(bytes);
-    s.translator.OutputLines().push_back("line of an earlier file");
+    s.lines.push_back("line of an earlier file");
     const OpenResult r = s.Open(bytes);
     if (std::string(c.problem).empty()) {
       EXPECT_EQ(r.outcome, OpenOutcome::Translated) << r.message;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cob/fixed_tables.h"
 #include "support/cob_assembler.h"
 #include "support/harness.h"
 
@@ -14,6 +15,19 @@ std::vector<std::string> Pieces(int count) {
   std::vector<std::string> names;
   for (int k = 1; k <= count; ++k) names.push_back("p" + std::to_string(k));
   return names;
+}
+
+// The file's tables by the names the translation indexes them by.
+struct Tables {
+  const std::vector<int32_t>& ScriptStart;
+  const std::vector<int32_t>& ScriptEnd;
+  const TextTable& ScriptNames;
+  const TextTable& PieceNames;
+  const TextTable& StaticVarNames;
+};
+Tables TablesOf(const Session& s) {
+  const CobFile& f = s.file();
+  return {f.ScriptStarts(), f.ScriptEnds(), f.ScriptNames(), f.PieceNames(), f.StaticVarNames()};
 }
 
 bool AllEmpty(const TextTable& t, size_t from) {
@@ -33,7 +47,7 @@ TEST(Tables, ExtentsOfTwoScripts) {
   ASSERT_EQ(LayoutOf(SpecOf(listing)).scriptCodeTable, 124);
   Session s;
   s.Load(BuildCob(listing));
-  const TranslatorState& t = s.state();
+  const Tables t = TablesOf(s);
   EXPECT_EQ(t.ScriptStart[1], 44);
   EXPECT_EQ(t.ScriptStart[2], 84);
   EXPECT_EQ(t.ScriptEnd[1], 80);
@@ -61,10 +75,10 @@ script Next                # words 8..10
   push_const 0
   RETURN
 )"));
-  EXPECT_EQ(s.state().ScriptStart[1], 44);
-  EXPECT_EQ(s.state().ScriptEnd[1], 44 + 4 * 5);
-  EXPECT_EQ(s.state().ScriptStart[2], 44 + 4 * 8);
-  EXPECT_EQ(s.state().ScriptEnd[2], 44 + 4 * 10);
+  EXPECT_EQ(TablesOf(s).ScriptStart[1], 44);
+  EXPECT_EQ(TablesOf(s).ScriptEnd[1], 44 + 4 * 5);
+  EXPECT_EQ(TablesOf(s).ScriptStart[2], 44 + 4 * 8);
+  EXPECT_EQ(TablesOf(s).ScriptEnd[2], 44 + 4 * 10);
 }
 
 TEST(Tables, LastScriptWithoutReturnOfItsOwnEndsAtAnEarlierOne) {
@@ -79,8 +93,8 @@ script B
   push_const 1
   word 0
 )"));
-  EXPECT_EQ(s.state().ScriptStart[2], 44 + 4 * 3);
-  EXPECT_EQ(s.state().ScriptEnd[2], 44 + 4 * 2);
+  EXPECT_EQ(TablesOf(s).ScriptStart[2], 44 + 4 * 3);
+  EXPECT_EQ(TablesOf(s).ScriptEnd[2], 44 + 4 * 2);
   EXPECT_EQ(s.recorder.pscript[1], "00000038 => 00000034");
 }
 
@@ -91,8 +105,8 @@ TEST(Tables, ScriptCodeTableOutsideTheImage) {
   spec.scriptCodeTableOffset = 0x40000000;
   Session s;
   s.Load(BuildCob(spec));
-  EXPECT_EQ(s.state().ScriptStart[1], 44);
-  EXPECT_EQ(s.state().ScriptEnd[1], 52);
+  EXPECT_EQ(TablesOf(s).ScriptStart[1], 44);
+  EXPECT_EQ(TablesOf(s).ScriptEnd[1], 52);
   EXPECT_EQ(s.recorder.pscript, (std::vector<std::string>{"0000002C => 00000034"}));
 }
 
@@ -131,7 +145,7 @@ TEST(Tables, NamesAreReadUpToTheirZeroByte) {
     PutWord(bytes, static_cast<size_t>(l.pieceNameTable + 4), c.offset);
     Session s;
     s.Load(bytes);
-    EXPECT_EQ(s.state().PieceNames[2], c.name);
+    EXPECT_EQ(TablesOf(s).PieceNames[2], c.name);
     EXPECT_EQ(s.recorder.lpieces, (std::vector<std::string>{"base", c.name, "flare"}));
   }
 }
@@ -145,13 +159,13 @@ TEST(Tables, NameReadStopsAtTheImageEnd) {
   PutWord(bytes, static_cast<size_t>(l.pieceNameTable), kCobImageSize - 3);
   Session s;
   s.Load(bytes);
-  EXPECT_EQ(s.state().PieceNames[1], "XY\xE9");
+  EXPECT_EQ(TablesOf(s).PieceNames[1], "XY\xE9");
 }
 
 TEST(Tables, NoPiecesAndNoStaticVariables) {
   Session s;
   s.Load(BuildCob("script A\n  push_const 0\n  RETURN\n"));
-  const TranslatorState& t = s.state();
+  const Tables t = TablesOf(s);
   EXPECT_TRUE(s.recorder.lpieces.empty());
   EXPECT_EQ(t.PieceNames.size(), 82u);
   EXPECT_TRUE(AllEmpty(t.PieceNames, 0));
@@ -162,7 +176,7 @@ TEST(Tables, NoPiecesAndNoStaticVariables) {
 TEST(Tables, StaticVariableNames) {
   Session s;
   s.Load(BuildCob("script A\n  push_const 0\n  RETURN\n", {}, 12));
-  const TextTable& names = s.state().StaticVarNames;
+  const TextTable& names = TablesOf(s).StaticVarNames;
   EXPECT_EQ(names[0], "Var_Static00");
   EXPECT_EQ(names[10], "Var_Static0A");
   EXPECT_EQ(names[11], "Var_Static0B");
@@ -185,11 +199,11 @@ TEST(Tables, SecondFileLeavesNothingOfTheFirst) {
     Session s;
     ASSERT_EQ(s.Open(BuildCob(ScriptsListing(f.scripts, "Old"), Pieces(f.pieces), f.statics), "first.cob").outcome,
               OpenOutcome::Translated);
-    ASSERT_EQ(s.state().ScriptNames[static_cast<size_t>(f.scripts)], "Old" + std::to_string(f.scripts));
+    ASSERT_EQ(TablesOf(s).ScriptNames[static_cast<size_t>(f.scripts)], "Old" + std::to_string(f.scripts));
 
     ASSERT_EQ(s.Open(BuildCob(ScriptsListing(3, "New"), {"hull"}, 12), "second.cob").outcome,
               OpenOutcome::Translated);
-    const TranslatorState& t = s.state();
+    const Tables t = TablesOf(s);
     EXPECT_EQ(t.ScriptNames.size(), 81u);
     EXPECT_EQ(t.ScriptStart.size(), 81u);
     EXPECT_EQ(t.ScriptEnd.size(), 81u);
@@ -229,7 +243,7 @@ TEST(Tables, TablesGrowToCountsAboveTheCapacity) {
     Session s;
     const OpenResult r = s.Open(BuildCob(ScriptsListing(c.scripts, "S"), Pieces(c.pieces), c.statics));
     ASSERT_EQ(r.outcome, OpenOutcome::Translated) << r.message;
-    const TranslatorState& t = s.state();
+    const Tables t = TablesOf(s);
     ASSERT_EQ(t.ScriptNames.size(), c.scriptSlots);
     ASSERT_EQ(t.ScriptStart.size(), c.scriptSlots);
     ASSERT_EQ(t.ScriptEnd.size(), c.scriptSlots);
@@ -257,8 +271,7 @@ TEST(Tables, TablesGrowToCountsAboveTheCapacity) {
 }
 
 TEST(FixedTables, ExplodeTypeNames) {
-  Session s;
-  const TextTable& t = s.state().ExplodeTypeNames;
+  const TextTable& t = FixedTables().explodeTypes;
   ASSERT_EQ(t.size(), 16129u);
   const std::pair<int, const char*> named[] = {
       {1, "SHATTER"},      {2, "EXPLODE_ON_HIT"}, {4, "FALL"},        {8, "SMOKE"},       {16, "FIRE"},
@@ -274,10 +287,9 @@ TEST(FixedTables, ExplodeTypeNames) {
 }
 
 TEST(FixedTables, AxisUnitValueAndEffectNames) {
-  Session s;
-  const TranslatorState& t = s.state();
-  EXPECT_EQ(t.AxisNames, (TextTable{"x-axis", "y-axis", "z-axis"}));
-  EXPECT_EQ(t.UnitValueNames,
+  const FixedNameTables& t = FixedTables();
+  EXPECT_EQ(t.axes, (TextTable{"x-axis", "y-axis", "z-axis"}));
+  EXPECT_EQ(t.unitValues,
             (TextTable{"", "ACTIVATION", "STANDINGMOVEORDERS", "STANDINGFIREORDERS", "HEALTH", "INBUILDSTANCE",
                        "BUSY", "PIECE_XZ", "PIECE_Y", "UNIT_XZ", "UNIT_Y", "UNIT_HEIGHT", "XZ_ATAN", "XZ_HYPOT",
                        "ATAN", "HYPOT", "GROUND_HEIGHT", "BUILD_PERCENT_LEFT", "YARD_OPEN", "BUGGER_OFF",
@@ -292,22 +304,20 @@ TEST(FixedTables, AxisUnitValueAndEffectNames) {
   sfx[257] = "SFXTYPE_WHITESMOKE";
   sfx[258] = "SFXTYPE_BLACKSMOKE";
   sfx[259] = "SFXTYPE_SUBBUBBLES";
-  EXPECT_EQ(t.SfxTypeNames, sfx);  // 6 to 256 empty
-  EXPECT_EQ(t.StaticVarMarks.size(), 51u);
-  EXPECT_EQ(t.IndentUnit, "\t");
+  EXPECT_EQ(t.sfxTypes, sfx);  // 6 to 256 empty
 }
 
-TEST(FixedTables, FillingEmptiesTheStatusAndLookupsOutsideGiveEmptyText) {
-  Session s;
-  EXPECT_EQ(s.recorder.statuses, (std::vector<std::string>{""}));
-  const TranslatorState& t = s.state();
+TEST(FixedTables, LookupsOutsideGiveEmptyText) {
+  const FixedNameTables& t = FixedTables();
   for (int64_t i : {int64_t{-1}, int64_t{3}, int64_t{INT32_MAX}, int64_t{INT32_MIN}})
-    EXPECT_EQ(Slot(t.AxisNames, i), "") << i;
-  EXPECT_EQ(Slot(t.AxisNames, 2), "z-axis");
-  EXPECT_EQ(Slot(t.SfxTypeNames, 260), "");
-  EXPECT_EQ(Slot(t.ExplodeTypeNames, 16129), "");
-  EXPECT_EQ(Slot(t.UnitValueNames, 21), "");
-  EXPECT_EQ(Slot(t.PieceNames, 82), "");
+    EXPECT_EQ(Slot(t.axes, i), "") << i;
+  EXPECT_EQ(Slot(t.axes, 2), "z-axis");
+  EXPECT_EQ(Slot(t.sfxTypes, 260), "");
+  EXPECT_EQ(Slot(t.explodeTypes, 16129), "");
+  EXPECT_EQ(Slot(t.unitValues, 21), "");
+  Session s;
+  s.Load(BuildCob("script A\n  push_const 0\n  RETURN\n"));
+  EXPECT_EQ(Slot(TablesOf(s).PieceNames, 82), "");
 }
 
 }  // namespace

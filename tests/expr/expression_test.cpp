@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/reader.h"
 #include "translate/walk_fixture.h"
 
 namespace quorvel::test {
@@ -28,11 +29,10 @@ void RunExpressionTable(const std::vector<ExpressionCase>& cases) {
     const std::string listing = ScriptListing("word 0x7F7F7F7F\n" + c.listing);
     s.Load(BuildCob(listing, TablePieces(), kTableStatics));
     const int32_t w = LabelIndex(listing);
-    s.state().WalkCursor = Off(w + 1);
-    s.state().WordCounter = w;
-    EXPECT_EQ(s.translator.RebuildExpression(Off(w)), c.text);
-    EXPECT_EQ(s.state().WalkCursor, Off(w + c.after)) << "cursor at word " << (s.state().WalkCursor - 44) / 4 - w;
-    EXPECT_EQ(s.state().WordCounter, w + c.after);
+    WalkCursor cursor{Off(w), w};
+    EXPECT_EQ(RebuildExpression(s.file(), cursor), c.text);
+    EXPECT_EQ(cursor.offset, Off(w + c.after)) << "cursor at word " << (cursor.offset - 44) / 4 - w;
+    EXPECT_EQ(cursor.word, w + c.after);
     EXPECT_TRUE(s.Lines().empty());
   }
 }
@@ -220,10 +220,10 @@ TEST(GetFrame, ArgumentLists) {
     const std::string listing = ScriptListing(std::string("word 0x7F7F7F7F\n") + c.pushes + "\n@W:\nGET");
     s.Load(BuildCob(listing, TablePieces(), kTableStatics));
     const int32_t g = LabelIndex(listing);
-    s.state().WordCounter = g;
-    EXPECT_EQ(s.translator.ReadGetFrame(Off(g)), c.text);
-    EXPECT_EQ(s.state().WalkCursor, Off(g - 10));
-    EXPECT_EQ(s.state().WordCounter, g - 10);
+    WalkCursor cursor{Off(g), g};
+    EXPECT_EQ(ReadGetFrame(s.file(), cursor), c.text);
+    EXPECT_EQ(cursor.offset, Off(g - 10));
+    EXPECT_EQ(cursor.word, g - 10);
   }
 }
 

@@ -128,7 +128,7 @@ TEST(PostCleanup, ErrorTextStaysAndTheBannerIsAddedAllTheSame) {
   EXPECT_EQ(lines[0], banner);
   EXPECT_EQ(lines[1], " ");
   EXPECT_EQ(lines[2], "piece base ;");
-  EXPECT_TRUE(BosFileBytes(s.translator.OutputLines()).starts_with(banner + "\r\n \r\npiece base ;\r\n"));
+  EXPECT_TRUE(BosFileBytes(s.lines).starts_with(banner + "\r\n \r\npiece base ;\r\n"));
 }
 
 }  // namespace

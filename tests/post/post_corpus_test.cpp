@@ -23,7 +23,7 @@ TEST(PostCorpus, EveryFileEndsWithAVerdictAndTheBanner) {
     SCOPED_TRACE(path);
     Session s;
     s.recorder.logProgress = false;
-    const OpenResult r = s.translator.OpenCobFile(path);
+    const OpenResult r = s.OpenPath(path);
     ASSERT_EQ(r.outcome, OpenOutcome::Translated) << r.message;
 
     const std::string& verdict = s.recorder.status;

@@ -37,14 +37,14 @@ TEST_P(PostEndToEnd, SavedBytes) {
   const EndToEndCase& c = GetParam();
   Session s;
   ASSERT_EQ(s.Open(BuildCob(c.listing, c.pieces, c.statics)).outcome, OpenOutcome::Translated);
-  Lines expected = {"// " + s.state().FilePath + " DECIPHERED BY QUORVEL Ver 3.1 " + kAuthorCredit, " "};
+  Lines expected = {"// " + s.dir.path() + "/unit.cob" + " DECIPHERED BY QUORVEL Ver 3.1 " + kAuthorCredit, " "};
   expected.insert(expected.end(), c.expected.begin(), c.expected.end());
   LineList expectedList(expected.begin(), expected.end());
-  EXPECT_EQ(BosFileBytes(s.translator.OutputLines()), BosFileBytes(expectedList)) << Literal(Body(s));
+  EXPECT_EQ(BosFileBytes(s.lines), BosFileBytes(expectedList)) << Literal(Body(s));
   EXPECT_EQ(s.recorder.statuses.back(), "UNSCRIPT COMPLETED");
   const std::string name = c.name;
   if (name.starts_with("RockUnit")) {
-    EXPECT_EQ(s.state().RockUnitLength, std::stoi(name.substr(8)));
+    EXPECT_EQ(s.translation().rockUnitLength, std::stoi(name.substr(8)));
   }
 }
 

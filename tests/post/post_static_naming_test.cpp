@@ -1,21 +1,27 @@
 #include <gtest/gtest.h>
 
+#include "post/passes.h"
 #include "post_support.h"
 
 namespace quorvel::test {
 namespace {
 
+// The statics the MOTIONCONTROL step marks in the script at line `head`
+// (the steps before it change none of them in these texts).
+std::vector<bool> Marks(const Lines& lines, size_t head) {
+  return post::MarkStatics(LineList(lines.begin(), lines.end()), head);
+}
+
 TEST(PostStaticNaming, MotionControlNamesItsStaticsInNumberOrder) {
   Session s;
-  RunPost(s,
-          {"static-var Var_Static00 ,Var_Static01 ,Var_Static02 ,Var_Static03 ;", "\t",
-           "MotionControl(var00,var01,var02)", "\t{",
-           "\t\tvar00 = Var_Static03 ;",
-           "\t\tVar_Static01 = 1;",
-           "\t\tVar_Static01 = 0;",
-           "\t}",
-           "Create()", "\t{", "\t\tVar_Static03 = 0;", "\t\tVar_Static00 = 1;", "\t}"},
-          2);
+  const Lines input = {"static-var Var_Static00 ,Var_Static01 ,Var_Static02 ,Var_Static03 ;", "\t",
+                       "MotionControl(var00,var01,var02)", "\t{",
+                       "\t\tvar00 = Var_Static03 ;",
+                       "\t\tVar_Static01 = 1;",
+                       "\t\tVar_Static01 = 0;",
+                       "\t}",
+                       "Create()", "\t{", "\t\tVar_Static03 = 0;", "\t\tVar_Static00 = 1;", "\t}"};
+  RunPost(s, input, 2);
   // Var_Static00 is set once and Var_Static02 never used: both go.
   EXPECT_EQ(Body(s), (Lines{"static-var bMoving  ,bAiming ;", "\t",
                             "MotionControl(moving,aiming,just_moved)", "\t{",
@@ -24,32 +30,30 @@ TEST(PostStaticNaming, MotionControlNamesItsStaticsInNumberOrder) {
                             "\t\tbMoving = FALSE;",
                             "\t}",
                             "Create()", "\t{", "\t\tbAiming = FALSE;", "\t}"}));
-  Lines marks(51);
-  marks[1] = marks[3] = "*";
-  EXPECT_EQ(s.state().StaticVarMarks, marks);
+  std::vector<bool> marks(51);
+  marks[1] = marks[3] = true;
+  EXPECT_EQ(Marks(input, 2), marks);
   EXPECT_EQ(s.recorder.statuses.back(), "UNSCRIPT COMPLETED");
 }
 
 TEST(PostStaticNaming, MotionControlPassesOverNamesItCannotNumber) {
   Session s;
-  s.state().StaticVarMarks[40] = "*";  // left from an earlier file
-  RunPost(s,
-          {"MotionControl()", "\t{",
-           "\t\tVar_Static07 = Var_Static05 + Var_Static0A;",
-           "\t\tVar_Static02 = Var_Static51;",
-           "\t\tVar_Static04 = Var_Static09;",
-           "\t\tcanaim = VAR_STATIC03 + Var_Static0",
-           "\t}"},
-          0);
+  const Lines input = {"MotionControl()", "\t{",
+                       "\t\tVar_Static07 = Var_Static05 + Var_Static0A;",
+                       "\t\tVar_Static02 = Var_Static51;",
+                       "\t\tVar_Static04 = Var_Static09;",
+                       "\t\tcanaim = VAR_STATIC03 + Var_Static0",
+                       "\t}"};
+  RunPost(s, input, 0);
   EXPECT_EQ(Body(s), (Lines{"MotionControl()", "\t{",
                             "\t\tbaction_4 = bHover + Var_Static0A;",
                             "\t\tbMoving = Var_Static51;",
                             "\t\tbCanaim = baction_5;",
                             "\t\tcanaim = bAiming + Var_Static0",
                             "\t}"}));
-  Lines marks(51);
-  marks[2] = marks[3] = marks[4] = marks[5] = marks[7] = marks[9] = "*";
-  EXPECT_EQ(s.state().StaticVarMarks, marks);
+  std::vector<bool> marks(51);
+  marks[2] = marks[3] = marks[4] = marks[5] = marks[7] = marks[9] = true;
+  EXPECT_EQ(Marks(input, 0), marks);
 }
 
 struct StaticCase {

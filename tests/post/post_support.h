@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "post/post.h"
 #include "support/harness.h"
 
 namespace quorvel::test {
@@ -15,13 +16,11 @@ using Lines = std::vector<std::string>;
 // length, and runs the post-processing.
 inline void RunPost(Session& s, const Lines& lines, int declarations, const Lines& pieces = {},
                     int rockUnitLength = 0, const std::string& path = "C:\\TA\\unit.cob") {
-  s.translator.OutputLines().assign(lines.begin(), lines.end());
-  s.state().DeclarationIndex = declarations;
-  s.state().RockUnitLength = rockUnitLength;
-  s.state().FilePath = path;
-  for (size_t k = 0; k < pieces.size(); ++k) s.state().PieceNames[k + 1] = pieces[k];
+  s.lines.assign(lines.begin(), lines.end());
+  TextTable pieceNames(kPieceSlots);
+  for (size_t k = 0; k < pieces.size(); ++k) pieceNames[k + 1] = pieces[k];
   s.recorder.ClearLog();
-  s.translator.RunPostProcessing();
+  PostProcess(s.recorder, s.lines, {pieceNames, declarations, rockUnitLength, path});
 }
 
 // The lines after the banner and the blank line that the completion puts on top.

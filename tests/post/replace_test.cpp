@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "post/passes.h"
 #include "post_support.h"
 
 namespace quorvel::test {
@@ -19,9 +20,9 @@ class ReplaceInScriptsTable : public ::testing::TestWithParam<ReplaceCase> {};
 TEST_P(ReplaceInScriptsTable, EditsTheSelectedLines) {
   const ReplaceCase& c = GetParam();
   Session s;
-  s.translator.OutputLines().assign(c.lines.begin(), c.lines.end());
+  s.lines.assign(c.lines.begin(), c.lines.end());
   s.recorder.ClearLog();
-  s.translator.ReplaceInScripts(c.replacement, c.search, c.selector);
+  post::ReplaceInScripts(s.lines, {c.selector, c.search, c.replacement});
   EXPECT_EQ(s.Lines(), c.expected);
   // It never reports anything.
   EXPECT_TRUE(s.recorder.log.empty());

@@ -53,7 +53,7 @@ struct CobSpec {
   std::optional<std::vector<int32_t>> scriptCodeTable;
 };
 
-// The parts of the file a spec describes, without the header words it
+// The parts of the file a CobSpec describes, without the header words it
 // replaces: what CobFile::FromParts takes.
 CobParts PartsOf(const CobSpec& spec);
 
@@ -61,7 +61,7 @@ CobParts PartsOf(const CobSpec& spec);
 // code area, the script code table, the script name table, the piece name
 // table, the sound name table of ident 6, then the names, each ended by a
 // zero byte), then puts in the header words and script code table entries
-// that the spec replaces.
+// that the CobSpec replaces.
 std::vector<uint8_t> BuildCob(const CobSpec& spec);
 
 // A spec of one listing with the given pieces and static count, to adjust

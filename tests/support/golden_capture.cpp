@@ -27,7 +27,7 @@
 
 #include "cli/cli.h"
 #include "cob/recorder.h"
-#include "cob/translator.h"
+#include "open/open_command.h"
 #include "support/cob_assembler.h"
 
 namespace {
@@ -75,6 +75,7 @@ std::string Joined(const std::vector<std::string>& entries) {
 const char* OutcomeName(quorvel::OpenOutcome outcome) {
   switch (outcome) {
     case quorvel::OpenOutcome::Translated: return "translated";
+    case quorvel::OpenOutcome::Loaded: return "loaded";
     case quorvel::OpenOutcome::IoError: return "io-error";
     case quorvel::OpenOutcome::Refused: return "refused";
   }
@@ -90,13 +91,11 @@ Record CaptureOpen(const std::string& path, bool literal) {
   quorvel::Recorder recorder;
   recorder.keepLog = true;
   recorder.logProgress = true;
-  quorvel::Translator translator(recorder);
-  translator.FillFixedTables();
-  translator.SetPostProcessing(!literal);
-  // What the window shows from its creation on is not the open command's.
-  recorder.ClearLog();
-  const quorvel::OpenResult result = translator.OpenCobFile(path);
-  const std::string bytes = quorvel::BosFileBytes(translator.OutputLines());
+  quorvel::LineList lines;
+  quorvel::OpenOptions options;
+  options.postProcessing = !literal;
+  const quorvel::OpenResult result = quorvel::OpenCobFile(recorder, lines, path, options);
+  const std::string bytes = quorvel::BosFileBytes(lines);
   const std::string log = Joined(recorder.log);
 
   std::ostringstream line;

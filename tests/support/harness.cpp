@@ -38,30 +38,35 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-Session::Session() : translator(recorder) { translator.FillFixedTables(); }
+OpenResult Session::Keep(OpenResult result) {
+  if (result.file) {
+    file_ = std::move(result.file);
+    result.file.reset();
+    translation_ = result.translation;
+  }
+  return result;
+}
 
 OpenResult Session::Open(const std::vector<uint8_t>& bytes, const std::string& name) {
-  return translator.OpenCobFile(dir.Write(name, bytes));
+  return OpenPath(dir.Write(name, bytes));
 }
+
+OpenResult Session::OpenPath(const std::string& path) { return Keep(OpenCobFile(recorder, lines, path, options)); }
 
 int32_t Session::Load(const std::vector<uint8_t>& bytes, const std::string& name) {
-  const LoadResult load = translator.LoadCobFile(dir.Write(name, bytes));
-  if (load.outcome != OpenOutcome::Translated) throw std::runtime_error(load.message);
-  const std::string problem = translator.CheckScriptTables(load.FileLength);
-  if (!problem.empty()) throw std::runtime_error(problem);
-  translator.ReadScriptTables();
-  translator.CollectBranchTargets(load.FileLength);
-  return load.FileLength;
+  const OpenResult load = Keep(LoadCobFile(recorder, lines, dir.Write(name, bytes)));
+  if (load.outcome != OpenOutcome::Loaded) throw std::runtime_error(load.message);
+  return file_->FileLength();
 }
 
-std::vector<std::string> Session::Lines() const {
-  const LineList& lines = translator.OutputLines();
-  return {lines.begin(), lines.end()};
+const CobFile& Session::file() const {
+  if (!file_) throw std::logic_error("no file was loaded");
+  return *file_;
 }
 
 std::vector<std::string> TranslateLines(const std::vector<uint8_t>& bytes, bool post) {
   Session s;
-  s.translator.SetPostProcessing(post);
+  s.options.postProcessing = post;
   const OpenResult r = s.Open(bytes);
   if (r.outcome != OpenOutcome::Translated) throw std::runtime_error(r.message);
   return s.Lines();

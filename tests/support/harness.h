@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cob/recorder.h"
-#include "cob/translator.h"
+#include "open/open_command.h"
 
 namespace quorvel::test {
 
@@ -29,20 +29,32 @@ class ScratchDir {
 
 std::string ReadFile(const std::string& path);
 
-// One window's worth of core: a recorder and the translator that reports to it.
+// One window's worth of core: a recorder, the lines it shows, and the open
+// command run on them.
 struct Session {
-  Session();
   Recorder recorder;
-  Translator translator;
+  LineList lines;
+  OpenOptions options;
   ScratchDir dir;
 
   // Writes the bytes as unit.cob (or `name`) and runs the open command on it.
   OpenResult Open(const std::vector<uint8_t>& bytes, const std::string& name = "unit.cob");
-  // Loads the file and reads its tables and branch targets, without translating.
+  // The open command on a file's path.
+  OpenResult OpenPath(const std::string& path);
+  // The first stage only: reads and checks the file, shows its header and
+  // tables; throws when it is refused. Returns the file's length.
   int32_t Load(const std::vector<uint8_t>& bytes, const std::string& name = "unit.cob");
 
-  std::vector<std::string> Lines() const;
-  TranslatorState& state() { return translator.State(); }
+  std::vector<std::string> Lines() const { return {lines.begin(), lines.end()}; }
+  // The file the last successful Load or Open read, and what the last
+  // translation left.
+  const CobFile& file() const;
+  const Translation& translation() const { return translation_; }
+
+ private:
+  OpenResult Keep(OpenResult result);
+  std::optional<CobFile> file_;
+  Translation translation_;
 };
 
 // The lines a file translates to; `post` false leaves out the post-processing.

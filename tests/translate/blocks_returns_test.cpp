@@ -133,16 +133,16 @@ TEST(BlockClosing, TheNextCallTranslatesTheSameWord) {
   s.Load(BuildCob(listing, TablePieces(), kTableStatics));
   // The block ends at the filler word above the MOVE; close it there first.
   const int32_t w = LabelIndex(listing);
-  PrepareWalk(s, w + 3, {});
-  EXPECT_TRUE(s.translator.TranslateStatement(s.translator.Key(Off(w + 3)), Off(w + 3)));
+  SessionWalk walk(s);
+  PrepareWalk(walk, w + 3, {});
+  EXPECT_EQ(TranslateStatement(walk), Step::ClosedBlocks);
   EXPECT_EQ(s.Lines(), (std::vector<std::string>{"\t\t\t}"}));
-  EXPECT_EQ(s.state().WalkCursor, Off(w + 3));
-  EXPECT_FALSE(s.translator.TranslateStatement(s.translator.Key(Off(w + 3)), Off(w + 3)));
+  EXPECT_EQ(walk.cursor.offset, Off(w + 3));
+  EXPECT_EQ(TranslateStatement(walk), Step::PassOver);
   EXPECT_EQ(s.Lines().size(), 1u);
   // The MOVE itself lies inside the block, at three tabs.
-  s.state().WalkCursor = Off(w);
-  s.state().WordCounter = w;
-  EXPECT_TRUE(s.translator.TranslateStatement(s.translator.Key(Off(w)), Off(w)));
+  walk.cursor = {Off(w), w};
+  EXPECT_EQ(TranslateStatement(walk), Step::Translated);
   EXPECT_EQ(s.Lines()[0], "\t\t\tMOVE turret to z-axis <1.00> NOW;");
 }
 
@@ -313,76 +313,73 @@ TEST(HeadArguments, EachCreationWordAddsTheNextName) {
 )");
   s.Load(BuildCob(listing));
   const int32_t w = LabelIndex(listing);
-  PrepareWalk(s, w, {});
+  SessionWalk walk(s);
+  PrepareWalk(walk, w, {});
   for (int32_t word = w; word > w - 3; --word) {
-    ASSERT_EQ(s.state().WalkCursor, Off(word));
-    EXPECT_TRUE(s.translator.TranslateStatement(s.translator.Key(Off(word)), Off(word)));
+    ASSERT_EQ(walk.cursor.offset, Off(word));
+    EXPECT_EQ(TranslateStatement(walk), Step::Translated);
   }
-  EXPECT_EQ(s.state().ArgumentList, "var00,var01,var02");
-  EXPECT_EQ(s.state().ArgumentCount, 3);
-  EXPECT_EQ(s.state().WalkCursor, Off(w - 3));
-  EXPECT_EQ(s.state().WordCounter, w - 3);
+  EXPECT_EQ(walk.argumentList, "var00,var01,var02");
+  EXPECT_EQ(walk.argumentCount, 3);
+  EXPECT_EQ(walk.cursor.offset, Off(w - 3));
+  EXPECT_EQ(walk.cursor.word, w - 3);
   EXPECT_TRUE(s.Lines().empty());
 
   // The number is ArgumentCount in hexadecimal, two digits at least.
-  PrepareWalk(s, w, {});
-  s.state().ArgumentList = "x";
-  s.state().ArgumentCount = 10;
-  EXPECT_TRUE(s.translator.TranslateStatement(s.translator.Key(Off(w)), Off(w)));
-  EXPECT_EQ(s.state().ArgumentList, "x,var0A");
-  EXPECT_EQ(s.state().ArgumentCount, 11);
+  PrepareWalk(walk, w, {});
+  walk.argumentList = "x";
+  walk.argumentCount = 10;
+  EXPECT_EQ(TranslateStatement(walk), Step::Translated);
+  EXPECT_EQ(walk.argumentList, "x,var0A");
+  EXPECT_EQ(walk.argumentCount, 11);
 }
 
 // The worked example, one call at a time as the driver makes them.
 TEST(WorkedExample, EachCallOfTheWalk) {
   Session s;
   s.Load(BuildCob(kWorkedExampleListing, WorkedExamplePieces()));
-  TranslatorState& st = s.state();
-  ASSERT_EQ(st.BranchCursor, 0);
-  ASSERT_EQ(st.BranchTargets[0], 10);
-  st.WalkCursor = Off(12);
-  st.WordCounter = 12;
-  st.Indent = "\t\t";
-  st.FirstStepDone = 0;
+  SessionWalk walk(s);
+  ASSERT_EQ(walk.branchCursor, 0);
+  ASSERT_EQ(s.file().BranchTargets()[0], 10);
+  walk.cursor = {Off(12), 12};
+  walk.indent = "\t\t";
+  walk.firstStep = true;
 
   struct Call {
     int32_t word;
-    bool result;
+    Step result;
     std::vector<std::string> inserted;  // top first
   };
   const std::vector<Call> expected = {
-      {12, true, {}},
-      {9, true, {"\t\t\t}"}},
-      {9, false, {}},
-      {8, true, {"\t\t\tSHOW turret;"}},
-      {7, false, {}},
-      {6, true, {"\t\tIF (var00 == 1 )", "\t\t\t{"}},
-      {0, true, {}},
+      {12, Step::Translated, {}},
+      {9, Step::ClosedBlocks, {"\t\t\t}"}},
+      {9, Step::PassOver, {}},
+      {8, Step::Translated, {"\t\t\tSHOW turret;"}},
+      {7, Step::PassOver, {}},
+      {6, Step::Translated, {"\t\tIF (var00 == 1 )", "\t\t\t{"}},
+      {0, Step::Translated, {}},
   };
   size_t i = 0;
-  while (st.WalkCursor >= 44 && i < expected.size() + 2) {
+  while (walk.cursor.offset >= 44 && i < expected.size() + 2) {
     const Call* want = i < expected.size() ? &expected[i] : nullptr;
-    const size_t before = s.translator.OutputLines().size();
-    const int32_t word = (st.WalkCursor - 44) / 4;
-    ASSERT_EQ(st.WordCounter, word) << "call " << i;
-    const bool handled = s.translator.TranslateStatement(s.translator.Key(st.WalkCursor), st.WalkCursor);
-    st.FirstStepDone = 1;
+    const size_t before = s.lines.size();
+    const int32_t word = (walk.cursor.offset - 44) / 4;
+    ASSERT_EQ(walk.cursor.word, word) << "call " << i;
+    const Step step = TranslateStatement(walk);
+    walk.firstStep = false;
     const std::vector<std::string> lines = s.Lines();
     const std::vector<std::string> inserted(lines.begin(), lines.begin() + static_cast<long>(lines.size() - before));
     ASSERT_NE(want, nullptr) << "an extra call at word " << word;
     EXPECT_EQ(word, want->word) << "call " << i;
-    EXPECT_EQ(handled, want->result) << "call " << i;
+    EXPECT_EQ(step, want->result) << "call " << i;
     EXPECT_EQ(inserted, want->inserted) << "call " << i;
-    if (!handled) {
-      st.WalkCursor -= 4;
-      st.WordCounter -= 1;
-    }
+    if (step == Step::PassOver) walk.cursor.Down(1);
     ++i;
   }
   EXPECT_EQ(i, expected.size());
-  EXPECT_EQ(st.WalkCursor, 40);
-  EXPECT_EQ(st.ArgumentList, "var00");
-  EXPECT_EQ(st.Indent, "\t\t");
+  EXPECT_EQ(walk.cursor.offset, 40);
+  EXPECT_EQ(walk.argumentList, "var00");
+  EXPECT_EQ(walk.indent, "\t\t");
 }
 
 }  // namespace

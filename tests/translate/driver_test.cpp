@@ -20,7 +20,7 @@ struct Translated {
   Session s;
   OpenResult result;
   explicit Translated(const std::vector<uint8_t>& bytes, bool logProgress = false) {
-    s.translator.SetPostProcessing(false);
+    s.options.postProcessing = false;
     s.recorder.logProgress = logProgress;
     result = s.Open(bytes);
   }
@@ -46,7 +46,7 @@ TEST(Driver, WorkedExampleEndToEnd) {
   EXPECT_EQ(t.lines(), (Lines{"piece base ,arm ,turret ;", "Create(var00)", "\t{", "\t\tIF (var00 == 1 )", "\t\t\t{",
                               "\t\t\tSHOW turret;", "\t\t\t}", "\t}"}))
       << Show(t.lines());
-  EXPECT_EQ(t.s.state().DeclarationIndex, 1);
+  EXPECT_EQ(t.s.translation().declarationIndex, 1);
   EXPECT_FALSE(t.s.recorder.errorPanelVisible);
 }
 
@@ -66,7 +66,7 @@ script Killed
   EXPECT_EQ(t.lines(), (Lines{"Create(var00,var01)", "\t{", "\t\tvar01 = var00 ;", "\t}",
                               "Killed()", "\t{", "\t\tRETURN ( TRUE );", "\t}"}))
       << Show(t.lines());
-  EXPECT_EQ(t.s.state().DeclarationIndex, 0);
+  EXPECT_EQ(t.s.translation().declarationIndex, 0);
 }
 
 TEST(Driver, BlocksThroughTheWholeWalk) {
@@ -155,7 +155,7 @@ TEST(Driver, DeclarationLines) {
     Lines want = c.top;
     for (const char* l : {"Main()", "\t{", "\t}"}) want.push_back(l);
     EXPECT_EQ(t.lines(), want) << Show(t.lines());
-    EXPECT_EQ(t.s.state().DeclarationIndex, c.declarationIndex);
+    EXPECT_EQ(t.s.translation().declarationIndex, c.declarationIndex);
   }
 }
 
@@ -170,10 +170,10 @@ script B
   RETURN
 )", {"base"}));
   EXPECT_FALSE(t.s.recorder.errorPanelVisible);
-  EXPECT_EQ(t.s.state().ScriptStart[1], 44);
-  EXPECT_EQ(t.s.state().ScriptEnd[1], 60);
-  EXPECT_EQ(t.s.state().ScriptStart[2], 64);
-  EXPECT_EQ(t.s.state().ScriptEnd[2], 72);
+  EXPECT_EQ(t.s.translation().scriptStart[1], 44);
+  EXPECT_EQ(t.s.translation().scriptEnd[1], 60);
+  EXPECT_EQ(t.s.translation().scriptStart[2], 64);
+  EXPECT_EQ(t.s.translation().scriptEnd[2], 72);
   EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "gauge.max:8", "gauge.min:0",
                                     "status:UNSCRIPT A", "repaint", "gauge.max:16", "gauge.min:0",
                                     "gauge.max:8", "gauge.min:0"}));
@@ -226,10 +226,10 @@ script B
     SCOPED_TRACE("A's new start follows a text key, so only B is repaired");
     Translated t(BuildCob("script A\n  word 0x7777\n  word 0x00202920\n  push_const 0\n  RETURN\n" + stray));
     EXPECT_TRUE(t.s.recorder.errorPanelVisible);
-    EXPECT_EQ(t.s.state().ScriptEnd[1], 60);       // A's RETURN
-    EXPECT_EQ(t.s.state().ScriptStart[1], 60 - 8);  // slot 0 holds 0
-    EXPECT_EQ(t.s.state().ScriptStart[2], 64);      // the stray words belong to B
-    EXPECT_EQ(t.s.state().ScriptEnd[2], 80);
+    EXPECT_EQ(t.s.translation().scriptEnd[1], 60);       // A's RETURN
+    EXPECT_EQ(t.s.translation().scriptStart[1], 60 - 8);  // slot 0 holds 0
+    EXPECT_EQ(t.s.translation().scriptStart[2], 64);      // the stray words belong to B
+    EXPECT_EQ(t.s.translation().scriptEnd[2], 80);
     EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
                                       "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
                                       "gauge.max:6", "gauge.min:0"}));
@@ -239,9 +239,9 @@ script B
     SCOPED_TRACE("A's new start follows no RETURN: A is set back to byte 44");
     Translated t(BuildCob("script A\n  SHOW 0\n  push_const 0\n  RETURN\n" + stray, {"base"}));
     EXPECT_TRUE(t.s.recorder.errorPanelVisible);
-    EXPECT_EQ(t.s.state().ScriptEnd[1], 60);
-    EXPECT_EQ(t.s.state().ScriptStart[1], 44);
-    EXPECT_EQ(t.s.state().ScriptStart[2], 64);
+    EXPECT_EQ(t.s.translation().scriptEnd[1], 60);
+    EXPECT_EQ(t.s.translation().scriptStart[1], 44);
+    EXPECT_EQ(t.s.translation().scriptStart[2], 64);
     EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
                                       "status:UNSCRIPT A", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
                                       "gauge.max:8", "gauge.min:0"}));
@@ -258,12 +258,12 @@ TEST(Driver, ExtentRepairOfAThirdScript) {
     SCOPED_TRACE("scripts 1 and 2 meet: script 2 keeps its start");
     Translated t(BuildCob("script A\n  push_const 0\n  RETURN\nscript B\n  SHOW 0\n  push_const 0\n  RETURN\n" +
                           strayAndC, {"base"}));
-    const TranslatorState& st = t.s.state();
+    const Translation& st = t.s.translation();
     EXPECT_TRUE(t.s.recorder.errorPanelVisible);
-    EXPECT_EQ(st.ScriptEnd[2], 72);
-    EXPECT_EQ(st.ScriptStart[2], 56);
-    EXPECT_EQ(st.ScriptStart[3], 76);
-    EXPECT_EQ(st.ScriptEnd[3], 92);
+    EXPECT_EQ(st.scriptEnd[2], 72);
+    EXPECT_EQ(st.scriptStart[2], 56);
+    EXPECT_EQ(st.scriptStart[3], 76);
+    EXPECT_EQ(st.scriptEnd[3], 92);
     EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT C", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
                                       "status:UNSCRIPT B", "repaint", "gauge.max:16", "gauge.min:0",
                                       "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
@@ -276,16 +276,16 @@ TEST(Driver, ExtentRepairOfAThirdScript) {
     SCOPED_TRACE("a text word between scripts 1 and 2: script 2 starts 8 bytes below its RETURN");
     Translated t(BuildCob("script A\n  push_const 0\n  RETURN\n  word 0x00202920\nscript B\n  word 0x7777\n"
                           "  word 0x00202920\n  push_const 0\n  RETURN\n" + strayAndC));
-    const TranslatorState& st = t.s.state();
-    EXPECT_EQ(st.ScriptEnd[2], 76);
-    EXPECT_EQ(st.ScriptStart[2], 68);
-    EXPECT_EQ(st.ScriptStart[3], 80);
+    const Translation& st = t.s.translation();
+    EXPECT_EQ(st.scriptEnd[2], 76);
+    EXPECT_EQ(st.scriptStart[2], 68);
+    EXPECT_EQ(st.scriptStart[3], 80);
     EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT C", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
                                       "status:UNSCRIPT B", "repaint", "gauge.max:8", "gauge.min:0",
                                       "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
                                       "gauge.max:9", "gauge.min:0"}));
     // The gap of 16 bytes before script 2 brings the counter to A's RETURN.
-    EXPECT_EQ(st.WordCounter, -1);
+    EXPECT_EQ(st.cursor.word, -1);
   }
 }
 
@@ -319,8 +319,8 @@ script C
 TEST(Driver, ExtentRepairOfTheFirstScriptStopsAtByte40) {
   Translated t(BuildCob("  word 0x1111\n  word 0x2222\nscript A\n  push_const 0\n  RETURN\n"));
   EXPECT_TRUE(t.s.recorder.errorPanelVisible);
-  EXPECT_EQ(t.s.state().ScriptStart[1], 44);
-  EXPECT_EQ(t.s.state().ScriptEnd[1], 60);
+  EXPECT_EQ(t.s.translation().scriptStart[1], 44);
+  EXPECT_EQ(t.s.translation().scriptEnd[1], 60);
   EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT A", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
                                     "gauge.max:3", "gauge.min:0"}));
   EXPECT_EQ(t.lines(), (Lines{"A()", "\t{", "\t}"}));
@@ -329,10 +329,10 @@ TEST(Driver, ExtentRepairOfTheFirstScriptStopsAtByte40) {
 TEST(Driver, StartEqualToEndShowsThePanelAndWalksOneWord) {
   Translated t(BuildCob("script A\n  push_const 0\n  RETURN\nscript B\n  RETURN\n"));
   EXPECT_TRUE(t.s.recorder.errorPanelVisible);
-  EXPECT_EQ(t.s.state().ScriptStart[2], 56);
-  EXPECT_EQ(t.s.state().ScriptEnd[2], 56);
-  EXPECT_EQ(t.s.state().ScriptEnd[1], 52);
-  EXPECT_EQ(t.s.state().ScriptStart[1], 44);
+  EXPECT_EQ(t.s.translation().scriptStart[2], 56);
+  EXPECT_EQ(t.s.translation().scriptEnd[2], 56);
+  EXPECT_EQ(t.s.translation().scriptEnd[1], 52);
+  EXPECT_EQ(t.s.translation().scriptStart[1], 44);
   EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:10", "gauge.min:0",
                                     "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
                                     "gauge.max:7", "gauge.min:0"}));
@@ -363,33 +363,33 @@ script B
                               "\t}", "B()", "\t{", "\t}"}))
       << Show(t.lines());
   // The walk of A ends one word below byte 44, the counter with it.
-  EXPECT_EQ(t.s.state().WordCounter, -1);
+  EXPECT_EQ(t.s.translation().cursor.word, -1);
 }
 
 TEST(Driver, TheOtherTextKeyAlsoPlacesAStart) {
   Translated t(BuildCob("script A\n  push_const 0\n  RETURN\n  word 0x00206477\nscript B\n  push_const 0\n  RETURN\n"));
   EXPECT_FALSE(t.s.recorder.errorPanelVisible);
-  EXPECT_EQ(t.s.state().ScriptStart[2], 60);
+  EXPECT_EQ(t.s.translation().scriptStart[2], 60);
 }
 
 TEST(Driver, RockUnitLength) {
   Session s;
-  s.translator.SetPostProcessing(false);
+  s.options.postProcessing = false;
   ASSERT_EQ(s.Open(BuildCob("script Create\n  push_const 0\n  RETURN\nscript rOcKuNiT\n  SHOW 0\n  SHOW 0\n"
                             "  push_const 0\n  RETURN\n", {"base"}))
                 .outcome,
             OpenOutcome::Translated);
-  EXPECT_EQ(s.state().RockUnitLength, 24);
+  EXPECT_EQ(s.translation().rockUnitLength, 24);
   // A name that only begins with it does not count, and a later file
   // without such a script resets the length.
   ASSERT_EQ(s.Open(BuildCob("script RockUnits\n  SHOW 0\n  push_const 0\n  RETURN\n", {"base"})).outcome,
             OpenOutcome::Translated);
-  EXPECT_EQ(s.state().RockUnitLength, 0);
+  EXPECT_EQ(s.translation().rockUnitLength, 0);
   ASSERT_EQ(s.Open(BuildCob("script rockunit\n  SHOW 0\n  push_const 0\n  RETURN\n", {"base"})).outcome,
             OpenOutcome::Translated);
-  EXPECT_EQ(s.state().RockUnitLength, 16);
+  EXPECT_EQ(s.translation().rockUnitLength, 16);
   ASSERT_EQ(s.Open(BuildCob("script Create\n  push_const 0\n  RETURN\n")).outcome, OpenOutcome::Translated);
-  EXPECT_EQ(s.state().RockUnitLength, 0);
+  EXPECT_EQ(s.translation().rockUnitLength, 0);
 }
 
 TEST(Driver, RockUnitLengthTakesTheExtentHeldWhenItsTurnComes) {
@@ -397,13 +397,13 @@ TEST(Driver, RockUnitLengthTakesTheExtentHeldWhenItsTurnComes) {
   // turn; script 1's own repair comes after its length is taken.
   Translated t(BuildCob("script ROCKUNIT\n  SHOW 0\n  push_const 0\n  RETURN\n  word 0x11111111\n"
                         "  word 0x22222222\nscript B\n  push_const 0\n  RETURN\n", {"base"}));
-  EXPECT_EQ(t.s.state().RockUnitLength, 8);
+  EXPECT_EQ(t.s.translation().rockUnitLength, 8);
 
   // As script 2, its length is that of its extent before its own repair.
   Translated second(BuildCob("script A\n  push_const 0\n  RETURN\n  word 0x11111111\nscript RockUnit\n"
                              "  push_const 0\n  RETURN\n"));
   EXPECT_TRUE(second.s.recorder.errorPanelVisible);
-  EXPECT_EQ(second.s.state().RockUnitLength, 8);
+  EXPECT_EQ(second.s.translation().rockUnitLength, 8);
 }
 
 TEST(Driver, OverlappingScriptsStopAfterTheWalkBudget) {
@@ -438,8 +438,8 @@ TEST(Driver, TextPastTheBudgetStopsTheWalks) {
   for (int i = 0; i < 200; ++i) listing += "  push_const 100\n  SLEEP\n";
   listing += "  push_const 0\n  RETURN\n";
   Session s;
-  s.translator.SetPostProcessing(false);
-  s.translator.SetTextBudget(1500);
+  s.options.postProcessing = false;
+  s.options.textBudget = 1500;
   ASSERT_EQ(s.Open(BuildCob(listing)).outcome, OpenOutcome::Translated);
   const std::vector<std::string> lines = s.Lines();
   size_t bytes = 0, stops = 0, sleeps = 0;
@@ -462,7 +462,7 @@ TEST(Driver, TextPastTheBudgetStopsTheWalks) {
 
   // The same file within the budget has no mark.
   Session whole;
-  whole.translator.SetPostProcessing(false);
+  whole.options.postProcessing = false;
   ASSERT_EQ(whole.Open(BuildCob(listing)).outcome, OpenOutcome::Translated);
   for (const std::string& l : whole.Lines()) EXPECT_EQ(l.find("WALK STOPPED"), std::string::npos);
 }

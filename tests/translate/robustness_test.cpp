@@ -99,7 +99,7 @@ TEST(Robustness, RandomBytesBehindPlausibleHeaders) {
     // Some RETURN words, so that more files get past the table check.
     for (int i = 0; i < 6; ++i) PutWord(bytes, static_cast<size_t>(inFile()), OP_RETURN);
     Session s;
-    s.translator.SetPostProcessing(false);
+    s.options.postProcessing = false;
     const OpenResult r = s.Open(bytes);
     EXPECT_NE(r.outcome, OpenOutcome::IoError);
     ExpectBoundedLines(s.Lines(), 1 << 16);
@@ -138,11 +138,12 @@ TEST(Robustness, ExplodeChainDownToTheImageStart) {
   Session s;
   s.Load(bytes);
   const int32_t w = 3000;
-  PrepareWalk(s, w, {});
-  EXPECT_TRUE(s.translator.TranslateStatement(s.translator.Key(Off(w)), Off(w)));
-  EXPECT_LT(s.state().WalkCursor, 44);
-  EXPECT_EQ(s.state().WalkCursor % 4, 0);
-  EXPECT_EQ(s.state().WordCounter, (s.state().WalkCursor - 44) / 4);
+  SessionWalk walk(s);
+  PrepareWalk(walk, w, {});
+  EXPECT_NE(TranslateStatement(walk), Step::PassOver);
+  EXPECT_LT(walk.cursor.offset, 44);
+  EXPECT_EQ(walk.cursor.offset % 4, 0);
+  EXPECT_EQ(walk.cursor.word, (walk.cursor.offset - 44) / 4);
 }
 
 TEST(Robustness, ReadsPastTheImageEnd) {
@@ -164,8 +165,9 @@ TEST(Robustness, ReadsPastTheImageEnd) {
   Session s;
   s.Load(bytes);
   const int32_t w = n - 1 - 11;
-  PrepareWalk(s, w, {});
-  EXPECT_TRUE(s.translator.TranslateStatement(s.translator.Key(Off(w)), Off(w)));
+  SessionWalk walk(s);
+  PrepareWalk(walk, w, {});
+  EXPECT_NE(TranslateStatement(walk), Step::PassOver);
   EXPECT_EQ(s.Lines(), (std::vector<std::string>{"\t\tMOVE base to x-axis <0> SPEED <0>;"}));
 }
 

@@ -431,14 +431,15 @@ TEST(UnitCommands, ScriptCallArgumentsBelowTheImage) {
   const std::string listing = ScriptListing("push_local 1\n@W:\nSTART_SCRIPT 0 1000000");
   s.Load(BuildCob(listing, TablePieces(), kTableStatics));
   const int32_t w = LabelIndex(listing);
-  PrepareWalk(s, w, {});
-  EXPECT_FALSE(s.translator.TranslateStatement(s.translator.Key(Off(w)), Off(w)));
+  SessionWalk walk(s);
+  PrepareWalk(walk, w, {});
+  EXPECT_EQ(TranslateStatement(walk), Step::PassOver);
   ASSERT_EQ(s.Lines().size(), 1u);
   const std::string line = s.Lines()[0];
   EXPECT_EQ(line.rfind("\t\tSTART-SCRIPT Main(ERR => 00 00 00 00,", 0), 0u) << line;
   EXPECT_EQ(line.substr(line.size() - 8), ",var01);") << line;
   EXPECT_LT(line.size(), 2000u);
-  EXPECT_EQ(s.state().WordCounter, (s.state().WalkCursor - 44) / 4);
+  EXPECT_EQ(walk.cursor.word, (walk.cursor.offset - 44) / 4);
 }
 
 TEST(IfWhileHeads, HeadsConditionsAndIndent) {

@@ -13,6 +13,7 @@
 
 #include "support/cob_assembler.h"
 #include "support/harness.h"
+#include "translate/walk.h"
 
 // The case tables name only the fields that differ from the defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -82,17 +83,20 @@ struct WalkSetup {
   std::optional<int32_t> branchCursor;     // as loaded when not given
 };
 
-inline void PrepareWalk(Session& s, int32_t word, const WalkSetup& setup) {
-  TranslatorState& st = s.state();
-  st.WalkCursor = Off(word);
-  st.WordCounter = word;
-  st.Indent = setup.indent;
-  st.FirstStepDone = setup.firstStep ? 0 : 1;
-  st.ArgumentList.clear();
-  st.ArgumentCount = 0;
-  if (setup.branchCursor) st.BranchCursor = *setup.branchCursor;
-  s.translator.OutputLines().clear();
+inline void PrepareWalk(Walk& walk, int32_t word, const WalkSetup& setup) {
+  walk.cursor = {Off(word), word};
+  walk.indent = setup.indent;
+  walk.firstStep = setup.firstStep;
+  walk.argumentList.clear();
+  walk.argumentCount = 0;
+  if (setup.branchCursor) walk.branchCursor = *setup.branchCursor;
+  walk.lines.clear();
 }
+
+// The walk over the file a session has loaded, into the session's lines.
+struct SessionWalk : Walk {
+  explicit SessionWalk(Session& s) : Walk(s.file(), s.lines) {}
+};
 
 inline std::string Show(const std::vector<std::string>& lines) {
   std::string out;
@@ -106,7 +110,8 @@ inline std::string Show(const std::vector<std::string>& lines) {
 
 // One call of TranslateStatement at the word labelled @W, with what it must
 // insert (top line first), where it must leave the walk (in words relative to
-// @W) and what it must return.
+// @W) and what it must return (true: Translated or ClosedBlocks, false:
+// PassOver).
 struct StatementCase {
   std::string name;
   std::string listing;
@@ -125,17 +130,18 @@ inline void RunStatementCase(const StatementCase& c) {
   const std::string listing = ScriptListing(c.listing);
   s.Load(BuildCob(listing, c.pieces, kTableStatics));
   const int32_t w = LabelIndex(listing);
-  PrepareWalk(s, w, c.setup);
-  const bool result = s.translator.TranslateStatement(s.translator.Key(Off(w)), Off(w));
+  SessionWalk walk(s);
+  PrepareWalk(walk, w, c.setup);
+  const Step step = TranslateStatement(walk);
   EXPECT_EQ(s.Lines(), c.lines) << "got:\n" << Show(s.Lines());
-  EXPECT_EQ(result, c.result);
-  EXPECT_EQ(s.state().WalkCursor, Off(w + c.after)) << "cursor at word " << (s.state().WalkCursor - 44) / 4 - w;
-  EXPECT_EQ(s.state().WordCounter, w + c.after);
+  EXPECT_EQ(step != Step::PassOver, c.result);
+  EXPECT_EQ(walk.cursor.offset, Off(w + c.after)) << "cursor at word " << (walk.cursor.offset - 44) / 4 - w;
+  EXPECT_EQ(walk.cursor.word, w + c.after);
   if (c.branchCursorAfter) {
-    EXPECT_EQ(s.state().BranchCursor, *c.branchCursorAfter);
+    EXPECT_EQ(walk.branchCursor, *c.branchCursorAfter);
   }
   if (c.indentAfter) {
-    EXPECT_EQ(s.state().Indent, *c.indentAfter);
+    EXPECT_EQ(walk.indent, *c.indentAfter);
   }
 }
 

@@ -248,14 +248,14 @@ void WindowTest::repaintNowShowsStatusAndLinesAtOnce() {
 
   // As the core does it: edit the lines, set the status, repaint; no event
   // loop runs in between.
-  w.window->translator().OutputLines() = {"Create()", "\t{", "\t\tSLEEP 10;", "\t}"};
+  w.window->outputLines() = {"Create()", "\t{", "\t\tSLEEP 10;", "\t}"};
   w.window->SetStatus("UNSCRIPT Create");
   w.window->RepaintNow();
   QCOMPARE(status.texts, QStringList{"UNSCRIPT Create"});
   QVERIFY(list.count > 0);
   QCOMPARE(w.Rows(), (QStringList{"Create()", "\t{", "\t\tSLEEP 10;", "\t}"}));
 
-  w.window->translator().OutputLines().push_front("// caf\xe9");
+  w.window->outputLines().push_front("// caf\xe9");
   w.window->SetStatus("SEARCHING SMOKEUNIT");
   w.window->RepaintNow();
   QCOMPARE(status.texts.last(), QStringLiteral("SEARCHING SMOKEUNIT"));
@@ -286,7 +286,7 @@ void WindowTest::openShowsWhatTheCoreReports() {
   w.Open(Q(path));
 
   Session core;
-  QCOMPARE(core.translator.OpenCobFile(path).outcome, quorvel::OpenOutcome::Translated);
+  QCOMPARE(core.OpenPath(path).outcome, quorvel::OpenOutcome::Translated);
   const quorvel::Recorder& r = core.recorder;
 
   QCOMPARE(w.dialogs->errors, QStringList());
@@ -425,8 +425,8 @@ void WindowTest::failedOpenShowsReasonAndChangesNothing() {
   QVERIFY2(w.dialogs->errors[0].contains(Q(path)), qPrintable(w.dialogs->errors[0]));
   // What the core reports of a refusal is shown as it happens...
   Session core;
-  core.translator.OpenCobFile(earlier);
-  const quorvel::OpenResult result = core.translator.OpenCobFile(path);
+  core.OpenPath(earlier);
+  const quorvel::OpenResult result = core.OpenPath(path);
   QVERIFY(result.outcome != quorvel::OpenOutcome::Translated);
   if (result.outcome == quorvel::OpenOutcome::Refused) {
     QCOMPARE(Latin1(core.recorder.status), Latin1(result.message));
@@ -468,7 +468,7 @@ void WindowTest::saveWritesEveryLineWithCrLf() {
   const std::string bos = dir.Write("unit.bos", std::string(4096, 'x'));
 
   Window w;
-  w.window->translator().OutputLines().assign(lines.begin(), lines.end());
+  w.window->outputLines().assign(lines.begin(), lines.end());
   w.Save(Q(bos));
   QCOMPARE(w.dialogs->errors, QStringList());
   QCOMPARE(w.Status(), QStringLiteral("File saved"));
@@ -476,7 +476,7 @@ void WindowTest::saveWritesEveryLineWithCrLf() {
   QCOMPARE(QDir(Q(dir.path())).entryList(QDir::Files | QDir::Hidden), QStringList{"unit.bos"});
 
   // Saving again to the same name replaces it again.
-  w.window->translator().OutputLines().push_back("\t}");
+  w.window->outputLines().push_back("\t}");
   w.Save(Q(bos));
   QCOMPARE(QByteArray::fromStdString(quorvel::test::ReadFile(bos)), bytes + "\t}\r\n");
 }
@@ -502,7 +502,7 @@ void WindowTest::saveNotConfirmedWritesNothing() {
   QVERIFY(QDir::setCurrent(Q(dir.path())));
 
   Window w;
-  w.window->translator().OutputLines() = {"Create()"};
+  w.window->outputLines() = {"Create()"};
   w.window->SetStatus("UNSCRIPT COMPLETED");
   w.dialogs->saveAnswers.push_back({confirmed, QString(name).replace("(folder)", Q(dir.path()))});
   w.Get<QPushButton>("BitBtn2")->click();
@@ -536,7 +536,7 @@ void WindowTest::failedSaveKeepsOldFileAndStatus() {
   const QString target = Q(dir.path()) + "/" + name;
 
   Window w;
-  w.window->translator().OutputLines().assign(40, "\t\tSLEEP 100;");
+  w.window->outputLines().assign(40, "\t\tSLEEP 100;");
   w.window->SetStatus("UNSCRIPT COMPLETED");
   w.dialogs->ChooseToSave(target);
 
@@ -782,7 +782,7 @@ void WindowTest::droppedCobFileIsOpened() {
 void WindowTest::linesAreSelectedAndCopiedWithTheirTabs() {
   Window w;
   QVERIFY(w.Exposed());
-  w.window->translator().OutputLines() = {"Create()", "\t{", "\t\tSLEEP 10;", "\t}"};
+  w.window->outputLines() = {"Create()", "\t{", "\t\tSLEEP 10;", "\t}"};
   w.window->RepaintNow();
   auto* list = w.Get<QListView>("unscript");
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -925,7 +925,7 @@ void WindowTest::structuredTextStaysShownThroughOpens() {
   // The translation of b, with its own status, is still there behind it.
   w.Get<QCheckBox>("StructuredText")->click();
   Session core;
-  core.translator.OpenCobFile(QFile::encodeName(b).toStdString());
+  core.OpenPath(QFile::encodeName(b).toStdString());
   QCOMPARE(w.Rows(), Latin1List(core.Lines()));
   QCOMPARE(w.Status(), Latin1(core.recorder.status));
 }
