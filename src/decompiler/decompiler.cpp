@@ -12,19 +12,13 @@ namespace quorvel::decompiler {
 
 namespace {
 
-std::string Folded(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-// Words of BOS that a name cannot be.
+// The words the compiler reserves that a name could spell; the hyphenated
+// ones (static-var, stop-spin, ...) no name can.
 const std::unordered_set<std::string>& Keywords() {
   static const std::unordered_set<std::string> words = {
-      "piece", "var",   "if",   "else",     "while",      "return",     "move",  "turn", "spin",   "show",
-      "hide",  "cache", "shade", "explode", "type",       "signal",     "sleep", "set",  "get",    "to",
-      "from",  "speed", "now",  "around",   "along",      "accelerate", "decelerate", "rand", "true", "false",
-      "and",   "or",    "not",  "xor",      "for",        "do",         "break", "continue", "static", "define"};
+      "piece", "var",  "if",      "else", "while", "return", "sleep", "signal", "move", "turn", "spin",
+      "show",  "hide", "cache",   "shade", "explode", "set",  "get",   "rand",   "true", "false", "and",
+      "or",    "not"};
   return words;
 }
 

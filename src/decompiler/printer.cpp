@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cob/fixed_tables.h"
+#include "compiler/lexer.h"
 #include "cob/words.h"
 #include "decompiler/units.h"
 
@@ -349,6 +350,11 @@ class ScriptPrinter {
 
 }  // namespace
 
+std::string Folded(std::string name) {
+  for (char& c : name) c = compiler::FoldLower(c);
+  return name;
+}
+
 std::string Names::Local(int32_t slot, int32_t argumentCount) const {
   return (slot < argumentCount ? argumentPrefix : localPrefix) + std::to_string(slot);
 }
@@ -361,10 +367,7 @@ const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
                                                               : fixed.unitValues;
   const std::string& name = Slot(table, value);
   if (name.empty()) return kNone;
-  std::string folded = name;
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return std::find(fileNames.begin(), fileNames.end(), folded) == fileNames.end() ? name : kNone;
+  return std::find(fileNames.begin(), fileNames.end(), Folded(name)) == fileNames.end() ? name : kNone;
 }
 
 void PrintScript(const Tree& tree, const ScriptStructure& script, const std::string& name, int32_t argumentCount,

@@ -98,6 +98,10 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
       {"return without a value as a new local, as the rounding dialect lays it out",
        "script Main\npush_static 0\nJUMP_IF_FALSE @e\nCREATE_LOCAL\nRETURN\n@e:\npush_const 0\nRETURN\n",
        {"base"}, "1 of 1 scripts round-trip in the rounding dialect"},
+      {"a piece named like a word of the statement it stands in",
+       "script Main\npush_const 0\nMOVE_NOW 0 0\npush_const 0\npush_const 182\nSPIN 0 1\npush_const 0\nRETURN\n",
+       {"now"},
+       "1 of 1 scripts round-trip"},
       {"words no statement gives: the first differing word",
        "script Main\nSHOW 0\nJUMP 0\npush_const 0\nRETURN\n", {"base"},
        "0 of 1 scripts round-trip\n  Main: word 2 differs: 0x10064000 JUMP in the file, 0x10021001 PUSH_CONSTANT "
