@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the core, the command line and the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/, runs the tests, and translates
-# every file of ../shared/corpus/ba and compiles every source of
-# ../shared/corpus/ba-src with that build when the corpus is there.
+# every file of ../shared/corpus/ba (and takes each through the round trip of
+# its structured text) and compiles every source of ../shared/corpus/ba-src
+# with that build when the corpus is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,9 @@ if [ -d "$corpus" ]; then
   # aborts the run with another status.
   build-asan/quorvel-cli -q --out-dir "$out" "$corpus"
   echo "sanitized translation: $(ls "$out" | wc -l) files of $corpus"
+  # The structured text of every file, compiled back and compared: exit 0
+  # means every script round-trips.
+  build-asan/quorvel-cli --verify -q "$corpus"
   # The sources whose headers lack a definition the shipped files hold get
   # it here, so that every source compiles.
   build-asan/quorvel-cli --compile -q -D NOHEATCLOUD=128 --out-dir "$out/compiled" "$corpus-src"
