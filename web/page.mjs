@@ -57,7 +57,6 @@ function ask(message, transfer = [], onProgress = null) {
 // being "waiting", "running", "done", "refused" or "failed".
 const entries = [];
 const queue = [];
-let running = false;
 let shown = null;
 
 function bosName(name) {
@@ -97,40 +96,59 @@ function updateLine(entry) {
   else if (entry.state === 'done') {
     state.textContent = entry.result.status + (entry.result.warning ? '; ' + windowTexts.warning.join('') : '');
   } else state.textContent = entry.reason;
-  const done = entries.filter((e) => e.state === 'done').length;
-  $('download-all').disabled = done === 0;
-  $('files-summary').textContent = `${done} of ${entries.length} files translated`;
+  summarize();
 }
 
-async function runQueue() {
-  if (running) return;
-  running = true;
-  while (queue.length > 0) {
-    const entry = queue.shift();
-    entry.state = 'running';
-    updateLine(entry);
-    if (entry === shown) render(entry);
-    try {
-      const bytes = new Uint8Array(await entry.file.slice(0, COB_LIMIT + 1).arrayBuffer());
-      const live = entry === shown;
-      const result = await ask({ bytes, name: entry.name, mode: $('mode').value, progress: live }, [bytes.buffer],
-        (progress) => entry === shown && renderProgress(progress.status, progress.percent));
-      if (result.refused !== undefined) {
-        entry.state = 'refused';
-        entry.reason = result.refused;
-      } else {
-        entry.state = 'done';
-        entry.result = result;
-      }
-    } catch (error) {
-      entry.state = 'failed';
-      entry.reason = 'not translated: ' + error.message;
-    }
-    entry.file = null;
-    updateLine(entry);
-    if (entry === shown) render(entry);
+// The count of translated files, once a frame however many files finish.
+let summaryPending = false;
+function summarize() {
+  if (summaryPending) return;
+  summaryPending = true;
+  requestAnimationFrame(() => {
+    summaryPending = false;
+    const done = entries.filter((e) => e.state === 'done').length;
+    $('download-all').disabled = done === 0;
+    $('files-summary').textContent = `${done} of ${entries.length} files translated`;
+  });
+}
+
+// Up to IN_FLIGHT files are read and handed to the worker ahead, so that it
+// never waits for the page between two files.
+const IN_FLIGHT = 8;
+let inFlight = 0;
+
+function runQueue() {
+  while (inFlight < IN_FLIGHT && queue.length > 0) {
+    inFlight++;
+    translateEntry(queue.shift()).finally(() => {
+      inFlight--;
+      runQueue();
+    });
   }
-  running = false;
+}
+
+async function translateEntry(entry) {
+  entry.state = 'running';
+  updateLine(entry);
+  if (entry === shown) render(entry);
+  try {
+    const bytes = new Uint8Array(await entry.file.slice(0, COB_LIMIT + 1).arrayBuffer());
+    const result = await ask({ bytes, name: entry.name, mode: $('mode').value, progress: entry === shown },
+      [bytes.buffer], (progress) => entry === shown && renderProgress(progress.status, progress.percent));
+    if (result.refused !== undefined) {
+      entry.state = 'refused';
+      entry.reason = result.refused;
+    } else {
+      entry.state = 'done';
+      entry.result = result;
+    }
+  } catch (error) {
+    entry.state = 'failed';
+    entry.reason = 'not translated: ' + error.message;
+  }
+  entry.file = null;
+  updateLine(entry);
+  if (entry === shown) render(entry);
 }
 
 // --- The view of one file ---------------------------------------------------
