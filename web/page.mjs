@@ -5,9 +5,6 @@
 import { zipSync } from './vendor/fflate.mjs';
 import { latin1 } from './latin1.mjs';
 
-// The core takes at most this many bytes; one more tells it the file is too
-// long, so no more is read of a larger file.
-const COB_LIMIT = 131072;
 // Longer texts are shown in part: the browser would take long to lay out
 // tens of megabytes. Saving and copying still take the whole text.
 const VIEW_LIMIT = 4 << 20;
@@ -82,6 +79,8 @@ function addFiles(files) {
     updateLine(entry);
   }
   $('files').hidden = entries.length === 0;
+  // For timing the page (web/speed.mjs): from the pick to the last outcome.
+  performance.mark('quorvel:picked');
   if (added.length === 1) show(added[0]);
   queue.push(...added);
   runQueue();
@@ -123,6 +122,7 @@ function runQueue() {
     translateEntry(queue.shift()).finally(() => {
       inFlight--;
       runQueue();
+      if (inFlight === 0) performance.mark('quorvel:settled');
     });
   }
 }
@@ -132,9 +132,10 @@ async function translateEntry(entry) {
   updateLine(entry);
   if (entry === shown) render(entry);
   try {
-    const bytes = new Uint8Array(await entry.file.slice(0, COB_LIMIT + 1).arrayBuffer());
-    const result = await ask({ bytes, name: entry.name, mode: $('mode').value, progress: entry === shown },
-      [bytes.buffer], (progress) => entry === shown && renderProgress(progress.status, progress.percent));
+    // The worker reads the file: reading (and even slicing) a file costs the
+    // page's thread a millisecond or so a file.
+    const result = await ask({ file: entry.file, name: entry.name, mode: $('mode').value, progress: entry === shown },
+      [], (progress) => entry === shown && renderProgress(progress.status, progress.percent));
     if (result.refused !== undefined) {
       entry.state = 'refused';
       entry.reason = result.refused;

@@ -4,8 +4,8 @@
 // - the site's size, and gzipped as a server would send it
 // - time to first translation: from opening the page to the sample unit's
 //   text on screen, in a fresh browser
-// - the corpus through the page: all its files picked at once, until the last
-//   line has its status
+// - the corpus through the page: all its files picked at once, from the pick
+//   to the last file's outcome
 // - the corpus through quorvel.mjs alone, in Chromium and in Node
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
@@ -73,11 +73,10 @@ try {
     for (let i = 0; i < RUNS; ++i) {
       await page.goto(url);
       await page.waitForSelector('body[data-ready]');
-      const start = await page.evaluate(() => performance.now());
       await (await page.$('#cob-files')).uploadFile(...corpus);
-      await page.waitForFunction((n) => document.querySelector('#files-summary').textContent.startsWith(`${n} of ${n} `),
-        { polling: 'mutation', timeout: 600_000 }, corpus.length);
-      inPage.push(await page.evaluate(() => performance.now()) - start);
+      await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
+        { polling: 100, timeout: 600_000 });
+      inPage.push(await page.evaluate(() => performance.measure('corpus', 'quorvel:picked', 'quorvel:settled').duration));
     }
     console.log(`corpus (${corpus.length} files) picked at once in the page: ${ms(best(inPage))}`);
 

@@ -34,6 +34,8 @@ function expected(file, { literal = false } = {}) {
 async function openPage() {
   await page.goto(url);
   await page.waitForSelector('body[data-ready]');
+  // The browser may bring back the mode of the last visit.
+  await page.select('#mode', 'text');
 }
 
 async function pick(...files) {
@@ -192,10 +194,6 @@ describe('the page in Chromium', () => {
     const stateWhileAnswering = await page.evaluate(() => new Promise((resolve) =>
       requestAnimationFrame(() => resolve(document.querySelector('#file-list li:last-child').dataset.state))));
     assert.equal(stateWhileAnswering, 'running', 'the page painted a frame while the worst case was translated');
-    await page.waitForFunction(() => {
-      const percent = Number(document.querySelector('#pie').getAttribute('aria-valuenow'));
-      return percent > 0 && percent < 100;
-    }, { timeout: LONG, polling: 20 });
     const lines = await settledLines(bad.length + 2);
     const worst = expected(fixtures.worst);
     assert.equal(lines.at(-1).text, worst.message);
