@@ -22,6 +22,18 @@ const RUNS = Number(process.env.RUNS ?? 5);
 const best = (times) => Math.min(...times);
 const ms = (t) => `${t.toFixed(0)} ms`;
 
+// The time of each of `runs` passes over the files, after one warm-up file.
+async function timeCorpus(translate, files, runs) {
+  await translate(files[0], 'warm-up.cob');
+  const times = [];
+  for (let r = 0; r < runs; ++r) {
+    const start = performance.now();
+    for (const [i, file] of files.entries()) await translate(file, `${i}.cob`);
+    times.push(performance.now() - start);
+  }
+  return times;
+}
+
 function siteSize(dir) {
   let raw = 0;
   let gzip = 0;
@@ -80,31 +92,19 @@ try {
     }
     console.log(`corpus (${corpus.length} files) picked at once in the page: ${ms(best(inPage))}`);
 
+    // The same loop in the page (given to it as a script) and in Node.
+    await page.addScriptTag({ content: String(timeCorpus) });
     const bytes = corpus.map((file) => readFileSync(file).toString('base64'));
     const moduleTimes = await page.evaluate(async (files, runs) => {
       const { translate } = await import('./quorvel.mjs');
       const data = files.map((b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
-      await translate(data[0], 'warm-up.cob');
-      const times = [];
-      for (let r = 0; r < runs; ++r) {
-        const start = performance.now();
-        for (const [i, file] of data.entries()) await translate(file, `${i}.cob`);
-        times.push(performance.now() - start);
-      }
-      return times;
+      return timeCorpus(translate, data, runs);
     }, bytes, RUNS);
     console.log(`corpus through quorvel.mjs in Chromium: ${ms(best(moduleTimes))}`);
     await browser.close();
 
     const { translate } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
-    const data = corpus.map((file) => readFileSync(file));
-    await translate(data[0], 'warm-up.cob');
-    const nodeTimes = [];
-    for (let r = 0; r < RUNS; ++r) {
-      const start = performance.now();
-      for (const [i, file] of data.entries()) await translate(file, `${i}.cob`);
-      nodeTimes.push(performance.now() - start);
-    }
+    const nodeTimes = await timeCorpus(translate, corpus.map((file) => readFileSync(file)), RUNS);
     console.log(`corpus through quorvel.mjs in Node: ${ms(best(nodeTimes))}`);
   }
 } finally {
