@@ -3,7 +3,7 @@
 // quorvel-cli's translation of the same file.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -231,6 +231,30 @@ describe('the page in Chromium', () => {
     // The link shows that file's text.
     await page.click('#file-list li:nth-child(2) a');
     assert.equal((await view()).text, latin1(expected(files[1]).bos));
+  });
+
+  test('a folder: its .cob files in any letter case, subfolders included, by their paths, and kept in the zip', async () => {
+    const folder = path.join(fixtures.dir, 'units');
+    mkdirSync(path.join(folder, 'sub'), { recursive: true });
+    const files = {
+      'units/sample.cob': byName('sample.cob'),
+      'units/sub/MOTION.COB': byName('motion.cob'),
+      'units/sub/sample.cob': byName('units.cob'),
+    };
+    for (const [name, from] of Object.entries(files)) copyFileSync(from, path.join(fixtures.dir, name));
+    writeFileSync(path.join(folder, 'readme.txt'), 'not a unit script\n');
+
+    await openPage();
+    await (await page.$('#cob-folder')).uploadFile(folder);
+    const lines = await settledLines(3);
+    assert.deepEqual(lines.map((l) => l.name), Object.keys(files));
+    const zip = unzipSync(new Uint8Array((await download(() => page.click('#download-all'))).bytes));
+    const want = Object.fromEntries(Object.keys(files).map((name) => {
+      const file = path.join(fixtures.dir, name);
+      return [name.replace(/\.cob$/i, '.bos'), renamed(cliTranslate(file).bos, file, name)];
+    }));
+    assert.deepEqual(Object.keys(zip).sort(), Object.keys(want).sort());
+    for (const [name, bytes] of Object.entries(want)) assert.ok(Buffer.from(zip[name]).equals(bytes), name);
   });
 
   test('every corpus file, all at once: the statuses and the zip\'s bytes as quorvel-cli\'s', { skip: !hasCorpus && noCorpus },
