@@ -69,11 +69,15 @@ async function download(action) {
   });
   cdp.on('Browser.downloadWillBegin', onBegin);
   cdp.on('Browser.downloadProgress', onProgress);
+  let timer;
   try {
     await action();
-    const guid = await done;
+    const guid = await Promise.race([done, new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error('no download within 30 s')), 30_000);
+    })]);
     return { name: names.get(guid), bytes: readFileSync(path.join(downloads, guid)) };
   } finally {
+    clearTimeout(timer);
     cdp.off('Browser.downloadWillBegin', onBegin);
     cdp.off('Browser.downloadProgress', onProgress);
   }
