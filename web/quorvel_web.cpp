@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cob/line_list.h"
 #include "cob/recorder.h"
-#include "cob/translator.h"
+#include "open/open_command.h"
 
 namespace {
 
@@ -120,18 +121,18 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
   bosBytes.shrink_to_fit();
 
   PageDisplay display(report != 0);
-  quorvel::Translator translator(display);
-  translator.FillFixedTables();
-  translator.SetPostProcessing(mode != kLiteral);
-  const quorvel::OpenResult result =
-      translator.OpenCobBytes(std::string(name, nameSize), std::vector<uint8_t>(bytes, bytes + size));
+  quorvel::LineList lines;
+  quorvel::OpenOptions options;
+  options.postProcessing = mode != kLiteral;
+  const quorvel::OpenResult result = quorvel::OpenCobBytes(display, lines, std::string(name, nameSize),
+                                                           std::vector<uint8_t>(bytes, bytes + size), options);
 
   Packer out;
   if (result.outcome != quorvel::OpenOutcome::Translated) {
     out.Word(1);
     out.Text(result.message);
   } else {
-    bosBytes = quorvel::BosFileBytes(translator.OutputLines());
+    bosBytes = quorvel::BosFileBytes(lines);
     out.Word(0);
     out.Text(display.status);
     out.Word(display.errorPanelVisible ? 1 : 0);

@@ -101,10 +101,10 @@ describe('quorvel.mjs', () => {
     const result = await translate(readFileSync(sample), 'sample.cob', {
       onProgress: (status, percent) => seen.push([status, percent]),
     });
-    const statuses = seen.map(([status]) => status).filter((s, i, all) => s !== all[i - 1]);
+    const statuses = seen.map(([status]) => status).filter((s, i, all) => s && s !== all[i - 1]);
     const { scripts } = cliInfo(sample);
     // The scripts are walked last to first, then the passes run.
-    assert.deepEqual(statuses.slice(1, 1 + scripts.length), scripts.map((name) => `UNSCRIPT ${name}`).reverse());
+    assert.deepEqual(statuses.slice(0, scripts.length), scripts.map((name) => `UNSCRIPT ${name}`).reverse());
     assert.equal(statuses.at(-1), result.status);
     assert.ok(seen.every(([, percent]) => percent >= 0 && percent <= 100));
     assert.ok(seen.some(([, percent]) => percent > 0 && percent < 100));
