@@ -18,7 +18,7 @@
 #include "decompiler/round_trip.h"
 #include "open/open_command.h"
 #ifdef QUORVEL_HAVE_ASSEMBLER
-#include "support/cob_assembler.h"
+#include "support/worst_cases.h"
 #endif
 
 namespace {
@@ -106,62 +106,42 @@ BENCHMARK(BM_CorpusRoundTrip)->Unit(benchmark::kMillisecond);
 
 #ifdef QUORVEL_HAVE_ASSEMBLER
 // Worst cases that fit the image, built with the test assembler.
-Bytes Repeated(const std::string& head, const std::string& body, const std::string& tail, int count) {
-  std::string listing = head;
-  for (int i = 0; i < count; ++i) {
-    std::string b = body;
-    for (size_t at; (at = b.find("@N")) != std::string::npos;) b.replace(at, 2, "@l" + std::to_string(i));
-    listing += b;
-  }
-  return quorvel::test::BuildCob(listing + tail, {"base"}, 1);
-}
-
-Bytes NestedBlocks() {
-  // Every IF ends where the script ends: one word closes thousands of blocks.
-  return Repeated("script Deep\n", "push_local 0\nJUMP_IF_FALSE @end\n", "@end:\npush_const 0\nRETURN\n", 5000);
-}
-
 void BM_NestedBlocks(benchmark::State& state) {
-  const Bytes bytes = NestedBlocks();
+  const Bytes bytes = quorvel::test::NestedBlocksCob(5000);
   for (auto _ : state) benchmark::DoNotOptimize(TranslateOnce(bytes, true));
 }
 BENCHMARK(BM_NestedBlocks)->Unit(benchmark::kMillisecond);
 
 void BM_StructuredNestedBlocks(benchmark::State& state) {
-  const Bytes bytes = NestedBlocks();
+  const Bytes bytes = quorvel::test::NestedBlocksCob(5000);
   for (auto _ : state) benchmark::DoNotOptimize(StructuredOnce(bytes));
 }
 BENCHMARK(BM_StructuredNestedBlocks)->Unit(benchmark::kMillisecond);
 
 void BM_DescendingTargets(benchmark::State& state) {
-  // Branch targets in descending file order: the sort's worst case.
-  std::string listing = "script Down\n";
-  for (int i = 0; i < 10000; ++i) listing += "JUMP_IF_FALSE " + std::to_string(20000 - i) + "\n";
-  listing += "push_const 0\nRETURN\n";
-  const Bytes bytes = quorvel::test::BuildCob(listing);
+  const Bytes bytes = quorvel::test::DescendingTargetsCob(10000);
   for (auto _ : state) benchmark::DoNotOptimize(TranslateOnce(bytes, true));
 }
 BENCHMARK(BM_DescendingTargets)->Unit(benchmark::kMillisecond);
 
-Bytes LongOperatorChain() {
-  // One assignment whose value is a chain of thousands of additions.
-  std::string listing = "script Sum\npush_local 0\n";
-  for (int i = 0; i < 6000; ++i) listing += "push_local 1\nADD\n";
-  listing += "POP_LOCAL 2\npush_const 0\nRETURN\n";
-  return quorvel::test::BuildCob(listing);
-}
-
 void BM_LongOperatorChain(benchmark::State& state) {
-  const Bytes bytes = LongOperatorChain();
+  const Bytes bytes = quorvel::test::LongOperatorChainCob(6000);
   for (auto _ : state) benchmark::DoNotOptimize(TranslateOnce(bytes, true));
 }
 BENCHMARK(BM_LongOperatorChain)->Unit(benchmark::kMillisecond);
 
 void BM_StructuredLongOperatorChain(benchmark::State& state) {
-  const Bytes bytes = LongOperatorChain();
+  const Bytes bytes = quorvel::test::LongOperatorChainCob(6000);
   for (auto _ : state) benchmark::DoNotOptimize(StructuredOnce(bytes));
 }
 BENCHMARK(BM_StructuredLongOperatorChain)->Unit(benchmark::kMillisecond);
+
+void BM_WorstCase(benchmark::State& state) {
+  // The nested blocks as deep as the image allows: the text budget stops it.
+  const Bytes bytes = quorvel::test::WorstCaseCob();
+  for (auto _ : state) benchmark::DoNotOptimize(TranslateOnce(bytes, true));
+}
+BENCHMARK(BM_WorstCase)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -212,6 +212,20 @@ script Deactivate
   RETURN
 )",
      {"base"}, 1},
+    // A word between a RETURN and the next script: that script's code is
+    // not where the table says, and the red panel shows.
+    {"misplaced", R"(
+script Create
+  push_const 0
+  RETURN
+  word 7
+script Activate
+  push_const 1
+  POP_STATIC 0
+  push_const 0
+  RETURN
+)",
+     {"base"}, 1},
 };
 
 bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

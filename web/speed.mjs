@@ -1,0 +1,113 @@
+// Times the page and the module on this machine (best of several runs; set
+// the figures beside build-bench/bench/quorvel_bench's BM_CorpusTranslation):
+//   node web/speed.mjs          (after scripts/web.sh and scripts/setup.sh)
+// - the site's size, and gzipped as a server would send it
+// - time to first translation: from opening the page to the sample unit's
+//   text on screen, in a fresh browser
+// - the corpus through the page: all its files picked at once, from the pick
+//   to the last file's outcome
+// - the corpus through quorvel.mjs alone, in Chromium and in Node
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+import { serve } from './serve.mjs';
+import { buildDir, corpusFiles, siteDir } from './tests/support.mjs';
+
+const RUNS = Number(process.env.RUNS ?? 5);
+const best = (times) => Math.min(...times);
+const ms = (t) => `${t.toFixed(0)} ms`;
+
+// The time of each of `runs` passes over the files, after one warm-up file.
+async function timeCorpus(translate, files, runs) {
+  await translate(files[0], 'warm-up.cob');
+  const times = [];
+  for (let r = 0; r < runs; ++r) {
+    const start = performance.now();
+    for (const [i, file] of files.entries()) await translate(file, `${i}.cob`);
+    times.push(performance.now() - start);
+  }
+  return times;
+}
+
+function siteSize(dir) {
+  let raw = 0;
+  let gzip = 0;
+  for (const name of readdirSync(dir, { recursive: true })) {
+    const file = path.join(dir, name);
+    if (!statSync(file).isFile() || name.endsWith('.LICENSE')) continue;
+    const bytes = readFileSync(file);
+    raw += bytes.length;
+    gzip += gzipSync(bytes, { level: 9 }).length;
+  }
+  return { raw, gzip };
+}
+
+const launch = () => puppeteer.launch({
+  executablePath: process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium',
+  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+});
+
+const dir = mkdtempSync(path.join(tmpdir(), 'quorvel-speed-'));
+const sample = path.join(dir, 'sample.cob');
+execFileSync(path.join(buildDir, 'tests/quorvel-make-sample'), [sample]);
+const corpus = corpusFiles();
+const { server, url } = await serve(siteDir);
+
+try {
+  const size = siteSize(siteDir);
+  console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, gzipped ${(size.gzip / 1024).toFixed(0)} KiB`);
+
+  const first = [];
+  for (let i = 0; i < RUNS; ++i) {
+    const browser = await launch();
+    const page = await browser.newPage();
+    await page.goto(url);
+    const input = await page.waitForSelector('#cob-files');
+    await input.uploadFile(sample);
+    await page.waitForFunction(() => document.querySelector('#file-list li')?.dataset.state === 'done', { polling: 'mutation' });
+    // From the start of the navigation, in the page's own clock.
+    first.push(await page.evaluate(() => performance.now()));
+    await browser.close();
+  }
+  console.log(`time to first translation after load: ${ms(best(first))} (best of ${RUNS})`);
+
+  if (corpus.length === 0) {
+    console.log('no corpus: the corpus figures are left out');
+  } else {
+    const browser = await launch();
+    const page = await browser.newPage();
+    const inPage = [];
+    for (let i = 0; i < RUNS; ++i) {
+      await page.goto(url);
+      await page.waitForSelector('body[data-ready]');
+      await (await page.$('#cob-files')).uploadFile(...corpus);
+      await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
+        { polling: 100, timeout: 600_000 });
+      inPage.push(await page.evaluate(() => performance.measure('corpus', 'quorvel:picked', 'quorvel:settled').duration));
+    }
+    console.log(`corpus (${corpus.length} files) picked at once in the page: ${ms(best(inPage))}`);
+
+    // The same loop in the page (given to it as a script) and in Node.
+    await page.addScriptTag({ content: String(timeCorpus) });
+    const bytes = corpus.map((file) => readFileSync(file).toString('base64'));
+    const moduleTimes = await page.evaluate(async (files, runs) => {
+      const { translate } = await import('./quorvel.mjs');
+      const data = files.map((b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+      return timeCorpus(translate, data, runs);
+    }, bytes, RUNS);
+    console.log(`corpus through quorvel.mjs in Chromium: ${ms(best(moduleTimes))}`);
+    await browser.close();
+
+    const { translate } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
+    const nodeTimes = await timeCorpus(translate, corpus.map((file) => readFileSync(file)), RUNS);
+    console.log(`corpus through quorvel.mjs in Node: ${ms(best(nodeTimes))}`);
+  }
+} finally {
+  server.close();
+  rmSync(dir, { recursive: true, force: true });
+}

@@ -1,0 +1,134 @@
+// quorvel.mjs in Node: the same bytes, statuses, panel values and lists as
+// quorvel-cli gives for the same file, for built files, bad inputs and the
+// corpus.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import {
+  cliInfo, cliTranslate, corpusFiles, hasCorpus, makeFixtures, noCorpus, siteDir,
+} from './support.mjs';
+
+const { translate, windowTexts } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
+const warningText = 'ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION';
+
+// What quorvel-cli's status line says of a translation.
+function statusLine(result) {
+  return result.refused ?? result.status + (result.warning ? `; ${warningText}` : '');
+}
+
+// Translates `file` both ways and checks everything against quorvel-cli,
+// naming the file by its full path as quorvel-cli does.
+async function expectSameAsCli(file, mode) {
+  const expected = cliTranslate(file, { literal: mode === 'literal' });
+  const result = await translate(readFileSync(file), file, { mode });
+  assert.equal(statusLine(result), expected.message, file);
+  if (result.refused) return result;
+  assert.ok(result.bos instanceof Uint8Array);
+  assert.ok(Buffer.from(result.bos).equals(expected.bos), `${file} (${mode}): the bytes differ from quorvel-cli's`);
+  return result;
+}
+
+describe('quorvel.mjs', () => {
+  let fixtures;
+  before(() => {
+    fixtures = makeFixtures();
+  });
+  after(() => fixtures.remove());
+
+  test('built files: bytes, status and panel as quorvel-cli gives them, in both modes', async () => {
+    for (const file of [...fixtures.good, fixtures.latin1]) {
+      for (const mode of ['text', 'literal']) {
+        const result = await expectSameAsCli(file, mode);
+        const { info, scripts, pieces, extents } = cliInfo(file);
+        assert.deepEqual(result.info, info, file);
+        assert.deepEqual(Object.keys(result.info), Object.keys(info), 'the captions in the panel order');
+        assert.deepEqual([result.scripts, result.pieces, result.extents], [scripts, pieces, extents], file);
+      }
+    }
+  });
+
+  test('the red panel shows where a script is not where the table says', async () => {
+    const misplaced = fixtures.good.find((file) => file.endsWith('misplaced.cob'));
+    const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
+    assert.equal((await translate(readFileSync(misplaced), 'misplaced.cob')).warning, true);
+    assert.equal((await translate(readFileSync(sample), 'sample.cob')).warning, false);
+  });
+
+  test('texts from the file are Latin-1, one byte a character, and kept as bytes in the text', async () => {
+    const result = await translate(readFileSync(fixtures.latin1), 'latin1.cob');
+    assert.deepEqual(result.pieces.slice(1, 3), ['\u00e9urret', 'sl\u0085eve']);
+    assert.ok(Buffer.from(result.bos).includes(Buffer.from([0xe9, 0x75, 0x72])));
+    assert.ok(Buffer.from(result.bos).includes(Buffer.from([0x73, 0x6c, 0x85, 0x65])));
+  });
+
+  test('the banner and the file label name the file as given, in UTF-8', async () => {
+    const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
+    const name = 'Einheiten/Panzer \u00fc.cob';
+    const result = await translate(new Uint8Array(readFileSync(sample)), name);
+    assert.equal(result.info['File : '], name);
+    const banner = Buffer.from(`// ${name} DECIPHERED BY `, 'utf8');
+    assert.ok(Buffer.from(result.bos).subarray(0, banner.length).equals(banner));
+  });
+
+  test('bad inputs are refused with quorvel-cli\'s reasons, and the next file translates', async () => {
+    const cases = [
+      ['empty', /is empty: there is nothing to translate$/],
+      ['tooLong', /is too long for a COB file: more than 131072 bytes$/],
+      ['notACob', /is refused: /],
+      ['random', /is refused: /],
+    ];
+    for (const [name, reason] of cases) {
+      const file = fixtures.bad[name];
+      const result = await expectSameAsCli(file, 'text');
+      assert.match(result.refused, reason, name);
+      assert.deepEqual(Object.keys(result), ['refused']);
+    }
+    const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
+    assert.equal((await translate(readFileSync(sample), 'sample.cob')).status, 'UNSCRIPT COMPLETED');
+  });
+
+  test('the worst case of 131,072 bytes stops at the text budget, as natively', async () => {
+    const result = await expectSameAsCli(fixtures.worst, 'text');
+    assert.ok(result.bos.length > 60e6, `only ${result.bos.length} bytes`);
+  });
+
+  test('progress: the status texts in order, and the pie\'s percentage within its range', async () => {
+    const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
+    const seen = [];
+    const result = await translate(readFileSync(sample), 'sample.cob', {
+      onProgress: (status, percent) => seen.push([status, percent]),
+    });
+    const statuses = seen.map(([status]) => status).filter((s, i, all) => s && s !== all[i - 1]);
+    const { scripts } = cliInfo(sample);
+    // The scripts are walked last to first, then the passes run.
+    assert.deepEqual(statuses.slice(0, scripts.length), scripts.map((name) => `UNSCRIPT ${name}`).reverse());
+    assert.equal(statuses.at(-1), result.status);
+    assert.ok(seen.every(([, percent]) => percent >= 0 && percent <= 100));
+    assert.ok(seen.some(([, percent]) => percent > 0 && percent < 100));
+  });
+
+  test('an unknown mode is an error, not a translation', async () => {
+    await assert.rejects(translate(new Uint8Array(8), 'x.cob', { mode: 'fancy' }), TypeError);
+  });
+
+  test('the window\'s fixed texts', async () => {
+    const texts = await windowTexts();
+    assert.match(texts.title, /^QUORVEL {2}Ver 3\.1 : COB to BOS translator {3}/);
+    assert.equal(texts.captions.length, 11);
+    assert.equal(texts.captions[0], 'File : ');
+    assert.equal(texts.warning.join(''), warningText);
+  });
+
+  test('every corpus file: the same bytes and status as quorvel-cli, in both modes', { skip: !hasCorpus && noCorpus },
+    async () => {
+      const files = corpusFiles();
+      assert.ok(files.length > 0);
+      for (const file of files) {
+        await expectSameAsCli(file, 'text');
+        await expectSameAsCli(file, 'literal');
+      }
+    });
+});

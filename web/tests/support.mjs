@@ -1,0 +1,132 @@
+// What the page's tests share: where the builds are, the files they
+// translate (built by our own tools, and the corpus when it is there), and
+// quorvel-cli's translation of each, which the page and the module must
+// match byte for byte.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = path.resolve(fileURLToPath(import.meta.url), '../../..');
+export const buildDir = path.resolve(root, process.env.QUORVEL_BUILD_DIR ?? 'build');
+export const siteDir = path.resolve(root, process.env.QUORVEL_SITE_DIR ?? 'build-web/site');
+export const corpusDir = path.resolve(root, '../shared/corpus/ba');
+export const hasCorpus = existsSync(corpusDir);
+export const noCorpus = `no corpus at ${corpusDir}`;
+
+const cliPath = path.join(buildDir, 'quorvel-cli');
+for (const needed of [cliPath, path.join(siteDir, 'quorvel.mjs')]) {
+  if (!existsSync(needed)) throw new Error(`${needed} is missing: build with scripts/setup.sh and scripts/web.sh`);
+}
+
+export function corpusFiles() {
+  if (!hasCorpus) return [];
+  return readdirSync(corpusDir).filter((name) => /\.cob$/i.test(name)).sort().map((name) => path.join(corpusDir, name));
+}
+
+// A small generator, so that the random file is the same in every run.
+function randomBytes(size, seed) {
+  const bytes = new Uint8Array(size);
+  let x = seed >>> 0;
+  for (let i = 0; i < size; ++i) {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    bytes[i] = x & 0xff;
+  }
+  return bytes;
+}
+
+// Files for the tests, in a fresh folder:
+//   good: the sample unit and the fuzz seeds (one of them shows the red panel)
+//   worst: the costliest file of 131,072 bytes
+//   bad: files that cannot be COB files, by name
+//   latin1: the sample with piece names of bytes 0xE9 and 0x85
+export function makeFixtures() {
+  const dir = mkdtempSync(path.join(tmpdir(), 'quorvel-web-'));
+  const seeds = path.join(dir, 'seeds');
+  execFileSync(path.join(buildDir, 'tests/quorvel-make-fuzz-seeds'), [seeds]);
+  const good = readdirSync(seeds).sort().map((name) => path.join(seeds, name));
+  const worst = path.join(dir, 'worst.cob');
+  execFileSync(path.join(buildDir, 'tests/quorvel-make-worst-case'), [worst]);
+
+  const bad = {
+    empty: new Uint8Array(0),
+    tooLong: new Uint8Array(131073),
+    random: randomBytes(4096, 20240611),
+    notACob: new TextEncoder().encode('<!doctype html>\n<title>Not a unit script</title>\n'.repeat(40)),
+  };
+  const badDir = path.join(dir, 'bad');
+  mkdirSync(badDir);
+  const badFiles = {};
+  for (const [name, bytes] of Object.entries(bad)) {
+    badFiles[name] = path.join(badDir, `${name}.cob`);
+    writeFileSync(badFiles[name], bytes);
+  }
+
+  const sample = readFileSync(path.join(seeds, 'sample.cob'));
+  const latin1 = path.join(dir, 'latin1.cob');
+  writeFileSync(latin1, replaceOnce(replaceOnce(sample, 'turret', '\xe9urret'), 'sleeve', 'sl\x85eve'));
+  return { dir, good, worst, bad: badFiles, latin1, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+// Replaces the first `from` in `bytes` by `to` of the same length, both
+// texts of one byte a character.
+function replaceOnce(bytes, from, to) {
+  const at = bytes.indexOf(Buffer.from(from, 'latin1'));
+  if (at < 0 || from.length !== to.length) throw new Error(`cannot put ${to} for ${from}`);
+  const copy = Buffer.from(bytes);
+  copy.write(to, at, 'latin1');
+  return copy;
+}
+
+// quorvel-cli's translation of one file: the bytes it writes, and what its
+// status line says as the window's status text says it (the final status, or
+// the reason the file was refused, which names the file).
+export function cliTranslate(file, { literal = false } = {}) {
+  const run = spawnSync(cliPath, [...(literal ? ['--literal'] : []), file], { maxBuffer: 1 << 28 });
+  const line = run.stderr.toString('latin1').trimEnd();
+  const prefix = `${file}: `;
+  if (!line.startsWith(prefix)) throw new Error(`unexpected status line of quorvel-cli: ${line}`);
+  const ok = run.status === 0;
+  // The line names the file once: a refusal loses the "FILE is " it starts with.
+  const said = line.slice(prefix.length);
+  return { bos: run.stdout, ok, message: ok ? said : `${file} is ${said}` };
+}
+
+// quorvel-cli --info: the panel's values by caption, and the three lists.
+export function cliInfo(file) {
+  const lines = execFileSync(cliPath, ['--info', file]).toString('latin1').split('\n');
+  const info = {};
+  let i = 0;
+  for (; i < 11; ++i) {
+    const at = lines[i].indexOf(': ') + 2;
+    info[lines[i].slice(0, at)] = lines[i].slice(at);
+  }
+  const list = (heading) => {
+    if (lines[i++] !== heading) throw new Error(`expected ${heading} in quorvel-cli --info`);
+    const items = [];
+    while (i < lines.length && !lines[i].endsWith(' :') && lines[i] !== '') items.push(lines[i++]);
+    return items;
+  };
+  return { info, scripts: list('Script names :'), pieces: list('Piece names :'), extents: list('Script extents :') };
+}
+
+// The banner line names the file as the translation was told; quorvel-cli
+// tells it the full path, the page the name the browser gives.
+export function renamed(bos, fullPath, name) {
+  const from = Buffer.from(`// ${fullPath} DECIPHERED BY `);
+  const buffer = Buffer.from(bos);
+  if (!buffer.subarray(0, from.length).equals(from)) return buffer;
+  return Buffer.concat([Buffer.from(`// ${name} DECIPHERED BY `), buffer.subarray(from.length)]);
+}
+
+// The same for a reason that names the file.
+export function renamedText(text, fullPath, name) {
+  return text.split(fullPath).join(name);
+}
+
+export function latin1(bytes) {
+  return Buffer.from(bytes).toString('latin1');
+}
