@@ -54,7 +54,6 @@ script RestoreAfterDelay
   push_const 0
   TURN 2 0
   push_const 0
-  push_const 0
   SET_SIGNAL_MASK
   push_const 0
   RETURN

@@ -868,8 +868,12 @@ void WindowTest::structuredTextIsASwitchOffByDefault_data() {
   QTest::addColumn<QString>("status");  // while the structured text is shown
   QTest::newRow("every script given back") << PiecesAndStaticsCob()
                                            << "STRUCTURED: 1 of 1 scripts round-trip";
-  QTest::newRow("a shape no statement gives") << quorvel::test::SampleUnitCob()
-                                              << "STRUCTURED: 7 of 8 scripts round-trip";
+  // Two values pushed before a command that takes one: no statement lays that out.
+  QTest::newRow("a shape no statement gives")
+      << quorvel::test::BuildCob(
+             "script Create\n push_const 0\n RETURN\n"
+             "script Restore\n push_const 0\n push_const 0\n SET_SIGNAL_MASK\n push_const 0\n RETURN\n")
+      << "STRUCTURED: 1 of 2 scripts round-trip";
 }
 
 // Checked, the list shows the structured text, the status says how many of
