@@ -49,9 +49,9 @@ inline std::vector<uint8_t> BytesOf(Kind kind, int variant) {
     case Kind::Big:  // long enough that smaller files given after it finish first
       return BuildCob(ScriptsListing(1500 + variant, "Long"), {"base"});
     case Kind::Refused: {
-      CobSpec spec = SpecOf(ScriptsListing(1));
-      spec.scriptCount = 0;
-      return BuildCob(spec);
+      CobPlan plan = PlanOf(ScriptsListing(1));
+      plan.scriptCount = 0;
+      return BuildCob(plan);
     }
     default:
       break;

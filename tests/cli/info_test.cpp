@@ -28,12 +28,12 @@ script Killed
 )";
 
 TEST(CliInfo, PrintsThePanelNamesExtentsAndTargets) {
-  const CobSpec spec = SpecOf(kListing, {"base", "turret"}, 3);
-  const CobLayout l = LayoutOf(spec);
+  const CobPlan plan = PlanOf(kListing, {"base", "turret"}, 3);
+  const CobLayout l = LayoutOf(plan);
   ASSERT_EQ(l.scriptCodeTable, 0x5C);
   ASSERT_EQ(l.names, 0x74);
   ScratchDir dir;
-  const std::string path = dir.Write("unit.cob", BuildCob(spec));
+  const std::string path = dir.Write("unit.cob", BuildCob(plan));
   const CliRun r = RunQuorvelCli({"--info", path});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -62,12 +62,12 @@ TEST(CliInfo, PrintsThePanelNamesExtentsAndTargets) {
 }
 
 TEST(CliInfo, SignedAndAllOnesHeaderValues) {
-  CobSpec spec = SpecOf(kListing, {}, 0);
-  spec.ident = -1;
-  spec.codeLength = -12;
-  spec.scriptCodeOffset = static_cast<int32_t>(0xDEADBEEFu);
+  CobPlan plan = PlanOf(kListing, {}, 0);
+  plan.ident = -1;
+  plan.codeLength = -12;
+  plan.scriptCodeOffset = static_cast<int32_t>(0xDEADBEEFu);
   ScratchDir dir;
-  const CliRun r = RunQuorvelCli({"--info", dir.Write("unit.cob", BuildCob(spec))});
+  const CliRun r = RunQuorvelCli({"--info", dir.Write("unit.cob", BuildCob(plan))});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\nIdent of Cob : 0xFFFFFFFF\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nLength of all script : -12\n"), std::string::npos) << r.out;
@@ -158,16 +158,16 @@ TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
        "more than 131072 bytes"},
       {"no script",
        [](const ScratchDir& d) {
-         CobSpec spec = SpecOf(kListing);
-         spec.scriptCount = 0;
-         return d.Write("none.cob", BuildCob(spec));
+         CobPlan plan = PlanOf(kListing);
+         plan.scriptCount = 0;
+         return d.Write("none.cob", BuildCob(plan));
        },
        "refused: the header counts 0 scripts"},
       {"more pieces than words",
        [](const ScratchDir& d) {
-         CobSpec spec = SpecOf(kListing);
-         spec.pieceCount = 100000;
-         return d.Write("pieces.cob", BuildCob(spec));
+         CobPlan plan = PlanOf(kListing);
+         plan.pieceCount = 100000;
+         return d.Write("pieces.cob", BuildCob(plan));
        },
        "refused: the header counts 100000 pieces"},
       {"no RETURN",

@@ -66,7 +66,7 @@ TEST(BranchTargets, AnyOrderEndsSorted) {
 }
 
 TEST(BranchTargets, TheScanComparesValuesFromByte44ToTheFileEnd) {
-  const CobSpec base = SpecOf("script A\n  push_const 0\n  RETURN\n", {"base", "turret"});
+  const CobPlan base = PlanOf("script A\n  push_const 0\n  RETURN\n", {"base", "turret"});
   const CobLayout l = LayoutOf(base);
   const struct {
     const char* what;

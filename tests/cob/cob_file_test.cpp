@@ -29,17 +29,17 @@ TEST(CobFile, ReadsBackTheParts) {
   for (const Layout layout : {Layout::Ident4, Layout::Ident6}) {
     const bool ident6 = layout == Layout::Ident6;
     SCOPED_TRACE(ident6 ? "ident 6" : "ident 4");
-    CobSpec spec = SpecOf(kTwoScripts, {"base", "turret", "flare"}, 3);
-    spec.layout = layout;
-    spec.sounds = {"bang"};
-    const CobParts parts = PartsOf(spec);
+    CobPlan plan = PlanOf(kTwoScripts, {"base", "turret", "flare"}, 3);
+    plan.layout = layout;
+    plan.sounds = {"bang"};
+    const CobParts parts = PartsOf(plan);
     const CobRead read = CobFile::FromParts(parts);
     ASSERT_TRUE(read.file) << read.refusal.reason;
     const CobFile& f = *read.file;
-    const CobLayout l = LayoutOf(spec);
+    const CobLayout l = LayoutOf(plan);
 
     // The bytes are the compiler's layout, read as a file they give the same value.
-    const std::vector<uint8_t> bytes = BuildCob(spec);
+    const std::vector<uint8_t> bytes = BuildCob(plan);
     EXPECT_EQ(std::vector<uint8_t>(f.Bytes().begin(), f.Bytes().end()), bytes);
     EXPECT_EQ(f.FileLength(), static_cast<int32_t>(bytes.size()));
     const CobRead again = CobFile::FromBytes(bytes);

@@ -19,36 +19,36 @@ CobFile Read(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(CobWriter, FilesInTheShippedLayoutComeBackTheSame) {
-  CobSpec sixWords = SpecOf("script Go\n push_const 0\n RETURN", {"base"});
+  CobPlan sixWords = PlanOf("script Go\n push_const 0\n RETURN", {"base"});
   sixWords.layout = Layout::Ident6;
   sixWords.sounds = {"click", "", "boom"};
-  CobSpec word5 = SpecOf("script Go\n push_const 0\n RETURN", {});
+  CobPlan word5 = PlanOf("script Go\n push_const 0\n RETURN", {});
   word5.word5 = 77;
-  const CobSpec specs[] = {
-      SpecOf("script Create\n push_const 0\n RETURN", {"base"}, 0),
-      SpecOf("script A\n HIDE 1\n push_const 0\n RETURN\nscript Killed\n CREATE_LOCAL\n push_local 0\n RETURN",
+  const CobPlan plans[] = {
+      PlanOf("script Create\n push_const 0\n RETURN", {"base"}, 0),
+      PlanOf("script A\n HIDE 1\n push_const 0\n RETURN\nscript Killed\n CREATE_LOCAL\n push_local 0\n RETURN",
              {"base", "turret", ""}, 7),
       // Words between scripts that belong to none, as a tool's signature text.
-      SpecOf("script A\n push_const 0\n RETURN\n word 0x00202920\n word 0x00206477\nscript B\n push_const 1\n RETURN",
+      PlanOf("script A\n push_const 0\n RETURN\n word 0x00202920\n word 0x00206477\nscript B\n push_const 1\n RETURN",
              {"a name longer than the translation reads, " + std::string(2000, 'x')}, 81),
       sixWords,
       word5,
   };
-  for (const CobSpec& spec : specs) {
-    SCOPED_TRACE(spec.listing);
-    const std::vector<uint8_t> bytes = BuildCob(spec);
+  for (const CobPlan& plan : plans) {
+    SCOPED_TRACE(plan.listing);
+    const std::vector<uint8_t> bytes = BuildCob(plan);
     const CobFile file = Read(bytes);
     EXPECT_EQ(WriteCob(file), bytes);
     const CobParts parts = PartsOf(file);
-    EXPECT_EQ(parts.pieces, spec.pieces);
-    EXPECT_EQ(parts.code, Assemble(spec.listing).words);
+    EXPECT_EQ(parts.pieces, plan.pieces);
+    EXPECT_EQ(parts.code, Assemble(plan.listing).words);
   }
 }
 
 TEST(CobWriter, OtherLayoutsAreWrittenInTheShippedOne) {
-  const CobSpec spec = SpecOf("script Go\n push_const 0\n RETURN", {"base"});
-  const std::vector<uint8_t> shipped = BuildCob(spec);
-  const CobLayout l = LayoutOf(spec);
+  const CobPlan plan = PlanOf("script Go\n push_const 0\n RETURN", {"base"});
+  const std::vector<uint8_t> shipped = BuildCob(plan);
+  const CobLayout l = LayoutOf(plan);
   // The names in the other order, then a byte of padding at the end.
   std::vector<uint8_t> moved = shipped;
   PutBytes(moved, static_cast<size_t>(l.names), std::string("base\0Go\0", 8));

@@ -151,18 +151,18 @@ script B
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CobSpec spec = SpecOf(c.listing, c.pieces, c.statics);
-    const std::vector<uint8_t> plain4 = BuildCob(spec);
-    spec.layout = Layout::Ident6;
-    const std::vector<uint8_t> plain6 = BuildCob(spec);
+    CobPlan plan = PlanOf(c.listing, c.pieces, c.statics);
+    const std::vector<uint8_t> plain4 = BuildCob(plan);
+    plan.layout = Layout::Ident6;
+    const std::vector<uint8_t> plain6 = BuildCob(plan);
     // The rewrites are exact, so the corpus test can trust them.
     EXPECT_EQ(Ident6Layout(plain4), plain6);
     EXPECT_EQ(Ident4Layout(plain6), plain4);
 
-    spec.sounds = c.sounds;
-    spec.soundNameTableOffset = c.soundTable;
-    spec.soundCount = c.soundCount;
-    const std::vector<uint8_t> ident6 = BuildCob(spec);
+    plan.sounds = c.sounds;
+    plan.soundNameTableOffset = c.soundTable;
+    plan.soundCount = c.soundCount;
+    const std::vector<uint8_t> ident6 = BuildCob(plan);
     ExpectSameTranslation(ident6, Ident4Layout(ident6));
     const Shown shown = Translate(ident6, false);
     EXPECT_EQ(shown.outcome == OpenOutcome::Translated, c.translated) << shown.message;
@@ -193,12 +193,12 @@ TEST(Ident6, CodeAreaAt52OnlyForIdent6WithItsCodeAt52) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CobSpec spec = SpecOf(listing);
-    spec.layout = c.layout;
-    spec.ident = c.ident;
-    spec.scriptCodeOffset = c.codeOffset;
+    CobPlan plan = PlanOf(listing);
+    plan.layout = c.layout;
+    plan.ident = c.ident;
+    plan.scriptCodeOffset = c.codeOffset;
     Session s;
-    const OpenResult r = s.Open(BuildCob(spec));
+    const OpenResult r = s.Open(BuildCob(plan));
     ASSERT_EQ(r.outcome, OpenOutcome::Translated) << r.message;
     EXPECT_EQ(s.recorder.pscript, std::vector<std::string>{c.extent});
     EXPECT_EQ(s.recorder.infoLabels[static_cast<size_t>(InfoLabel::INF01)], c.identLabel);

@@ -35,7 +35,7 @@ const std::string& Label(const Session& s, InfoLabel label) {
 TEST(Load, ShowsTheTenHeaderValues) {
   Session s;
   const std::vector<uint8_t> bytes = TwoScriptFile();
-  const CobLayout l = LayoutOf(SpecOf(kTwoScripts, {"base", "turret"}, 2));
+  const CobLayout l = LayoutOf(PlanOf(kTwoScripts, {"base", "turret"}, 2));
   s.Load(bytes);
   const std::string hex[] = {Hex(static_cast<uint32_t>(l.scriptCodeTable), 8),
                              Hex(static_cast<uint32_t>(l.scriptNameTable), 8),
@@ -94,8 +94,8 @@ TEST(Load, HeaderDisplayForms) {
 }
 
 TEST(Load, Word5IsShownNowhereAndChangesNothing) {
-  CobSpec plain = SpecOf(kTwoScripts, {"base", "turret"}, 2);
-  CobSpec patched = plain;
+  CobPlan plain = PlanOf(kTwoScripts, {"base", "turret"}, 2);
+  CobPlan patched = plain;
   patched.word5 = static_cast<int32_t>(0x10066000);  // even a JUMP_IF_FALSE value
   Session a, b;
   a.Load(BuildCob(plain));
@@ -296,7 +296,7 @@ script B
 )";
 
 TEST(Load, HeadersThatCannotBeRealAreRefused) {
-  const CobLayout l = LayoutOf(SpecOf(kSmall, {"base"}, 1));
+  const CobLayout l = LayoutOf(PlanOf(kSmall, {"base"}, 1));
   const HeaderCase cases[] = {
       {"no script", [](auto& b) { PutWord(b, header::kScriptCount, 0); }, "the header counts 0 scripts"},
       {"negative scripts", [](auto& b) { PutWord(b, header::kScriptCount, -3); }, "the header counts -3 scripts"},

@@ -44,7 +44,7 @@ TEST(Tables, ExtentsOfTwoScripts) {
   // Code table entries 0 and 10, RETURN words at code words 9 and 19.
   const std::string listing = "script First\n" + FillerWords(9) + "  RETURN\nscript Second\n" + FillerWords(9) +
                               "  RETURN\n";
-  ASSERT_EQ(LayoutOf(SpecOf(listing)).scriptCodeTable, 124);
+  ASSERT_EQ(LayoutOf(PlanOf(listing)).scriptCodeTable, 124);
   Session s;
   s.Load(BuildCob(listing));
   const Tables t = TablesOf(s);
@@ -101,10 +101,10 @@ script B
 TEST(Tables, ScriptCodeTableOutsideTheImage) {
   // The table's entry reads as 0 (start 44); the bound lies past the image, so
   // the search starts at the image's last word and finds the script's RETURN.
-  CobSpec spec = SpecOf("script A\n  push_const 0\n  RETURN\n");
-  spec.scriptCodeTableOffset = 0x40000000;
+  CobPlan plan = PlanOf("script A\n  push_const 0\n  RETURN\n");
+  plan.scriptCodeTableOffset = 0x40000000;
   Session s;
-  s.Load(BuildCob(spec));
+  s.Load(BuildCob(plan));
   EXPECT_EQ(TablesOf(s).ScriptStart[1], 44);
   EXPECT_EQ(TablesOf(s).ScriptEnd[1], 52);
   EXPECT_EQ(s.recorder.pscript, (std::vector<std::string>{"0000002C => 00000034"}));
@@ -112,18 +112,18 @@ TEST(Tables, ScriptCodeTableOutsideTheImage) {
 
 TEST(Tables, NameTableOutsideTheImageReadsOffsetZero) {
   // Each entry reads as 0, so each name starts at byte 0: the Ident's low byte.
-  CobSpec spec = SpecOf("script A\n  push_const 0\n  RETURN\nscript B\n  push_const 0\n  RETURN\n", {"base"});
-  spec.scriptNameTableOffset = 0x7FFFFFF0;
-  spec.pieceNameTableOffset = -400;
+  CobPlan plan = PlanOf("script A\n  push_const 0\n  RETURN\nscript B\n  push_const 0\n  RETURN\n", {"base"});
+  plan.scriptNameTableOffset = 0x7FFFFFF0;
+  plan.pieceNameTableOffset = -400;
   Session s;
-  s.Load(BuildCob(spec));
+  s.Load(BuildCob(plan));
   EXPECT_EQ(s.recorder.lscript, (std::vector<std::string>{"\x04", "\x04"}));
   EXPECT_EQ(s.recorder.lpieces, (std::vector<std::string>{"\x04"}));
 }
 
 TEST(Tables, NamesAreReadUpToTheirZeroByte) {
-  const CobSpec spec = SpecOf("script A\n  push_const 0\n  RETURN\n", {"base", "turret", "flare"});
-  const CobLayout l = LayoutOf(spec);
+  const CobPlan plan = PlanOf("script A\n  push_const 0\n  RETURN\n", {"base", "turret", "flare"});
+  const CobLayout l = LayoutOf(plan);
   const int32_t base = l.names + 2;  // after "A" and its zero byte
   const struct {
     int32_t offset;
@@ -141,7 +141,7 @@ TEST(Tables, NamesAreReadUpToTheirZeroByte) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset);
-    std::vector<uint8_t> bytes = BuildCob(spec);
+    std::vector<uint8_t> bytes = BuildCob(plan);
     PutWord(bytes, static_cast<size_t>(l.pieceNameTable + 4), c.offset);
     Session s;
     s.Load(bytes);
@@ -151,9 +151,9 @@ TEST(Tables, NamesAreReadUpToTheirZeroByte) {
 }
 
 TEST(Tables, NameReadStopsAtTheImageEnd) {
-  const CobSpec spec = SpecOf("script A\n  push_const 0\n  RETURN\n", {"base"});
-  const CobLayout l = LayoutOf(spec);
-  std::vector<uint8_t> bytes = BuildCob(spec);
+  const CobPlan plan = PlanOf("script A\n  push_const 0\n  RETURN\n", {"base"});
+  const CobLayout l = LayoutOf(plan);
+  std::vector<uint8_t> bytes = BuildCob(plan);
   bytes.resize(kCobImageSize, 0);
   PutBytes(bytes, kCobImageSize - 3, "XY\xE9");  // no zero byte after it
   PutWord(bytes, static_cast<size_t>(l.pieceNameTable), kCobImageSize - 3);

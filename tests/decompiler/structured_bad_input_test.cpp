@@ -82,11 +82,11 @@ TEST(StructuredBadInput, TheCommentSaysWhyAndTheTextGoesOn) {
 TEST(StructuredBadInput, AScriptWithoutARETURNOfItsOwn) {
   // B starts on the piece operand of its own SHOW: the RETURN word below its
   // end is A's, and the SHOW word belongs to no script.
-  CobSpec spec = SpecOf("script A\npush_const 0\nRETURN\nscript B\nSHOW 0\npush_const 0\nRETURN\n"
+  CobPlan plan = PlanOf("script A\npush_const 0\nRETURN\nscript B\nSHOW 0\npush_const 0\nRETURN\n"
                         "script C\nSHOW 1\npush_const 0\nRETURN",
                         StructuredPieces(), 2);
-  spec.scriptCodeTable = std::vector<int32_t>{0, 4, 5};
-  const decompiler::StructuredText text = Structured(BuildCob(spec));
+  plan.scriptCodeTable = std::vector<int32_t>{0, 4, 5};
+  const decompiler::StructuredText text = Structured(BuildCob(plan));
   EXPECT_EQ(ScriptsText(text),
             "A()\n{\n}\n\nB()\n{\n\t// Word 4 of the code is not given back: the script has no RETURN word of "
             "its own below the next script.\n}\n\nC()\n{\n\treturn (0);\n\tshow turret;\n}\n");

@@ -69,13 +69,13 @@ TEST(StructuredReports, ScriptExtentsAndTheWordsBetweenScripts) {
 TEST(StructuredReports, AFileWithSoundWordsReadsAsItsIdent4Twin) {
   // In the ident-6 layout the code starts at byte 52: its indices and jump
   // targets count from there.
-  CobSpec spec = SpecOf("script A\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n"
+  CobPlan plan = PlanOf("script A\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n"
                         "script B\n@top:\npush_const 1\nJUMP_IF_FALSE @out\nJUMP @top\n@out:\npush_const 0\nRETURN",
                         StructuredPieces(), 2);
-  const decompiler::StructuredText ident4 = Structured(BuildCob(spec));
-  spec.layout = Layout::Ident6;
-  spec.sounds = {"beep"};
-  const decompiler::StructuredText ident6 = Structured(BuildCob(spec));
+  const decompiler::StructuredText ident4 = Structured(BuildCob(plan));
+  plan.layout = Layout::Ident6;
+  plan.sounds = {"beep"};
+  const decompiler::StructuredText ident6 = Structured(BuildCob(plan));
   EXPECT_EQ(ident6.lines, ident4.lines);
   EXPECT_TRUE(ident6.readable);
   ASSERT_EQ(ident6.scripts.size(), 2u);

@@ -137,63 +137,63 @@ std::string FillerWords(int count) {
   return listing;
 }
 
-CobLayout LayoutOf(const CobSpec& spec) {
-  const AssembledCode code = Assemble(spec.listing);
-  const bool ident6 = spec.layout == Layout::Ident6;
+CobLayout LayoutOf(const CobPlan& plan) {
+  const AssembledCode code = Assemble(plan.listing);
+  const bool ident6 = plan.layout == Layout::Ident6;
   CobLayout l{};
   l.codeStart = ident6 ? 52 : 44;
   l.codeLength = static_cast<int32_t>(code.words.size());
   l.scriptCodeTable = l.codeStart + 4 * l.codeLength;
   l.scriptNameTable = l.scriptCodeTable + 4 * static_cast<int32_t>(code.scriptNames.size());
   l.pieceNameTable = l.scriptNameTable + 4 * static_cast<int32_t>(code.scriptNames.size());
-  l.soundNameTable = l.pieceNameTable + 4 * static_cast<int32_t>(spec.pieces.size());
-  l.names = l.soundNameTable + (ident6 ? 4 * static_cast<int32_t>(spec.sounds.size()) : 0);
+  l.soundNameTable = l.pieceNameTable + 4 * static_cast<int32_t>(plan.pieces.size());
+  l.names = l.soundNameTable + (ident6 ? 4 * static_cast<int32_t>(plan.sounds.size()) : 0);
   return l;
 }
 
-CobParts PartsOf(const CobSpec& spec) {
-  const AssembledCode code = Assemble(spec.listing);
+CobParts PartsOf(const CobPlan& plan) {
+  const AssembledCode code = Assemble(plan.listing);
   CobParts parts;
-  parts.ident = spec.layout == Layout::Ident6 ? 6 : 4;
+  parts.ident = plan.layout == Layout::Ident6 ? 6 : 4;
   parts.code = code.words;
   for (size_t k = 0; k < code.scriptNames.size(); ++k)
     parts.scripts.push_back({code.scriptNames[k], code.scriptStarts[k]});
-  parts.pieces = spec.pieces;
-  parts.staticVarCount = spec.staticVarCount;
-  parts.sounds = spec.sounds;
+  parts.pieces = plan.pieces;
+  parts.staticVarCount = plan.staticVarCount;
+  parts.sounds = plan.sounds;
   return parts;
 }
 
-std::vector<uint8_t> BuildCob(const CobSpec& spec) {
-  const CobParts parts = PartsOf(spec);
-  const CobLayout l = LayoutOf(spec);
+std::vector<uint8_t> BuildCob(const CobPlan& plan) {
+  const CobParts parts = PartsOf(plan);
+  const CobLayout l = LayoutOf(plan);
   std::vector<uint8_t> bytes = CobFile::LayOut(parts);
 
   // The header words a test replaces.
   const std::pair<size_t, const std::optional<int32_t>*> overrides[] = {
-      {header::kIdent, &spec.ident},
-      {header::kScriptCount, &spec.scriptCount},
-      {header::kPieceCount, &spec.pieceCount},
-      {header::kCodeLength, &spec.codeLength},
-      {header::kStaticVarCount, &spec.staticVars},
-      {header::kWord5, &spec.word5},
-      {header::kScriptCodeTable, &spec.scriptCodeTableOffset},
-      {header::kScriptNameTable, &spec.scriptNameTableOffset},
-      {header::kPieceNameTable, &spec.pieceNameTableOffset},
-      {header::kScriptCode, &spec.scriptCodeOffset},
-      {header::kNameData, &spec.nameDataOffset},
+      {header::kIdent, &plan.ident},
+      {header::kScriptCount, &plan.scriptCount},
+      {header::kPieceCount, &plan.pieceCount},
+      {header::kCodeLength, &plan.codeLength},
+      {header::kStaticVarCount, &plan.staticVars},
+      {header::kWord5, &plan.word5},
+      {header::kScriptCodeTable, &plan.scriptCodeTableOffset},
+      {header::kScriptNameTable, &plan.scriptNameTableOffset},
+      {header::kPieceNameTable, &plan.pieceNameTableOffset},
+      {header::kScriptCode, &plan.scriptCodeOffset},
+      {header::kNameData, &plan.nameDataOffset},
   };
   for (const auto& [offset, value] : overrides)
     if (*value) PutWord(bytes, offset, **value);
-  if (spec.layout == Layout::Ident6) {
-    if (spec.soundNameTableOffset) PutWord(bytes, header::kSoundNameTable, *spec.soundNameTableOffset);
-    if (spec.soundCount) PutWord(bytes, header::kSoundCount, *spec.soundCount);
+  if (plan.layout == Layout::Ident6) {
+    if (plan.soundNameTableOffset) PutWord(bytes, header::kSoundNameTable, *plan.soundNameTableOffset);
+    if (plan.soundCount) PutWord(bytes, header::kSoundCount, *plan.soundCount);
   }
   // A replaced script code table: entries it does not give are 0.
-  if (spec.scriptCodeTable) {
+  if (plan.scriptCodeTable) {
     for (size_t k = 0; k < parts.scripts.size(); ++k)
       PutWord(bytes, static_cast<size_t>(l.scriptCodeTable) + 4 * k,
-              k < spec.scriptCodeTable->size() ? (*spec.scriptCodeTable)[k] : 0);
+              k < plan.scriptCodeTable->size() ? (*plan.scriptCodeTable)[k] : 0);
   }
   return bytes;
 }
@@ -241,16 +241,16 @@ std::vector<uint8_t> Ident4Layout(const std::vector<uint8_t>& ident6) {
   return bytes;
 }
 
-CobSpec SpecOf(std::string_view listing, std::vector<std::string> pieces, int32_t staticVarCount) {
-  CobSpec spec;
-  spec.listing = std::string(listing);
-  spec.pieces = std::move(pieces);
-  spec.staticVarCount = staticVarCount;
-  return spec;
+CobPlan PlanOf(std::string_view listing, std::vector<std::string> pieces, int32_t staticVarCount) {
+  CobPlan plan;
+  plan.listing = std::string(listing);
+  plan.pieces = std::move(pieces);
+  plan.staticVarCount = staticVarCount;
+  return plan;
 }
 
 std::vector<uint8_t> BuildCob(std::string_view listing, std::vector<std::string> pieces, int32_t staticVarCount) {
-  return BuildCob(SpecOf(listing, std::move(pieces), staticVarCount));
+  return BuildCob(PlanOf(listing, std::move(pieces), staticVarCount));
 }
 
 }  // namespace quorvel::test

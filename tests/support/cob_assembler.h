@@ -37,7 +37,7 @@ AssembledCode Assemble(std::string_view listing);
 // a sound-name table and the number of sounds.
 enum class Layout { Ident4, Ident6 };
 
-struct CobSpec {
+struct CobPlan {
   std::string listing;
   std::vector<std::string> pieces;
   int32_t staticVarCount = 0;
@@ -53,20 +53,20 @@ struct CobSpec {
   std::optional<std::vector<int32_t>> scriptCodeTable;
 };
 
-// The parts of the file a CobSpec describes, without the header words it
+// The parts of the file a CobPlan describes, without the header words it
 // replaces: what CobFile::FromParts takes.
-CobParts PartsOf(const CobSpec& spec);
+CobParts PartsOf(const CobPlan& plan);
 
 // Lays a COB file out as the compiler does (CobFile::LayOut: the header, the
 // code area, the script code table, the script name table, the piece name
 // table, the sound name table of ident 6, then the names, each ended by a
 // zero byte), then puts in the header words and script code table entries
-// that the CobSpec replaces.
-std::vector<uint8_t> BuildCob(const CobSpec& spec);
+// that the CobPlan replaces.
+std::vector<uint8_t> BuildCob(const CobPlan& plan);
 
-// A spec of one listing with the given pieces and static count, to adjust
+// A plan of one listing with the given pieces and static count, to adjust
 // further before BuildCob or LayoutOf.
-CobSpec SpecOf(std::string_view listing, std::vector<std::string> pieces = {}, int32_t staticVarCount = 0);
+CobPlan PlanOf(std::string_view listing, std::vector<std::string> pieces = {}, int32_t staticVarCount = 0);
 
 // Shorthand: a file of one listing with the given pieces and static count.
 std::vector<uint8_t> BuildCob(std::string_view listing, std::vector<std::string> pieces = {},
@@ -82,7 +82,7 @@ struct CobLayout {
   int32_t codeLength;
   int32_t scriptCodeTable, scriptNameTable, pieceNameTable, soundNameTable, names;
 };
-CobLayout LayoutOf(const CobSpec& spec);
+CobLayout LayoutOf(const CobPlan& plan);
 
 // Byte offsets of the header words, for tests that patch a built file.
 namespace header {

@@ -415,12 +415,12 @@ TEST(Driver, OverlappingScriptsStopAfterTheWalkBudget) {
   listing += "  RETURN\n";
   for (int i = 1; i < kSpan - 1; ++i) listing += "  word 0\n";
   listing += "  RETURN\n  word 0\n  RETURN\n";
-  CobSpec spec;
-  spec.listing = listing;
+  CobPlan plan;
+  plan.listing = listing;
   std::vector<int32_t> table;
   for (int k = 1; k <= 80; ++k) table.push_back(k % 2 == 1 ? 1 : kSpan);
-  spec.scriptCodeTable = table;
-  Translated t(BuildCob(spec));
+  plan.scriptCodeTable = table;
+  Translated t(BuildCob(plan));
   ASSERT_EQ(t.result.outcome, OpenOutcome::Translated) << t.result.message;
   // The mark stands on a line of its own, after the indent of its moment.
   int stops = 0;

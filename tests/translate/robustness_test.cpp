@@ -123,11 +123,11 @@ TEST(Robustness, ExplodeChainDownToTheImageStart) {
   std::string listing = "script A\n";
   for (int i = 0; i < 3000; ++i) listing += "  BITWISE_OR\n";
   listing += "  EXPLODE 0\n  push_const 0\n  RETURN\n";
-  CobSpec spec;
-  spec.listing = listing;
-  spec.pieces = {"base"};
-  spec.word5 = OP_BITWISE_OR;
-  const std::vector<uint8_t> bytes = BuildCob(spec);
+  CobPlan plan;
+  plan.listing = listing;
+  plan.pieces = {"base"};
+  plan.word5 = OP_BITWISE_OR;
+  const std::vector<uint8_t> bytes = BuildCob(plan);
   const std::vector<std::string> lines = TranslateLines(bytes, false);
   bool found = false;
   for (const std::string& l : lines) found |= l.rfind("\t\tEXPLODE  base type  \t", 0) == 0;
@@ -151,10 +151,10 @@ TEST(Robustness, ReadsPastTheImageEnd) {
   // image's top words, so that inline operands lie past the end.
   std::string listing = "script A\n";
   listing += "  push_const 0\n  RETURN\n";
-  CobSpec spec;
-  spec.listing = listing;
-  spec.pieces = {"base"};
-  std::vector<uint8_t> bytes = BuildCob(spec);
+  CobPlan plan;
+  plan.listing = listing;
+  plan.pieces = {"base"};
+  std::vector<uint8_t> bytes = BuildCob(plan);
   bytes.resize(kCobImageSize, 0);
   const int32_t n = kCobImageSize / 4;
   PutWord(bytes, static_cast<size_t>(4 * (n - 5)), OP_PUSH_CONSTANT);

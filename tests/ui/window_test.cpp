@@ -381,7 +381,7 @@ void WindowTest::failedOpenShowsReasonAndChangesNothing_data() {
   QTest::addColumn<QString>("file");  // in a scratch folder unless absolute
   QTest::addColumn<std::vector<uint8_t>>("cob");
   QTest::addColumn<QString>("reason");  // in the message box
-  quorvel::test::CobSpec noScripts;
+  quorvel::test::CobPlan noScripts;
   noScripts.listing = "script Create\n  push_const 0\n  RETURN\n";
   noScripts.scriptCount = 0;
   // A file that opens but fails to read, even for root: the start of this
