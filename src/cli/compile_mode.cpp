@@ -32,8 +32,9 @@ FileResult Compile(const InputFile& input, const compiler::CompileOptions& optio
   compiler::CompileResult r = compiler::CompileBos(input.shown, reader, options);
   if (r.ok) return {Verdict::Clean, "compiled", std::string(r.bytes.begin(), r.bytes.end()), {}};
   FileResult result{Verdict::Failed, "", std::nullopt, {}};
-  for (const compiler::Diagnostic& d : r.diagnostics) result.messages.push_back(compiler::FormatDiagnostic(d));
-  const size_t n = r.diagnostics.size();
+  for (const compiler::Diagnostic& d : r.diagnostics)
+    if (d.severity == compiler::Severity::Error) result.messages.push_back(compiler::FormatDiagnostic(d));
+  const size_t n = r.Count(compiler::Severity::Error);
   result.status = "not compiled: " + std::to_string(n) + (n == 1 ? " error" : " errors");
   return result;
 }
