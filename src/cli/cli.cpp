@@ -28,8 +28,8 @@ constexpr const char* kUsage =
     "       quorvel-cli [--literal | --structured] [-q] [-j N] --out-dir DIR INPUT...\n"
     "       quorvel-cli --info FILE.cob\n"
     "       quorvel-cli --verify [-q] [-j N] INPUT...\n"
-    "       quorvel-cli --compile [-I DIR]... [-D NAME[=VALUE]]... [--dialect NAME] [-o FILE.cob] FILE.bos\n"
-    "       quorvel-cli --compile [-I DIR]... [-q] [-j N] --out-dir DIR INPUT...\n"
+    "       quorvel-cli --compile [-w] [-I DIR]... [-D NAME[=VALUE]]... [--dialect NAME] [-o FILE.cob] FILE.bos\n"
+    "       quorvel-cli --compile [-w] [-I DIR]... [-q] [-j N] --out-dir DIR INPUT...\n"
     "\n"
     "Translates compiled Total Annihilation unit scripts (COB) back into BOS\n"
     "source text, and compiles BOS sources into COB files.\n"
@@ -59,7 +59,10 @@ constexpr const char* kUsage =
     "  --compile      compile BOS sources instead: FILE.bos gives FILE.cob\n"
     "                 beside it, or the file that -o names; with --out-dir,\n"
     "                 folders are searched for files ending in .bos; errors\n"
-    "                 are printed as FILE:LINE:COLUMN: error: REASON\n"
+    "                 are printed as FILE:LINE:COLUMN: error: REASON, and\n"
+    "                 warnings, about code that compiles but runs past the\n"
+    "                 end of its script, as FILE:LINE:COLUMN: warning: REASON\n"
+    "  -w             with --compile: print no warnings\n"
     "  -I DIR         with --compile: search DIR for #include files after the\n"
     "                 including file's folder; may be given again\n"
     "  -D NAME[=VALUE]  with --compile: #define NAME VALUE (1 without a value)\n"
@@ -92,6 +95,7 @@ struct Options {
   bool verify = false;
   bool quiet = false;
   bool compile = false;
+  bool noWarnings = false;
   std::vector<std::string> includeDirs;
   std::vector<std::pair<std::string, std::string>> defines;
   std::optional<std::string> dialect;
@@ -179,6 +183,7 @@ constexpr KnownOption kOptions[] = {
     {nullptr, "--out-dir", true, SetOutDir},
     {"-j", "--jobs", true, SetJobs},
     {nullptr, "--compile", false, SetFlag<&Options::compile>},
+    {"-w", nullptr, false, SetFlag<&Options::noWarnings>},
     {"-I", nullptr, true, AddIncludeDir},
     {"-D", nullptr, true, AddDefine},
     {nullptr, "--dialect", true, SetDialect},
@@ -238,8 +243,8 @@ std::string CheckOptions(const Options& o) {
   if (o.compile) {
     if (o.info || o.literal) return "--compile takes no --info or --literal";
     if (o.inputs.empty()) return "no BOS file given";
-  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.dialect) {
-    return "-I, -D and --dialect are for --compile";
+  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.dialect || o.noWarnings) {
+    return "-w, -I, -D and --dialect are for --compile";
   }
   const char* kind = o.compile ? "BOS" : "COB";
   if (o.inputs.empty()) return "no COB file given";
@@ -336,7 +341,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     compile.defines = options.defines;
     for (const compiler::NamedDialect& d : compiler::KnownDialects())
       if (options.dialect && d.name == *options.dialect) compile.dialect = d.dialect;
-    return RunBatch(CompileMode(compile), options.inputs, destination, settings, out, err);
+    return RunBatch(CompileMode(compile, !options.noWarnings), options.inputs, destination, settings, out, err);
   }
   const Mode mode = options.verify       ? VerifyMode()
                     : options.structured ? StructuredMode()

@@ -12,8 +12,9 @@ Mode CobToBosMode(std::function<FileResult(const InputFile&)> run);
 // COB files to BOS text; `literal` leaves out the post-processing.
 Mode TranslationMode(bool literal);
 
-// BOS sources to COB files, each compiled on its own.
-Mode CompileMode(const compiler::CompileOptions& options);
+// BOS sources to COB files, each compiled on its own; `warnings` false
+// leaves the compiler's warnings out.
+Mode CompileMode(const compiler::CompileOptions& options, bool warnings);
 
 // COB files to the structured BOS text, which compiles back to their code.
 Mode StructuredMode();

@@ -89,7 +89,8 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
       read.file ? std::optional<CobParts>(PartsOf(*read.file)) : std::optional<CobParts>();
   if (!ours.ok) {
     f.outcome = FileComparison::Outcome::CompileErrors;
-    for (const compiler::Diagnostic& d : ours.diagnostics) f.notes.push_back(compiler::FormatDiagnostic(d));
+    for (const compiler::Diagnostic& d : ours.diagnostics)
+      if (d.severity == compiler::Severity::Error) f.notes.push_back(compiler::FormatDiagnostic(d));
   }
   if (!shipped) {
     f.outcome = FileComparison::Outcome::NoShippedFile;

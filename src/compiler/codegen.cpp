@@ -1,5 +1,7 @@
 #include "compiler/codegen.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "cob/words.h"
@@ -39,6 +41,7 @@ class CodeGen {
     out_.pieces = p_.pieces;
     out_.staticVarCount = static_cast<int32_t>(p_.statics.size());
     std::vector<bool> done(out_.scripts.size(), false);
+    std::vector<PastEnd> pastEnds;
     for (const Script& s : p_.scripts) {
       const int32_t k = scriptIndex.at(Folded(s.name));
       if (done[static_cast<size_t>(k)]) continue;
@@ -46,7 +49,8 @@ class CodeGen {
       const int32_t start = Here();
       out_.scripts[static_cast<size_t>(k)].codeIndex = start;
       for (uint32_t i = 0; i < s.argCount; ++i) Emit(OP_CREATE_LOCAL);
-      Statement(s.body);
+      exits_.clear();
+      Statement(s.body, true);
       // The shipped files end a script with a return of 0 unless the code
       // area already ends in a RETURN word: even when a jump lands past
       // that word, and even when the RETURN word is the previous script's,
@@ -56,11 +60,53 @@ class CodeGen {
       if (code_.empty() || code_.back() != OP_RETURN || !ownCode) {
         Emit(OP_PUSH_CONSTANT, 0);
         Emit(OP_RETURN);
+      } else if (Here() == start) {
+        // Its table entry is where the next script's code begins.
+        pastEnds.push_back({s.pos, s.name, start, nullptr});
+      } else {
+        // Without the closing return, a jump to the script's end leaves it.
+        for (const Exit& e : exits_)
+          if (code_[e.target] == Here()) pastEnds.push_back({e.pos, s.name, Here(), e.when});
       }
+    }
+    // Named once every script has its code: where a script runs on to.
+    for (const PastEnd& p : pastEnds) {
+      const std::string into = NextCode(p.address);
+      if (p.when == nullptr)
+        diags_.Warning(p.pos, "script '" + p.script + "' has no code of its own: starting it " +
+                                  (into.empty() ? "runs past the end of the code" : "runs the code of '" + into + "'"));
+      else
+        diags_.Warning(p.pos, std::string(p.when) + ", script '" + p.script + "' runs past " +
+                                  (into.empty() ? "the end of the code" : "its end into the code of '" + into + "'"));
     }
   }
 
  private:
+  // A jump that control can take, and when it does.
+  struct Exit {
+    size_t target;  // the place of the jump's target in the code
+    SourcePos pos;
+    const char* when;
+  };
+  // A script that runs on past its own code from a place: a jump, or its
+  // start when `when` is null (a script without code).
+  struct PastEnd {
+    SourcePos pos;
+    std::string script;
+    int32_t address;
+    const char* when;
+  };
+
+  // The script whose code begins at `address`, or "" past the code area.
+  // Scripts are laid out in table order; of several that begin at one place
+  // only the last has code.
+  std::string NextCode(int32_t address) const {
+    if (address >= Here()) return "";
+    const auto after = std::upper_bound(out_.scripts.begin(), out_.scripts.end(), address,
+                                        [](int32_t a, const CobParts::Script& s) { return a < s.codeIndex; });
+    return std::prev(after)->name;
+  }
+
   int32_t Here() const { return static_cast<int32_t>(code_.size()); }
   void Emit(int32_t word) { code_.push_back(word); }
   void Emit(int32_t word, int32_t operand) {
@@ -149,41 +195,65 @@ class CodeGen {
       Value(node);
   }
 
-  void Statement(uint32_t index) {
+  // Whether a condition can be true and whether it can be false: a number
+  // is one or the other; anything else may be either.
+  struct Outcomes {
+    bool canBeTrue = true;
+    bool canBeFalse = true;
+  };
+  Outcomes ConditionOutcomes(uint32_t node) const {
+    const Expr& e = p_.exprs[node];
+    if (e.kind != ExprKind::Constant) return {};
+    return {e.value != 0, e.value == 0};
+  }
+
+  void NoteExit(size_t target, SourcePos pos, const char* when) { exits_.push_back({target, pos, when}); }
+
+  // Lays out a statement that control reaches when `live`; returns whether
+  // control can reach the place after it. The jumps it can take are noted,
+  // so that a script can tell which of them leave its code.
+  bool Statement(uint32_t index, bool live) {
     const Stmt& s = p_.stmts[index];
     switch (s.kind) {
       case StmtKind::Block:
-        for (uint32_t k = 0; k < s.itemCount; ++k) Statement(p_.lists[s.firstItem + k]);
-        break;
+        for (uint32_t k = 0; k < s.itemCount; ++k) live = Statement(p_.lists[s.firstItem + k], live);
+        return live;
       case StmtKind::Locals:
         for (int32_t k = 0; k < s.index; ++k) Emit(OP_CREATE_LOCAL);
-        break;
+        return live;
       case StmtKind::Assign:
         Value(s.value);
         Emit(s.opcode, s.index);
-        break;
+        return live;
       case StmtKind::If: {
         Value(s.value);
+        const Outcomes c = ConditionOutcomes(s.value);
+        const bool toElseTaken = live && c.canBeFalse;
         const size_t toElse = EmitJump(OP_JUMP_IF_FALSE);
-        Statement(s.body);
+        if (toElseTaken) NoteExit(toElse, s.pos, "when this condition is false");
+        const bool bodyLive = Statement(s.body, live && c.canBeTrue);
         if (s.elseBody == kNoNode) {
           Land(toElse);
-        } else {
-          const size_t toEnd = EmitJump(OP_JUMP);
-          Land(toElse);
-          Statement(s.elseBody);
-          Land(toEnd);
+          return bodyLive || toElseTaken;
         }
-        break;
+        const size_t toEnd = EmitJump(OP_JUMP);
+        if (bodyLive) NoteExit(toEnd, s.pos, "when this condition is true");
+        Land(toElse);
+        const bool elseLive = Statement(s.elseBody, toElseTaken);
+        Land(toEnd);
+        return bodyLive || elseLive;
       }
       case StmtKind::While: {
         const int32_t top = Here();
         Value(s.value);
+        const Outcomes c = ConditionOutcomes(s.value);
+        const bool toEndTaken = live && c.canBeFalse;
         const size_t toEnd = EmitJump(OP_JUMP_IF_FALSE);
-        Statement(s.body);
+        if (toEndTaken) NoteExit(toEnd, s.pos, "when this condition is false");
+        Statement(s.body, live && c.canBeTrue);
         Emit(OP_JUMP, top);
         Land(toEnd);
-        break;
+        return toEndTaken;
       }
       case StmtKind::Return:
         if (s.value == kNoNode && dialect_.returnNewLocal)
@@ -191,53 +261,54 @@ class CodeGen {
         else
           ValueOrZero(s.value);
         Emit(OP_RETURN);
-        break;
+        return false;
       case StmtKind::ValueCommand:
         Value(s.value);
         Emit(s.opcode);
-        break;
+        return live;
       case StmtKind::Call:
         for (uint32_t k = 0; k < s.itemCount; ++k) Value(p_.lists[s.firstItem + k]);
         Emit(s.opcode, refs_[static_cast<size_t>(s.index)], static_cast<int32_t>(s.itemCount));
-        break;
+        return live;
       case StmtKind::Motion:
         if (s.extra != kNoNode) Value(s.extra);  // the speed, below the target
         Value(s.value);
         Emit(s.opcode, s.piece, s.axis);
-        break;
+        return live;
       case StmtKind::Spin:
         ValueOrZero(s.extra);
         Value(s.value);
         Emit(OP_SPIN, s.piece, s.axis);
-        break;
+        return live;
       case StmtKind::StopSpin:
         ValueOrZero(s.value);
         Emit(OP_STOP_SPIN, s.piece, s.axis);
-        break;
+        return live;
       case StmtKind::Wait:
         Emit(s.opcode, s.piece, s.axis);
-        break;
+        return live;
       case StmtKind::PieceCommand:
         Emit(s.opcode, s.piece);
-        break;
+        return live;
       case StmtKind::PieceValue:
         Value(s.value);
         Emit(s.opcode, s.piece);
-        break;
+        return live;
       case StmtKind::Set:
         Value(s.value);
         Value(s.extra);
         Emit(OP_SET);
-        break;
+        return live;
       case StmtKind::AttachUnit:
         Value(s.value);
         Value(s.extra);
         Emit(OP_PUSH_CONSTANT, 0);
         Emit(OP_ATTACH_UNIT);
-        break;
+        return live;
       case StmtKind::Empty:
-        break;
+        return live;
     }
+    return live;
   }
 
   const Program& p_;
@@ -246,6 +317,7 @@ class CodeGen {
   CobParts& out_;
   std::vector<int32_t>& code_;
   std::vector<int32_t> refs_;
+  std::vector<Exit> exits_;  // of the script being laid out
 };
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "compiler/compiler.h"
 
+#include <algorithm>
+
 #include "compiler/codegen.h"
 #include "compiler/parser.h"
 #include "compiler/preprocessor.h"
 
 namespace quorvel::compiler {
+
+size_t CompileResult::Count(Severity severity) const {
+  return static_cast<size_t>(
+      std::count_if(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& d) { return d.severity == severity; }));
+}
 
 CompileResult CompileBos(const std::string& path, FileReader& reader, const CompileOptions& options) {
   CompileResult result;
@@ -16,9 +23,9 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
   if (pp.Begin(path, predefined)) {
     Program program;
     ParseProgram(pp, diags, options.dialect.rounding, options.dialect.linearScale, program);
-    if (!diags.Any()) result.parts = GenerateCode(program, options.dialect, diags);
+    if (!diags.AnyErrors()) result.parts = GenerateCode(program, options.dialect, diags);
   }
-  result.ok = !diags.Any();
+  result.ok = !diags.AnyErrors();
   if (result.ok) result.bytes = CobFile::LayOut(result.parts);
   result.diagnostics = diags.Take();
   return result;

@@ -3,7 +3,8 @@
 //
 //   DiskFileReader disk;
 //   CompileResult r = CompileBos("armpw.bos", disk, {.includeDirs = {"include"}});
-//   if (r.ok) write r.bytes; else print FormatDiagnostic(d) for d in r.diagnostics
+//   print FormatDiagnostic(d) for d in r.diagnostics (warnings come with a file too)
+//   if (r.ok) write r.bytes
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,9 @@ struct CompileResult {
   bool ok = false;                      // no error: parts and bytes are the file
   CobParts parts;
   std::vector<uint8_t> bytes;
-  std::vector<Diagnostic> diagnostics;  // in the order found
+  std::vector<Diagnostic> diagnostics;  // errors and warnings, in the order found
+
+  size_t Count(Severity severity) const;
 };
 
 CompileResult CompileBos(const std::string& path, FileReader& reader, const CompileOptions& options = {});

@@ -73,11 +73,10 @@ std::string FormatDiagnostic(const Diagnostic& d) {
     if (d.line > 0) out.append(":").append(std::to_string(d.line)).append(":").append(std::to_string(d.column));
     out += ": ";
   }
-  return out + "error: " + d.message;
+  return out + (d.severity == Severity::Warning ? "warning: " : "error: ") + d.message;
 }
 
-void Diagnostics::Error(SourcePos pos, std::string message) {
-  if (Full()) return;
+void Diagnostics::Add(SourcePos pos, std::string message, Severity severity) {
   Diagnostic d;
   if (pos.line > 0) {
     d.file = sources_.File(pos.file).path;
@@ -85,12 +84,22 @@ void Diagnostics::Error(SourcePos pos, std::string message) {
     d.column = pos.column;
   }
   d.message = std::move(message);
+  d.severity = severity;
   list_.push_back(std::move(d));
+}
+
+void Diagnostics::Error(SourcePos pos, std::string message) {
+  if (Full()) return;
+  ++errors_;
+  Add(pos, std::move(message), Severity::Error);
 }
 
 void Diagnostics::FileError(const std::string& path, std::string message) {
   if (Full()) return;
+  ++errors_;
   list_.push_back({path, 0, 0, std::move(message)});
 }
+
+void Diagnostics::Warning(SourcePos pos, std::string message) { Add(pos, std::move(message), Severity::Warning); }
 
 }  // namespace quorvel::compiler

@@ -53,32 +53,42 @@ class SourceSet {
   std::deque<std::string> kept_;
 };
 
+// An error stops the file from being written; a warning points at code that
+// compiles but may not do what its writer meant, and changes nothing.
+enum class Severity : uint8_t { Error, Warning };
+
 struct Diagnostic {
   std::string file;
   uint32_t line = 0;
   uint32_t column = 0;
   std::string message;
+  Severity severity = Severity::Error;
 };
 
 // "armpw.bos:12:5: error: expected ';' after statement"; without a place,
-// "file: error: message" or "error: message".
+// "file: error: message" or "error: message". A warning says "warning:".
 std::string FormatDiagnostic(const Diagnostic& d);
 
-// Collects errors, up to a limit past which a compilation stops.
+// Collects errors, up to a limit past which a compilation stops, and
+// warnings, which no limit counts.
 class Diagnostics {
  public:
   Diagnostics(const SourceSet& sources, size_t maxErrors) : sources_(sources), maxErrors_(maxErrors) {}
   void Error(SourcePos pos, std::string message);
   // An error about a file that has no number (the main file unread).
   void FileError(const std::string& path, std::string message);
-  bool Any() const { return !list_.empty(); }
+  void Warning(SourcePos pos, std::string message);
+  bool AnyErrors() const { return errors_ > 0; }
   // True once the limit is reached: callers stop at the next easy point.
-  bool Full() const { return list_.size() >= maxErrors_; }
+  bool Full() const { return errors_ >= maxErrors_; }
   std::vector<Diagnostic> Take() { return std::move(list_); }
 
  private:
+  void Add(SourcePos pos, std::string message, Severity severity);
+
   const SourceSet& sources_;
   size_t maxErrors_;
+  size_t errors_ = 0;
   std::vector<Diagnostic> list_;
 };
 

@@ -93,8 +93,10 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text) {
       r = CompareCompiled(file, text, compiled.parts);
       r.compiled = compiled.parts;
     } else {
-      r.compileError = compiled.diagnostics.empty() ? "no reason given"
-                                                    : compiler::FormatDiagnostic(compiled.diagnostics.front());
+      // Its first error: a warning before it says nothing of why.
+      const auto error = std::find_if(compiled.diagnostics.begin(), compiled.diagnostics.end(),
+                                      [](const compiler::Diagnostic& d) { return d.severity == compiler::Severity::Error; });
+      r.compileError = error == compiled.diagnostics.end() ? "no reason given" : compiler::FormatDiagnostic(*error);
       for (const ScriptReport& s : text.scripts) {
         ScriptCheck missing;
         missing.name = s.name;

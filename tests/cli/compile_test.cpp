@@ -110,6 +110,45 @@ TEST(CliCompile, ErrorsAndExitStatus) {
   EXPECT_FALSE(fs::exists("out/inc.cob"));
 }
 
+TEST(CliCompile, Warnings) {
+  ScratchDir dir;
+  const std::string leaves = "static-var s;\nGo() {\n  if (s) { return (1); }\n}\nEmpty() {}\n";
+  dir.Write("leaves.bos", leaves);
+  dir.Write("clean.bos", std::string("Go() { sleep 1; }"));
+  dir.Write("bad.bos", std::string("A() { return (0); }\nB() {}\nC() { start-script Nowhere(); }\n"));
+  InFolder here(dir.path());
+  const std::string told =
+      "leaves.bos:3:3: warning: when this condition is false, script 'Go' runs past the end of the code\n"
+      "leaves.bos:5:1: warning: script 'Empty' has no code of its own: starting it runs past the end of the code\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--compile", "leaves.bos"}, told + "leaves.bos: compiled with 2 warnings\n"},
+      // A file with warnings keeps its status line under -q.
+      {{"--compile", "-q", "-j", "1", "--out-dir", "out", "clean.bos", "leaves.bos"},
+       told + "leaves.bos: compiled with 2 warnings\n"},
+      {{"--compile", "-w", "leaves.bos"}, "leaves.bos: compiled\n"},
+      {{"--compile", "-w", "-q", "leaves.bos"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliRun r = RunQuorvelCli(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // Warnings change no byte of the file.
+  EXPECT_EQ(ReadFile("leaves.cob"), Compiled(leaves));
+  EXPECT_EQ(ReadFile("out/leaves.cob"), Compiled(leaves));
+  // Errors are counted apart from the warnings printed among them.
+  const CliRun bad = RunQuorvelCli({"--compile", "bad.bos"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "bad.bos:3:20: error: call of undefined script 'Nowhere'\n"
+            "bad.bos:2:1: warning: script 'B' has no code of its own: starting it runs the code of 'C'\n"
+            "bad.bos: not compiled: 1 error\n");
+}
+
 TEST(CliCompile, FoldersAreMirrored) {
   ScratchDir dir;
   fs::create_directories(dir.path() + "/mod/units");
@@ -132,9 +171,10 @@ TEST(CliCompile, UsageErrors) {
       {{"--compile"}, "no BOS file given"},
       {{"--compile", "--info", "a.bos"}, "--compile takes no --info or --literal"},
       {{"--compile", "--literal", "a.bos"}, "--compile takes no --info or --literal"},
-      {{"-I", "inc", "a.cob"}, "-I, -D and --dialect are for --compile"},
-      {{"-D", "X", "a.cob"}, "-I, -D and --dialect are for --compile"},
-      {{"--dialect", "rounding", "a.cob"}, "-I, -D and --dialect are for --compile"},
+      {{"-I", "inc", "a.cob"}, "-w, -I, -D and --dialect are for --compile"},
+      {{"-D", "X", "a.cob"}, "-w, -I, -D and --dialect are for --compile"},
+      {{"--dialect", "rounding", "a.cob"}, "-w, -I, -D and --dialect are for --compile"},
+      {{"-w", "a.cob"}, "-w, -I, -D and --dialect are for --compile"},
       {{"--compile", "--dialect", "exact", "a.bos"},
        "unknown dialect 'exact'; the dialects are truncating, rounding, truncating-65536, rounding-65536, "
        "own-return-test"},
@@ -160,7 +200,21 @@ TEST(CliCompile, CorpusInOneRun) {
   ScratchDir dir;
   const CliRun r = RunQuorvelCli({"--compile", "-q", "-D", "NOHEATCLOUD=128", "--out-dir", dir.path(), corpus + "/ba-src"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  // Under -q only the warnings and the status lines of their files: 13
+  // jumps past a script's end in 12 scripts, 22 scripts without code.
+  size_t warnings = 0, warned = 0, other = 0;
+  for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = r.err.substr(at, end - at);
+    if (line.find(": warning: ") != std::string::npos)
+      ++warnings;
+    else if (line.find(": compiled with ") != std::string::npos)
+      ++warned;
+    else
+      ADD_FAILURE() << line, ++other;
+  }
+  EXPECT_EQ(warnings, 35u);
+  EXPECT_EQ(warned, 20u);
+  EXPECT_EQ(other, 0u);
   size_t files = 0, same = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     ++files;

@@ -67,8 +67,8 @@ TEST(CompileRobustness, RandomBytesGiveErrorsNotCrashes) {
       for (char& b : bytes) b = alphabet[rng() % alphabet.size()];
     }
     const compiler::CompileResult r = CompileText(bytes);
-    EXPECT_EQ(r.ok, r.diagnostics.empty());
-    EXPECT_LE(r.diagnostics.size(), 20u);
+    EXPECT_EQ(r.ok, r.Count(compiler::Severity::Error) == 0);
+    EXPECT_LE(r.Count(compiler::Severity::Error), 20u);
   }
 }
 

@@ -1,0 +1,131 @@
+// The compiler's warnings: code that compiles to the shipped shapes but runs
+// on past its script's code when the game runs it. Only a jump that control
+// can really take warns; a warning never stops a file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compile_support.h"
+
+namespace quorvel::test {
+namespace {
+
+// Line 1 of every source; the scripts begin on line 2.
+constexpr const char* kDeclarations = "piece base;static-var s0, s1;\n";
+
+struct WarningCase {
+  const char* name;
+  std::string source;  // after kDeclarations
+  std::vector<std::string> warnings;
+  compiler::Dialect dialect = compiler::kTruncatingDialect;
+};
+
+void RunWarningTable(const std::vector<WarningCase>& cases) {
+  for (const WarningCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    compiler::CompileOptions options;
+    options.dialect = c.dialect;
+    const compiler::CompileResult r = CompileText(kDeclarations + c.source, options);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.bytes, CobFile::LayOut(r.parts));
+    EXPECT_EQ(Messages(r), c.warnings);
+    EXPECT_EQ(r.Count(compiler::Severity::Warning), c.warnings.size());
+  }
+}
+
+TEST(CompileWarnings, JumpsPastTheEnd) {
+  RunWarningTable({
+      {"the last script: past the end of the code",
+       "Go() {\n  hide base;\n  if (s0) { return (1); }\n}",
+       {"unit.bos:4:3: warning: when this condition is false, script 'Go' runs past the end of the code"}},
+      {"into the next script's code",
+       "Go() { if (s0) { return (1); } }\nNext() { hide base; }",
+       {"unit.bos:2:8: warning: when this condition is false, script 'Go' runs past its end into the code of "
+        "'Next'"}},
+      {"nested blocks: each condition that leaves",
+       "Go() {\n  if (s0) {\n    if (s1) return (1);\n  }\n}",
+       {"unit.bos:3:3: warning: when this condition is false, script 'Go' runs past the end of the code",
+        "unit.bos:4:5: warning: when this condition is false, script 'Go' runs past the end of the code"}},
+      {"if/else: the first branch ends and jumps past the second",
+       "Go() { if (s0) { hide base; } else { return (1); } }",
+       {"unit.bos:2:8: warning: when this condition is true, script 'Go' runs past the end of the code"}},
+      {"if/else: a loop that can end in the first branch",
+       "Go() { if (s0) { while (s1) sleep 1; } else return (1); }",
+       {"unit.bos:2:8: warning: when this condition is true, script 'Go' runs past the end of the code"}},
+      {"else if: only the inner condition leaves, the first branch returns",
+       "Go() { if (s0) return (1); else if (s1) return (2); }",
+       {"unit.bos:2:33: warning: when this condition is false, script 'Go' runs past the end of the code"}},
+      {"across an empty script to the code after it",
+       "Go() { return (0); }\nA() { if (s0) { return (1); } }\nB() {}\nC() { hide base; }",
+       {"unit.bos:3:7: warning: when this condition is false, script 'A' runs past its end into the code of 'C'",
+        "unit.bos:4:1: warning: script 'B' has no code of its own: starting it runs the code of 'C'"}},
+      {"the own-return-test dialect: the jump still leaves, the empty script has its return",
+       "Go() { if (s0) { return (1); } }\nB() {}",
+       {"unit.bos:2:8: warning: when this condition is false, script 'Go' runs past its end into the code of 'B'"},
+       compiler::kOwnReturnTestDialect},
+      {"the rounding dialect's return without a value",
+       "Go() { if (s0) return; }",
+       {"unit.bos:2:8: warning: when this condition is false, script 'Go' runs past the end of the code"},
+       compiler::kRoundingDialect},
+  });
+}
+
+TEST(CompileWarnings, ScriptsWithoutCode) {
+  RunWarningTable({
+      {"after a script ending in a return of its own",
+       "A() { return (1); }\nEmpty() {}\nNext() { hide base; }",
+       {"unit.bos:3:1: warning: script 'Empty' has no code of its own: starting it runs the code of 'Next'"}},
+      {"after a script's closing return of 0; two in a row run the same code",
+       "A() { hide base; }\nB() {}\nC() { ; {} }\nD() { sleep 1; }",
+       {"unit.bos:3:1: warning: script 'B' has no code of its own: starting it runs the code of 'D'",
+        "unit.bos:4:1: warning: script 'C' has no code of its own: starting it runs the code of 'D'"}},
+      {"the last script", "A() {}\nB() {}",
+       {"unit.bos:3:1: warning: script 'B' has no code of its own: starting it runs past the end of the code"}},
+  });
+}
+
+TEST(CompileWarnings, ShapesThatStayInside) {
+  RunWarningTable({
+      {"a plain return after the block", "Go() { if (s0) { return (1); } return (0); }", {}},
+      {"the closing return of 0 is where the jump lands", "Go() { if (s0) { return (1); } hide base; }", {}},
+      {"a loop last: its jump back ends the code", "Go() { while (s0) { return (1); } }", {}},
+      {"both branches return: the jump after the first is never taken",
+       "Go() { if (s0) { return (1); } else { return (2); } }", {}},
+      {"a condition that is always true never jumps", "Go() { if (TRUE) { hide base; return (0); } }", {}},
+      {"a condition that is never true: the first branch is never run",
+       "Go() { if (0) { hide base; } else { return (1); } }", {}},
+      {"a loop that never ends cannot leave its branch",
+       "Go() { if (s0) { while (TRUE) sleep 1; } else { return (1); } }", {}},
+      {"code after a return is never run", "Go() { return (1); if (s0) { return (2); } }", {}},
+      {"the first script, empty, gets its return of 0", "A() {}\nB() { hide base; }", {}},
+      {"an empty script with arguments makes its locals", "A() { return (1); }\nB(x) {}", {}},
+      {"the own-return-test dialect", "A() { return (1); }\nB() {}\nC() {}", {}, compiler::kOwnReturnTestDialect},
+  });
+}
+
+TEST(CompileWarnings, NoErrorLimitAndNoEffectOnErrors) {
+  // A hundred warnings with a limit of one error: still a file.
+  std::string many = "Go() { return (0); }\n";
+  for (int i = 0; i < 100; ++i) many += "E" + std::to_string(i) + "() {}\n";
+  compiler::CompileOptions oneError;
+  oneError.maxErrors = 1;
+  const compiler::CompileResult quiet = CompileText(many, oneError);
+  EXPECT_TRUE(quiet.ok);
+  EXPECT_FALSE(quiet.bytes.empty());
+  EXPECT_EQ(quiet.Count(compiler::Severity::Warning), 100u);
+  EXPECT_EQ(quiet.Count(compiler::Severity::Error), 0u);
+
+  // With an error the file fails; the warnings are still told, after it.
+  const compiler::CompileResult failed =
+      CompileText("Go() { return (0); }\nEmpty() {}\nLast() { start-script Nowhere(); }", oneError);
+  EXPECT_FALSE(failed.ok);
+  EXPECT_TRUE(failed.bytes.empty());
+  EXPECT_EQ(Messages(failed),
+            (std::vector<std::string>{
+                "unit.bos:3:23: error: call of undefined script 'Nowhere'",
+                "unit.bos:2:1: warning: script 'Empty' has no code of its own: starting it runs the code of 'Last'"}));
+}
+
+}  // namespace
+}  // namespace quorvel::test
