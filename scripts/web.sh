@@ -33,6 +33,7 @@ if ! cmp -s web/package-lock.json web/node_modules/.quorvel-lock; then
   cp web/package-lock.json web/node_modules/.quorvel-lock
 fi
 
+mkdir -p build-web
 emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release \
   -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_UI=OFF > build-web/configure.log 2>&1 ||
   { cat build-web/configure.log >&2; exit 1; }
