@@ -48,7 +48,9 @@ async function run() {
     const { id, bytes, name, mode, progress } = waiting.shift();
     try {
       const result = await translate(bytes, name, { mode, onProgress: progress ? progressReporter(id) : null });
-      outbox.push({ id, result });
+      // The page shows no lists: they would only cost copying.
+      const { scripts, pieces, extents, ...shown } = result;
+      outbox.push({ id, result: shown });
       if (result.bos) transfer.push(result.bos.buffer);
     } catch (error) {
       outbox.push({ id, error: String(error?.message ?? error) });
