@@ -100,12 +100,17 @@ function addFiles(files) {
   const added = [];
   for (const { file, name } of files) {
     const line = document.createElement('li');
+    // The list's own numbers would be clipped by the lines' containment.
+    const number = document.createElement('span');
+    number.className = 'number';
+    number.ariaHidden = 'true';
+    number.textContent = `${entries.length + 1}.`;
     const link = document.createElement('a');
     link.href = '#';
     link.textContent = name;
     const stateText = document.createElement('span');
     stateText.className = 'state';
-    line.append(link, ' ', stateText);
+    line.append(number, link, ' ', stateText);
     const entry = { file, bytes: null, name, line, stateText, outcomes: {} };
     lineEntries.set(line, entry);
     updateLine(entry);
@@ -288,6 +293,9 @@ function renderProgress(status, percent) {
 function show(entry) {
   shown = entry;
   for (const e of entries) e.line.classList.toggle('shown', e === entry);
+  // A file brought into view waits for no other.
+  const at = queue.findIndex((job) => job.entry === entry && job.mode === mode);
+  if (at > 0) queue.unshift(...queue.splice(at, 1));
   render(entry);
 }
 

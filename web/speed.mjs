@@ -6,7 +6,8 @@
 //   text on screen, in a fresh browser
 // - the corpus through the page: all its files picked at once, from the pick
 //   to the last file's outcome, in a fresh page and again in the same page
-// - the corpus through quorvel.mjs alone, in Chromium and in Node
+// - the corpus through quorvel.mjs alone, in Chromium and in Node, and in
+//   the structured mode in Node
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -115,8 +116,14 @@ try {
     await browser.close();
 
     const { translate } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
-    const nodeTimes = await timeCorpus(translate, corpus.map((file) => readFileSync(file)), RUNS);
+    const files = corpus.map((file) => readFileSync(file));
+    const nodeTimes = await timeCorpus(translate, files, RUNS);
     console.log(`corpus through quorvel.mjs in Node: ${ms(best(nodeTimes))}`);
+    // The walk that shows the panel and the warning, the structured text and
+    // its round trip: BM_CorpusLiteralTranslation and BM_CorpusRoundTrip.
+    const structured = (bytes, name) => translate(bytes, name, { mode: 'structured' });
+    const structuredTimes = await timeCorpus(structured, files, RUNS);
+    console.log(`the same in the structured mode, with its round trip: ${ms(best(structuredTimes))}`);
   }
 } finally {
   server.close();
