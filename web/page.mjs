@@ -14,13 +14,26 @@ const $ = (id) => document.getElementById(id);
 
 // --- The worker ------------------------------------------------------------
 
+// The files are read here and handed to the worker as bytes, READ_AHEAD at a
+// time and up to AHEAD ahead of it, so that it never waits for the page.
+// Reading a file as a stream costs this thread little; posting the File, or
+// slicing it, would cost it a synchronous call to the browser for the file's
+// size and date, about half a millisecond a file.
+const READ_AHEAD = 32;
+const AHEAD = 128;
+// The core takes at most this many bytes; one more tells it the file is too
+// long, so no more is read of a larger file.
+const COB_LIMIT = 131072;
+
 let worker = null;
 let nextId = 1;
+// Questions to the worker by id: the window's texts, and the jobs sent.
 const pending = new Map();
 
 function startWorker() {
   worker = new Worker(new URL('./worker.mjs', import.meta.url), { type: 'module' });
   worker.onmessage = ({ data }) => {
+    if (data.results) return finished(data.results);
     const call = pending.get(data.id);
     if (!call) return;
     if (data.progress) return call.onProgress?.(data.progress);
@@ -33,28 +46,47 @@ function startWorker() {
   worker.onerror = (event) => {
     event.preventDefault();
     const reason = event.message || 'the translator stopped';
-    for (const call of pending.values()) call.reject(new Error(reason));
+    const lost = [...pending.values()];
     pending.clear();
     worker.terminate();
     startWorker();
+    for (const call of lost) {
+      if (!call.job) {
+        call.reject(new Error(reason));
+        continue;
+      }
+      sent--;
+      settle(call.job, { state: 'failed', reason: 'not translated: ' + reason }, false);
+    }
+    pump();
   };
 }
 
-function ask(message, transfer = [], onProgress = null) {
+function ask(message) {
   return new Promise((resolve, reject) => {
     const id = nextId++;
-    pending.set(id, { resolve, reject, onProgress });
-    worker.postMessage({ id, ...message }, transfer);
+    pending.set(id, { resolve, reject });
+    worker.postMessage({ id, ...message });
   });
 }
 
 // --- Files and their lines ------------------------------------------------
 
-// One file of the visit: { file, name, line, state, result, reason }, state
-// being "waiting", "running", "done", "refused" or "failed".
+// One file of the visit: { file, bytes, name, line, stateText, outcomes },
+// `bytes` the promise of its bytes once it is read.
+// `outcomes` holds by mode what came of the file: { state, result, reason },
+// state being "running", "done", "refused" or "failed"; a mode without one
+// is "waiting".
 const entries = [];
-const queue = [];
+const lineEntries = new WeakMap();
+// Jobs { entry, mode } waiting to be read and sent, in order.
+let queue = [];
+let reading = 0;
+let sent = 0;
 let shown = null;
+let mode = 'text';
+
+const outcomeOf = (entry) => entry.outcomes[mode] ?? { state: 'waiting' };
 
 function bosName(name) {
   const base = name.slice(name.lastIndexOf('/') + 1);
@@ -62,40 +94,46 @@ function bosName(name) {
 }
 
 function addFiles(files) {
-  const list = $('file-list');
-  const added = [];
-  for (const { file, name } of files) {
-    const entry = { file, name, state: 'waiting', result: null, reason: '' };
-    entry.line = document.createElement('li');
-    entry.line.innerHTML = '<a href="#"></a> <span class="state"></span>';
-    entry.line.querySelector('a').textContent = name;
-    entry.line.querySelector('a').addEventListener('click', (event) => {
-      event.preventDefault();
-      show(entry);
-    });
-    list.append(entry.line);
-    entries.push(entry);
-    added.push(entry);
-    updateLine(entry);
-  }
-  $('files').hidden = entries.length === 0;
   // For timing the page (web/speed.mjs): from the pick to the last outcome.
   performance.mark('quorvel:picked');
+  const rows = document.createDocumentFragment();
+  const added = [];
+  for (const { file, name } of files) {
+    const line = document.createElement('li');
+    // The list's own numbers would be clipped by the lines' containment.
+    const number = document.createElement('span');
+    number.className = 'number';
+    number.ariaHidden = 'true';
+    number.textContent = `${entries.length + 1}.`;
+    const link = document.createElement('a');
+    link.href = '#';
+    link.textContent = name;
+    const stateText = document.createElement('span');
+    stateText.className = 'state';
+    line.append(number, link, ' ', stateText);
+    const entry = { file, bytes: null, name, line, stateText, outcomes: {} };
+    lineEntries.set(line, entry);
+    updateLine(entry);
+    rows.append(line);
+    entries.push(entry);
+    added.push(entry);
+  }
+  $('file-list').append(rows);
+  $('files').hidden = entries.length === 0;
+  summarize();
   if (added.length === 1) show(added[0]);
-  queue.push(...added);
-  runQueue();
+  for (const entry of added) queue.push({ entry, mode });
+  pump();
 }
 
 function updateLine(entry) {
-  const state = entry.line.querySelector('.state');
-  entry.line.dataset.state = entry.state;
-  entry.line.classList.toggle('warned', entry.result?.warning === true);
-  if (entry.state === 'waiting') state.textContent = 'waiting';
-  else if (entry.state === 'running') state.textContent = 'translating';
-  else if (entry.state === 'done') {
-    state.textContent = entry.result.status + (entry.result.warning ? '; ' + windowTexts.warning.join('') : '');
-  } else state.textContent = entry.reason;
-  summarize();
+  const { state, result, reason } = outcomeOf(entry);
+  entry.line.dataset.state = state;
+  entry.line.classList.toggle('warned', result?.warning === true);
+  entry.stateText.textContent = state === 'waiting' ? 'waiting'
+    : state === 'running' ? 'translating'
+    : state === 'done' ? result.status + (result.warning ? '; ' + windowTexts.warning.join('') : '')
+    : reason;
 }
 
 // The count of translated files, once a frame however many files finish.
@@ -105,51 +143,117 @@ function summarize() {
   summaryPending = true;
   requestAnimationFrame(() => {
     summaryPending = false;
-    const done = entries.filter((e) => e.state === 'done').length;
+    const done = entries.filter((e) => outcomeOf(e).state === 'done').length;
     $('download-all').disabled = done === 0;
     $('files-summary').textContent = `${done} of ${entries.length} files translated`;
   });
 }
 
-// Up to IN_FLIGHT files are read and handed to the worker ahead, so that it
-// never waits for the page between two files.
-const IN_FLIGHT = 8;
-let inFlight = 0;
-
-function runQueue() {
-  while (inFlight < IN_FLIGHT && queue.length > 0) {
-    inFlight++;
-    translateEntry(queue.shift()).finally(() => {
-      inFlight--;
-      runQueue();
-      if (inFlight === 0) performance.mark('quorvel:settled');
+// Reads the next files and hands them to the worker, as far ahead as it may.
+function pump() {
+  while (reading < READ_AHEAD && reading + sent < AHEAD && queue.length > 0) {
+    const job = queue.shift();
+    if (job.entry.outcomes[job.mode] || job.entry.cleared) continue;
+    job.entry.outcomes[job.mode] = { state: 'running' };
+    if (job.mode === mode) changed(job.entry);
+    reading++;
+    read(job.entry).then((bytes) => {
+      reading--;
+      send(job, bytes);
+    }, (error) => {
+      reading--;
+      settle(job, { state: 'failed', reason: 'cannot read: ' + (error?.message ?? error) });
     });
   }
+  if (reading === 0 && sent === 0 && queue.length === 0) performance.mark('quorvel:settled');
 }
 
-async function translateEntry(entry) {
-  entry.state = 'running';
-  updateLine(entry);
-  if (entry === shown) render(entry);
-  try {
-    // The worker reads the file: reading (and even slicing) a file costs the
-    // page's thread a millisecond or so a file.
-    const result = await ask({ file: entry.file, name: entry.name, mode: $('mode').value, progress: entry === shown },
-      [], (progress) => entry === shown && renderProgress(progress.status, progress.percent));
-    if (result.refused !== undefined) {
-      entry.state = 'refused';
-      entry.reason = result.refused;
-    } else {
-      entry.state = 'done';
-      entry.result = result;
-    }
-  } catch (error) {
-    entry.state = 'failed';
-    entry.reason = 'not translated: ' + error.message;
-  }
+// The file's first COB_LIMIT + 1 bytes, read once for every mode.
+function read(entry) {
+  entry.bytes ??= readStart(entry.file);
   entry.file = null;
+  return entry.bytes;
+}
+
+async function readStart(file) {
+  const reader = file.stream().getReader();
+  const parts = [];
+  let size = 0;
+  while (size <= COB_LIMIT) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    parts.push(value);
+    size += value.length;
+  }
+  if (size > COB_LIMIT) reader.cancel();
+  if (parts.length === 1 && size <= COB_LIMIT) return parts[0];
+  const bytes = new Uint8Array(Math.min(size, COB_LIMIT + 1));
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part.subarray(0, bytes.length - at), at);
+    at += part.length;
+  }
+  return bytes;
+}
+
+// Jobs read in one task go to the worker in one message.
+let outbox = [];
+function send(job, bytes) {
+  const id = nextId++;
+  pending.set(id, { job, onProgress: (progress) => job.entry === shown && job.mode === mode &&
+    renderProgress(progress.status, progress.percent) });
+  sent++;
+  if (outbox.length === 0) {
+    queueMicrotask(() => {
+      worker.postMessage({ files: outbox });
+      outbox = [];
+    });
+  }
+  outbox.push({ id, bytes, name: job.entry.name, mode: job.mode, progress: job.entry === shown && job.mode === mode });
+}
+
+// Results from the worker.
+function finished(results) {
+  for (const { id, result, error } of results) {
+    const call = pending.get(id);
+    if (!call) continue;
+    pending.delete(id);
+    sent--;
+    settle(call.job, error !== undefined ? { state: 'failed', reason: 'not translated: ' + error }
+      : result.refused !== undefined ? { state: 'refused', reason: result.refused }
+      : { state: 'done', result }, false);
+  }
+  pump();
+}
+
+function settle({ entry, mode: jobMode }, outcome, next = true) {
+  entry.outcomes[jobMode] = outcome;
+  if (jobMode === mode) changed(entry);
+  if (next) pump();
+}
+
+// A file's outcome in the mode shown changed: its line, and the view when
+// it is the file in view.
+function changed(entry) {
   updateLine(entry);
+  summarize();
   if (entry === shown) render(entry);
+}
+
+// Another text chosen: every file shows it, the file in view translated first.
+function chooseMode(chosen) {
+  mode = chosen;
+  for (const entry of entries) updateLine(entry);
+  summarize();
+  const missing = entries.filter((entry) => !entry.outcomes[mode]);
+  if (missing.includes(shown)) {
+    missing.splice(missing.indexOf(shown), 1);
+    missing.unshift(shown);
+  }
+  queue = missing.map((entry) => ({ entry, mode }));
+  if (shown) render(shown);
+  if (queue.length > 0) performance.mark('quorvel:picked');
+  pump();
 }
 
 // --- The view of one file ---------------------------------------------------
@@ -189,11 +293,14 @@ function renderProgress(status, percent) {
 function show(entry) {
   shown = entry;
   for (const e of entries) e.line.classList.toggle('shown', e === entry);
+  // A file brought into view waits for no other.
+  const at = queue.findIndex((job) => job.entry === entry && job.mode === mode);
+  if (at > 0) queue.unshift(...queue.splice(at, 1));
   render(entry);
 }
 
 function render(entry) {
-  const result = entry.state === 'done' ? entry.result : null;
+  const { state, result, reason } = outcomeOf(entry);
   const values = $('info').querySelectorAll('dd');
   windowTexts.captions.forEach((caption, i) => {
     values[i].textContent = result ? result.info[caption] : i === 0 ? entry.name : UNKNOWN;
@@ -202,13 +309,13 @@ function render(entry) {
   $('save').disabled = $('copy').disabled = !result;
   const text = $('bos-text');
   const note = $('text-note');
-  if (entry.state === 'running' || entry.state === 'waiting') {
-    renderProgress(entry.state === 'running' ? '' : 'waiting', 0);
+  if (state === 'running' || state === 'waiting') {
+    renderProgress(state === 'running' ? '' : 'waiting', 0);
     text.textContent = '';
     note.hidden = true;
     return;
   }
-  renderProgress(result ? result.status : entry.reason, result ? 100 : 0);
+  renderProgress(result ? result.status : reason, result ? 100 : 0);
   if (!result) {
     text.textContent = '';
     note.hidden = true;
@@ -233,14 +340,18 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
+// The text shown, of the file in view, in the mode chosen.
+const shownText = () => (shown && outcomeOf(shown).result?.bos) ?? null;
+
 function saveShown() {
-  if (shown?.state !== 'done') return;
-  download(new Blob([shown.result.bos], { type: 'application/octet-stream' }), bosName(shown.name));
+  const bos = shownText();
+  if (bos) download(new Blob([bos], { type: 'application/octet-stream' }), bosName(shown.name));
 }
 
 async function copyShown() {
-  if (shown?.state !== 'done') return;
-  const text = latin1(shown.result.bos);
+  const bos = shownText();
+  if (!bos) return;
+  const text = latin1(bos);
   try {
     await navigator.clipboard.writeText(text);
     flash($('copy'), 'Copied');
@@ -263,17 +374,18 @@ function flash(button, text) {
   setTimeout(() => (button.textContent = label), 1500);
 }
 
-// Two files of one name (from different folders) get " (2)", " (3)" ... in
-// the archive.
+// Every text done in the mode chosen. Two files of one name (from different
+// folders) get " (2)", " (3)" ... in the archive.
 function downloadAll() {
   const files = {};
   for (const entry of entries) {
-    if (entry.state !== 'done') continue;
+    const { result } = outcomeOf(entry);
+    if (!result) continue;
     const path = entry.name.includes('/') ? entry.name.slice(0, entry.name.lastIndexOf('/') + 1) : '';
     const base = bosName(entry.name);
     let name = path + base;
     for (let n = 2; name in files; ++n) name = path + base.replace(/\.bos$/, ` (${n}).bos`);
-    files[name] = [entry.result.bos, { level: 6 }];
+    files[name] = [result.bos, { level: 6 }];
   }
   download(new Blob([zipSync(files)], { type: 'application/zip' }), 'quorvel-bos.zip');
 }
@@ -336,9 +448,17 @@ function wire() {
   $('save').addEventListener('click', saveShown);
   $('copy').addEventListener('click', copyShown);
   $('download-all').addEventListener('click', downloadAll);
+  $('mode').addEventListener('change', (event) => chooseMode(event.target.value));
+  $('file-list').addEventListener('click', (event) => {
+    const link = event.target.closest('a');
+    if (!link) return;
+    event.preventDefault();
+    show(lineEntries.get(link.parentElement));
+  });
   $('clear').addEventListener('click', () => {
-    for (const entry of entries.splice(0)) entry.line.remove();
-    queue.length = 0;
+    for (const entry of entries.splice(0)) entry.cleared = true;
+    $('file-list').replaceChildren();
+    queue = [];
     shown = null;
     $('files').hidden = true;
     buildPanel();
@@ -368,6 +488,8 @@ function wire() {
 }
 
 async function start() {
+  // The browser may bring back the choice of the last visit.
+  mode = $('mode').value;
   startWorker();
   wire();
   try {

@@ -15,7 +15,7 @@ import { latin1 } from './latin1.mjs';
 export { latin1 };
 
 // The modes the core offers, by the number it knows them by.
-const MODES = { text: 0, literal: 1 };
+const MODES = { text: 0, literal: 1, structured: 2 };
 
 const utf8 = new TextEncoder();
 const utf8Decoder = new TextDecoder();
@@ -111,9 +111,14 @@ export async function windowTexts() {
 // Buffer). Resolves to
 //   { bos, status, warning, info, scripts, pieces, extents }
 // or to { refused } with the reason. `options.mode` is "text" (the default:
-// the translation with every naming pass), or "literal" (the lines as the
-// pattern readers made them). `options.onProgress(status, percent)` hears the
-// status texts and the pie's percentage while the translation runs.
+// the translation with every naming pass), "literal" (the lines as the
+// pattern readers made them) or "structured" (BOS source with blocks and
+// expressions, which compiles back to the file's code). The structured mode
+// adds `roundTrip: { scripts, of, summary }`: how many of the file's scripts
+// its text, compiled, gives back, and quorvel-cli --verify's words for it;
+// its status is the window's ("STRUCTURED: 8 of 8 scripts round-trip").
+// `options.onProgress(status, percent)` hears the status texts and the pie's
+// percentage while the translation runs.
 export async function translate(bytes, name, { mode = 'text', onProgress = null } = {}) {
   if (!Object.hasOwn(MODES, mode)) throw new TypeError(`unknown mode "${mode}"; known: ${Object.keys(MODES).join(', ')}`);
   const input = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
@@ -141,7 +146,9 @@ export async function translate(bytes, name, { mode = 'text', onProgress = null 
     const extents = r.texts();
     const at = r.word();
     const bos = Core.HEAPU8.slice(at, at + r.word());
-    return { bos, status, warning, info, scripts, pieces, extents };
+    const result = { bos, status, warning, info, scripts, pieces, extents };
+    if (mode === 'structured') result.roundTrip = { scripts: r.word(), of: r.word(), summary: r.text() };
+    return result;
   } catch (error) {
     // An internal failure stops the core for good: start a new one next time.
     corePromise = null;

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cob/line_list.h"
 #include "cob/recorder.h"
+#include "decompiler/decompiler.h"
+#include "decompiler/round_trip.h"
 #include "open/open_command.h"
 
 namespace {
@@ -95,7 +98,11 @@ std::string packed;
 std::string bosBytes;
 
 // Modes of quorvel.mjs, by number.
-enum Mode : int { kText = 0, kLiteral = 1 };
+enum Mode : int { kText = 0, kLiteral = 1, kStructured = 2 };
+
+// The window's status line while it shows the structured text: the first
+// line of the round trip's summary, as quorvel-cli --verify writes it.
+constexpr const char* kStructuredStatus = "STRUCTURED: ";
 
 }  // namespace
 
@@ -111,9 +118,15 @@ EMSCRIPTEN_KEEPALIVE void qv_free(uint8_t* buffer) { delete[] buffer; }
 //   translated: word 0, the final status, word 1 when the red panel shows,
 //               the eleven captions each with its value, the lists Lscript,
 //               Lpieces and Pscript (a count, then the items), and the saved
-//               text's address and length.
+//               text's address and length; in the structured mode then the
+//               scripts that round-trip, the scripts compared, and the
+//               round trip's summary as quorvel-cli --verify writes it.
 // With `report`, the status texts and the pie's percentage go to
 // Module.onProgress as they change.
+//
+// The structured mode shows what the window shows with its text: the panel,
+// the lists and the red warning of the translation (whose walk alone decides
+// them, so its post-processing is left out), and the round trip's status.
 EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size, const char* name,
                                               size_t nameSize, int mode, int report) {
   packed.clear();
@@ -123,28 +136,45 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
   PageDisplay display(report != 0);
   quorvel::LineList lines;
   quorvel::OpenOptions options;
-  options.postProcessing = mode != kLiteral;
+  options.postProcessing = mode == kText;
   const quorvel::OpenResult result = quorvel::OpenCobBytes(display, lines, std::string(name, nameSize),
                                                            std::vector<uint8_t>(bytes, bytes + size), options);
 
   Packer out;
-  if (result.outcome != quorvel::OpenOutcome::Translated) {
+  if (result.outcome != quorvel::OpenOutcome::Translated || !result.file) {
     out.Word(1);
     out.Text(result.message);
+    packed = out.bytes();
+    return packed.data();
+  }
+  std::optional<quorvel::decompiler::RoundTrip> roundTrip;
+  std::string summary;
+  if (mode == kStructured) {
+    quorvel::LineList().swap(lines);  // the walk's text is not shown
+    const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*result.file);
+    bosBytes = quorvel::decompiler::StructuredFileBytes(text);
+    roundTrip = quorvel::decompiler::VerifyRoundTrip(*result.file, text);
+    summary = quorvel::decompiler::RoundTripSummary(*roundTrip);
+    quorvel::ShowStatus(display, kStructuredStatus + summary.substr(0, summary.find('\n')));
   } else {
     bosBytes = quorvel::BosFileBytes(lines);
-    out.Word(0);
-    out.Text(display.status);
-    out.Word(display.errorPanelVisible ? 1 : 0);
-    for (int i = 0; i < quorvel::kInfoLabelCount; ++i) {
-      out.Text(quorvel::kInfoCaptions[i]);
-      out.Text(display.infoLabels[static_cast<size_t>(i)]);
-    }
-    out.Texts(display.lscript);
-    out.Texts(display.lpieces);
-    out.Texts(display.pscript);
-    out.Word(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bosBytes.data())));
-    out.Word(static_cast<uint32_t>(bosBytes.size()));
+  }
+  out.Word(0);
+  out.Text(display.status);
+  out.Word(display.errorPanelVisible ? 1 : 0);
+  for (int i = 0; i < quorvel::kInfoLabelCount; ++i) {
+    out.Text(quorvel::kInfoCaptions[i]);
+    out.Text(display.infoLabels[static_cast<size_t>(i)]);
+  }
+  out.Texts(display.lscript);
+  out.Texts(display.lpieces);
+  out.Texts(display.pscript);
+  out.Word(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bosBytes.data())));
+  out.Word(static_cast<uint32_t>(bosBytes.size()));
+  if (roundTrip) {
+    out.Word(static_cast<uint32_t>(roundTrip->Matching()));
+    out.Word(static_cast<uint32_t>(roundTrip->scripts.size()));
+    out.Text(summary);
   }
   packed = out.bytes();
   return packed.data();

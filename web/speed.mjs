@@ -5,8 +5,9 @@
 // - time to first translation: from opening the page to the sample unit's
 //   text on screen, in a fresh browser
 // - the corpus through the page: all its files picked at once, from the pick
-//   to the last file's outcome
-// - the corpus through quorvel.mjs alone, in Chromium and in Node
+//   to the last file's outcome, in a fresh page and again in the same page
+// - the corpus through quorvel.mjs alone, in Chromium and in Node, and in
+//   the structured mode in Node
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -81,16 +82,27 @@ try {
   } else {
     const browser = await launch();
     const page = await browser.newPage();
-    const inPage = [];
-    for (let i = 0; i < RUNS; ++i) {
-      await page.goto(url);
-      await page.waitForSelector('body[data-ready]');
+    // The time from the pick to the last outcome, in the page's own clock.
+    const pickCorpus = async () => {
+      await page.evaluate(() => performance.clearMarks());
       await (await page.$('#cob-files')).uploadFile(...corpus);
       await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
         { polling: 100, timeout: 600_000 });
-      inPage.push(await page.evaluate(() => performance.measure('corpus', 'quorvel:picked', 'quorvel:settled').duration));
+      return page.evaluate(() => performance.measure('corpus', 'quorvel:picked', 'quorvel:settled').duration);
+    };
+    const fresh = [];
+    const again = [];
+    for (let i = 0; i < RUNS; ++i) {
+      await page.goto(url);
+      await page.waitForSelector('body[data-ready]');
+      fresh.push(await pickCorpus());
+      // The browser compiles the core's hot code fully only once it has run
+      // a while: the same files again, after Clear, find it compiled.
+      await page.click('#clear');
+      again.push(await pickCorpus());
     }
-    console.log(`corpus (${corpus.length} files) picked at once in the page: ${ms(best(inPage))}`);
+    console.log(`corpus (${corpus.length} files) picked at once in a fresh page: ${ms(best(fresh))}`);
+    console.log(`the same picked again in that page: ${ms(best(again))}`);
 
     // The same loop in the page (given to it as a script) and in Node.
     await page.addScriptTag({ content: String(timeCorpus) });
@@ -104,8 +116,14 @@ try {
     await browser.close();
 
     const { translate } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
-    const nodeTimes = await timeCorpus(translate, corpus.map((file) => readFileSync(file)), RUNS);
+    const files = corpus.map((file) => readFileSync(file));
+    const nodeTimes = await timeCorpus(translate, files, RUNS);
     console.log(`corpus through quorvel.mjs in Node: ${ms(best(nodeTimes))}`);
+    // The walk that shows the panel and the warning, the structured text and
+    // its round trip: BM_CorpusLiteralTranslation and BM_CorpusRoundTrip.
+    const structured = (bytes, name) => translate(bytes, name, { mode: 'structured' });
+    const structuredTimes = await timeCorpus(structured, files, RUNS);
+    console.log(`the same in the structured mode, with its round trip: ${ms(best(structuredTimes))}`);
   }
 } finally {
   server.close();

@@ -1,40 +1,74 @@
 // Runs the translations off the page's thread, one file at a time, so that
 // the page never freezes. Messages in:
 //   { id, texts: true }                       the window's fixed texts
-//   { id, file, name, mode, progress }        a file (a Blob) to translate
-// Messages out: { id, progress: { status, percent } } while a file runs (at
-// most one every PROGRESS_INTERVAL ms, and at each new status text), then
-// { id, result } or { id, error }.
+//   { files: [{ id, bytes, name, mode, progress }, ...] }
+//                                             files to translate, in order
+// Messages out: { id, progress: { status, percent } } while a file with
+// `progress` runs (at most one every PROGRESS_INTERVAL ms, and at each new
+// status text); { results: [{ id, result } or { id, error }, ...] } as files
+// are done; { id, result } or { id, error } for the texts.
+//
+// Results go back together, as they come at most every FLUSH_INTERVAL ms:
+// a message for each of hundreds of small files would cost the page more
+// than their translation. A file whose progress is shown goes back at once,
+// and so does the last one waiting.
 import { translate, windowTexts } from './quorvel.mjs';
 
 const PROGRESS_INTERVAL = 40;
-// The core takes at most this many bytes; one more tells it the file is too
-// long, so no more is read of a larger file.
-const COB_LIMIT = 131072;
+const FLUSH_INTERVAL = 25;
 
-async function handle({ id, texts, file, name, mode, progress }) {
-  if (texts) return windowTexts();
-  const bytes = new Uint8Array(await (file.size > COB_LIMIT ? file.slice(0, COB_LIMIT + 1) : file).arrayBuffer());
-  let lastStatus = null;
-  let lastTime = 0;
-  const onProgress = progress
-    ? (status, percent) => {
-        const now = performance.now();
-        if (status === lastStatus && now - lastTime < PROGRESS_INTERVAL) return;
-        lastStatus = status;
-        lastTime = now;
-        self.postMessage({ id, progress: { status, percent } });
-      }
-    : null;
-  return translate(bytes, name, { mode, onProgress });
+const waiting = [];
+let outbox = [];
+let transfer = [];
+let lastFlush = 0;
+let running = false;
+
+function flush() {
+  if (outbox.length > 0) self.postMessage({ results: outbox }, transfer);
+  outbox = [];
+  transfer = [];
+  lastFlush = performance.now();
 }
 
-self.onmessage = async (event) => {
-  const { id } = event.data;
+function progressReporter(id) {
+  let lastStatus = null;
+  let lastTime = 0;
+  return (status, percent) => {
+    const now = performance.now();
+    if (status === lastStatus && now - lastTime < PROGRESS_INTERVAL) return;
+    lastStatus = status;
+    lastTime = now;
+    self.postMessage({ id, progress: { status, percent } });
+  };
+}
+
+async function run() {
+  running = true;
+  while (waiting.length > 0) {
+    const { id, bytes, name, mode, progress } = waiting.shift();
+    try {
+      const result = await translate(bytes, name, { mode, onProgress: progress ? progressReporter(id) : null });
+      // The page shows no lists: they would only cost copying.
+      const { scripts, pieces, extents, ...shown } = result;
+      outbox.push({ id, result: shown });
+      if (result.bos) transfer.push(result.bos.buffer);
+    } catch (error) {
+      outbox.push({ id, error: String(error?.message ?? error) });
+    }
+    if (progress || waiting.length === 0 || performance.now() - lastFlush >= FLUSH_INTERVAL) flush();
+  }
+  running = false;
+}
+
+self.onmessage = async ({ data }) => {
+  if (data.files) {
+    waiting.push(...data.files);
+    if (!running) run();
+    return;
+  }
   try {
-    const result = await handle(event.data);
-    self.postMessage({ id, result }, result?.bos ? [result.bos.buffer] : []);
+    self.postMessage({ id: data.id, result: await windowTexts() });
   } catch (error) {
-    self.postMessage({ id, error: String(error?.message ?? error) });
+    self.postMessage({ id: data.id, error: String(error?.message ?? error) });
   }
 };

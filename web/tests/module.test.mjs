@@ -8,7 +8,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  cliInfo, cliTranslate, corpusFiles, hasCorpus, makeFixtures, noCorpus, siteDir,
+  cliInfo, cliTranslate, cliVerify, corpusFiles, hasCorpus, makeFixtures, noCorpus, siteDir,
 } from './support.mjs';
 
 const { translate, windowTexts } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
@@ -19,15 +19,28 @@ function statusLine(result) {
   return result.refused ?? result.status + (result.warning ? `; ${warningText}` : '');
 }
 
-// Translates `file` both ways and checks everything against quorvel-cli,
-// naming the file by its full path as quorvel-cli does.
+const MODES = ['text', 'literal', 'structured'];
+
+// Translates `file` in `mode` and checks it against quorvel-cli, naming the
+// file by its full path as quorvel-cli does: the bytes it writes in that
+// mode, and its status line; in the structured mode, what --verify says of
+// the round trip.
 async function expectSameAsCli(file, mode) {
-  const expected = cliTranslate(file, { literal: mode === 'literal' });
+  const expected = cliTranslate(file, { mode });
   const result = await translate(readFileSync(file), file, { mode });
-  assert.equal(statusLine(result), expected.message, file);
+  if (mode !== 'structured') assert.equal(statusLine(result), expected.message, file);
+  else if (result.refused || !expected.ok) assert.equal(result.refused, expected.message, file);
   if (result.refused) return result;
   assert.ok(result.bos instanceof Uint8Array);
   assert.ok(Buffer.from(result.bos).equals(expected.bos), `${file} (${mode}): the bytes differ from quorvel-cli's`);
+  if (mode === 'structured') {
+    const verify = cliVerify(file);
+    assert.equal(result.roundTrip.summary, verify.summary, file);
+    assert.equal(result.status, `STRUCTURED: ${verify.summary.split('\n')[0]}`, file);
+    const counted = verify.summary.match(/^(\d+) of (\d+) scripts round-trip/);
+    assert.deepEqual([result.roundTrip.scripts, result.roundTrip.of], [Number(counted?.[1] ?? 0), result.scripts.length], file);
+    assert.equal(result.roundTrip.scripts === result.roundTrip.of && counted !== null, verify.ok, file);
+  }
   return result;
 }
 
@@ -38,9 +51,9 @@ describe('quorvel.mjs', () => {
   });
   after(() => fixtures.remove());
 
-  test('built files: bytes, status and panel as quorvel-cli gives them, in both modes', async () => {
+  test('built files: bytes, status and panel as quorvel-cli gives them, in every mode', async () => {
     for (const file of [...fixtures.good, fixtures.latin1]) {
-      for (const mode of ['text', 'literal']) {
+      for (const mode of MODES) {
         const result = await expectSameAsCli(file, mode);
         const { info, scripts, pieces, extents } = cliInfo(file);
         assert.deepEqual(result.info, info, file);
@@ -50,18 +63,22 @@ describe('quorvel.mjs', () => {
     }
   });
 
-  test('the red panel shows where a script is not where the table says', async () => {
+  test('the red panel shows where a script is not where the table says, whichever text is made', async () => {
     const misplaced = fixtures.good.find((file) => file.endsWith('misplaced.cob'));
     const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
-    assert.equal((await translate(readFileSync(misplaced), 'misplaced.cob')).warning, true);
-    assert.equal((await translate(readFileSync(sample), 'sample.cob')).warning, false);
+    for (const mode of MODES) {
+      assert.equal((await translate(readFileSync(misplaced), 'misplaced.cob', { mode })).warning, true, mode);
+      assert.equal((await translate(readFileSync(sample), 'sample.cob', { mode })).warning, false, mode);
+    }
   });
 
   test('texts from the file are Latin-1, one byte a character, and kept as bytes in the text', async () => {
-    const result = await translate(readFileSync(fixtures.latin1), 'latin1.cob');
-    assert.deepEqual(result.pieces.slice(1, 3), ['\u00e9urret', 'sl\u0085eve']);
-    assert.ok(Buffer.from(result.bos).includes(Buffer.from([0xe9, 0x75, 0x72])));
-    assert.ok(Buffer.from(result.bos).includes(Buffer.from([0x73, 0x6c, 0x85, 0x65])));
+    for (const mode of MODES) {
+      const result = await translate(readFileSync(fixtures.latin1), 'latin1.cob', { mode });
+      assert.deepEqual(result.pieces.slice(1, 3), ['\u00e9urret', 'sl\u0085eve']);
+      assert.ok(Buffer.from(result.bos).includes(Buffer.from([0xe9, 0x75, 0x72])), mode);
+      assert.ok(Buffer.from(result.bos).includes(Buffer.from([0x73, 0x6c, 0x85, 0x65])), mode);
+    }
   });
 
   test('the banner and the file label name the file as given, in UTF-8', async () => {
@@ -81,10 +98,11 @@ describe('quorvel.mjs', () => {
       ['random', /is refused: /],
     ];
     for (const [name, reason] of cases) {
-      const file = fixtures.bad[name];
-      const result = await expectSameAsCli(file, 'text');
-      assert.match(result.refused, reason, name);
-      assert.deepEqual(Object.keys(result), ['refused']);
+      for (const mode of MODES) {
+        const result = await expectSameAsCli(fixtures.bad[name], mode);
+        assert.match(result.refused, reason, `${name} (${mode})`);
+        assert.deepEqual(Object.keys(result), ['refused']);
+      }
     }
     const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
     assert.equal((await translate(readFileSync(sample), 'sample.cob')).status, 'UNSCRIPT COMPLETED');
@@ -97,17 +115,20 @@ describe('quorvel.mjs', () => {
 
   test('progress: the status texts in order, and the pie\'s percentage within its range', async () => {
     const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
-    const seen = [];
-    const result = await translate(readFileSync(sample), 'sample.cob', {
-      onProgress: (status, percent) => seen.push([status, percent]),
-    });
-    const statuses = seen.map(([status]) => status).filter((s, i, all) => s && s !== all[i - 1]);
     const { scripts } = cliInfo(sample);
-    // The scripts are walked last to first, then the passes run.
-    assert.deepEqual(statuses.slice(0, scripts.length), scripts.map((name) => `UNSCRIPT ${name}`).reverse());
-    assert.equal(statuses.at(-1), result.status);
-    assert.ok(seen.every(([, percent]) => percent >= 0 && percent <= 100));
-    assert.ok(seen.some(([, percent]) => percent > 0 && percent < 100));
+    for (const mode of MODES) {
+      const seen = [];
+      const result = await translate(readFileSync(sample), 'sample.cob', {
+        mode, onProgress: (status, percent) => seen.push([status, percent]),
+      });
+      const statuses = seen.map(([status]) => status).filter((s, i, all) => s && s !== all[i - 1]);
+      // The scripts are walked last to first, then the passes run or the
+      // structured text is made.
+      assert.deepEqual(statuses.slice(0, scripts.length), scripts.map((name) => `UNSCRIPT ${name}`).reverse(), mode);
+      assert.equal(statuses.at(-1), result.status, mode);
+      assert.ok(seen.every(([, percent]) => percent >= 0 && percent <= 100), mode);
+      assert.ok(seen.some(([, percent]) => percent > 0 && percent < 100), mode);
+    }
   });
 
   test('an unknown mode is an error, not a translation', async () => {
@@ -122,13 +143,12 @@ describe('quorvel.mjs', () => {
     assert.equal(texts.warning.join(''), warningText);
   });
 
-  test('every corpus file: the same bytes and status as quorvel-cli, in both modes', { skip: !hasCorpus && noCorpus },
+  test('every corpus file: the same bytes and status as quorvel-cli, in every mode', { skip: !hasCorpus && noCorpus },
     async () => {
       const files = corpusFiles();
       assert.ok(files.length > 0);
       for (const file of files) {
-        await expectSameAsCli(file, 'text');
-        await expectSameAsCli(file, 'literal');
+        for (const mode of MODES) await expectSameAsCli(file, mode);
       }
     });
 });

@@ -11,7 +11,7 @@ import { unzipSync } from 'fflate';
 
 import { serve } from '../serve.mjs';
 import {
-  cliInfo, cliTranslate, corpusFiles, hasCorpus, latin1, makeFixtures, noCorpus, renamed, renamedText, siteDir,
+  cliInfo, cliTranslate, cliVerify, corpusFiles, hasCorpus, latin1, makeFixtures, noCorpus, renamed, renamedText, siteDir,
 } from './support.mjs';
 
 const CHROMIUM = process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium';
@@ -19,23 +19,46 @@ const LONG = 120_000;
 const warningText = 'ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION';
 
 let fixtures, server, url, browser, page, cdp, downloads;
+// The mode of the page opened last, and the downloads it started.
+let pageMode = 'text';
+let savesOnPage = 0;
+
+// Chromium drops without a word a download beyond the tenth that one page
+// starts in quick succession: saving a file every half second, it lost
+// every eleventh. Tests that save file after file open the page afresh
+// before that.
+const SAVES_PER_PAGE = 8;
 
 const byName = (suffix) => fixtures.good.find((file) => file.endsWith(suffix));
 const bosName = (file) => path.basename(file).replace(/\.cob$/i, '') + '.bos';
 
-// What the page must show and save for `file`: quorvel-cli's bytes with the
-// banner naming the file as the browser does, and its status line.
-function expected(file, { literal = false } = {}) {
-  const cli = cliTranslate(file, { literal });
+// What the page must show and save for `file` in `mode`: quorvel-cli's
+// bytes with the banner naming the file as the browser does, and its status
+// line; in the structured mode, the window's status line, which says what
+// quorvel-cli --verify says of the file.
+function expected(file, { mode = 'text' } = {}) {
+  const cli = cliTranslate(file, { mode });
   const name = path.basename(file);
-  return { bos: renamed(cli.bos, file, name), message: renamedText(cli.message, file, name), ok: cli.ok };
+  const want = { bos: renamed(cli.bos, file, name), message: renamedText(cli.message, file, name), ok: cli.ok };
+  if (mode === 'structured' && cli.ok) {
+    const [status] = cliVerify(file).summary.split('\n');
+    const warned = expected(file).message.endsWith(warningText);
+    want.message = `STRUCTURED: ${status}${warned ? `; ${warningText}` : ''}`;
+  }
+  return want;
 }
 
-async function openPage() {
+// The status text that a line's message shows: the message without the
+// warning, which the red panel shows.
+const statusOf = (message) => message.endsWith(`; ${warningText}`) ? message.slice(0, -warningText.length - 2) : message;
+
+async function openPage(mode = 'text') {
   await page.goto(url);
   await page.waitForSelector('body[data-ready]');
   // The browser may bring back the mode of the last visit.
-  await page.select('#mode', 'text');
+  await page.select('#mode', mode);
+  pageMode = mode;
+  savesOnPage = 0;
 }
 
 async function pick(...files) {
@@ -71,6 +94,7 @@ async function download(action) {
   cdp.on('Browser.downloadProgress', onProgress);
   let timer;
   try {
+    if (++savesOnPage > SAVES_PER_PAGE) throw new Error(`more than ${SAVES_PER_PAGE} downloads from one page`);
     await action();
     const guid = await Promise.race([done, new Promise((resolve, reject) => {
       timer = setTimeout(() => reject(new Error('no download within 30 s')), 30_000);
@@ -95,16 +119,17 @@ async function view() {
   }));
 }
 
-// Picks one file alone and checks the view and the saved file.
-async function expectTranslatedAlone(file, options = {}) {
-  const want = expected(file, options);
+// Picks one file alone and checks the view and the saved file, in the mode
+// of the page.
+async function expectTranslatedAlone(file) {
+  if (savesOnPage === SAVES_PER_PAGE) await openPage(pageMode);
+  const want = expected(file, { mode: pageMode });
   const count = (await page.$$('#file-list li')).length;
   await pick(file);
   const lines = await settledLines(count + 1);
   assert.equal(lines.at(-1).text, want.message, file);
   const shown = await view();
-  const [status] = want.message.split('; ');
-  assert.equal(shown.status, status, file);
+  assert.equal(shown.status, statusOf(want.message), file);
   assert.equal(shown.warning, want.message.endsWith(warningText), file);
   assert.equal(shown.text, latin1(want.bos), file);
   const saved = await saveShown();
@@ -168,9 +193,35 @@ describe('the page in Chromium', () => {
   });
 
   test('literal mode: the lines as the pattern readers made them', async () => {
+    await openPage('literal');
+    for (const file of [byName('sample.cob'), byName('misplaced.cob')]) await expectTranslatedAlone(file);
+  });
+
+  test('structured mode: the text of quorvel-cli --structured, and the round trip as --verify says it', async () => {
+    await openPage('structured');
+    for (const file of [...fixtures.good, fixtures.latin1]) await expectTranslatedAlone(file);
+  });
+
+  test('another text chosen: the file in view and every other file show it, and save and zip it', async () => {
     await openPage();
-    await page.select('#mode', 'literal');
-    for (const file of [byName('sample.cob'), byName('misplaced.cob')]) await expectTranslatedAlone(file, { literal: true });
+    const files = [byName('sample.cob'), byName('calls.cob'), fixtures.bad.empty];
+    await pick(...files);
+    await settledLines(files.length);
+    await page.click('#file-list li:nth-child(2) a');
+    for (const mode of ['structured', 'literal', 'text']) {
+      await page.select('#mode', mode);
+      const lines = await settledLines(files.length);
+      assert.deepEqual(lines.map((l) => l.text), files.map((f) => expected(f, { mode }).message), mode);
+      const shown = await view();
+      assert.equal(shown.text, latin1(expected(files[1], { mode }).bos), mode);
+      assert.equal(shown.status, statusOf(expected(files[1], { mode }).message), mode);
+      assert.ok((await saveShown()).bytes.equals(expected(files[1], { mode }).bos), mode);
+      const zip = unzipSync(new Uint8Array((await download(() => page.click('#download-all'))).bytes));
+      assert.deepEqual(Object.keys(zip).sort(), ['calls.bos', 'sample.bos'], mode);
+      for (const file of files.slice(0, 2)) {
+        assert.ok(Buffer.from(zip[bosName(file)]).equals(expected(file, { mode }).bos), `${file} (${mode})`);
+      }
+    }
   });
 
   test('bad input: the reason beside the file, the page usable throughout, nothing translated lost', async () => {
@@ -261,17 +312,20 @@ describe('the page in Chromium', () => {
     for (const [name, bytes] of Object.entries(want)) assert.ok(Buffer.from(zip[name]).equals(bytes), name);
   });
 
-  test('every corpus file, all at once: the statuses and the zip\'s bytes as quorvel-cli\'s', { skip: !hasCorpus && noCorpus },
-    async () => {
+  test('every corpus file, all at once: the statuses and the zip\'s bytes as quorvel-cli\'s, in each text',
+    { skip: !hasCorpus && noCorpus }, async () => {
       await openPage();
       const files = corpusFiles();
       await pick(...files);
-      const lines = await settledLines(files.length, 10 * LONG);
-      const zip = unzipSync(new Uint8Array((await download(() => page.click('#download-all'))).bytes));
-      for (const [i, file] of files.entries()) {
-        const want = expected(file);
-        assert.equal(lines[i].text, want.message, file);
-        if (want.ok) assert.ok(Buffer.from(zip[bosName(file)]).equals(want.bos), `${file}: the zip's bytes differ`);
+      for (const mode of ['text', 'structured']) {
+        await page.select('#mode', mode);
+        const lines = await settledLines(files.length, 10 * LONG);
+        const zip = unzipSync(new Uint8Array((await download(() => page.click('#download-all'))).bytes));
+        for (const [i, file] of files.entries()) {
+          const want = expected(file, { mode });
+          assert.equal(lines[i].text, want.message, `${file} (${mode})`);
+          if (want.ok) assert.ok(Buffer.from(zip[bosName(file)]).equals(want.bos), `${file} (${mode}): the zip's bytes differ`);
+        }
       }
     });
 

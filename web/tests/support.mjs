@@ -81,11 +81,14 @@ function replaceOnce(bytes, from, to) {
   return copy;
 }
 
-// quorvel-cli's translation of one file: the bytes it writes, and what its
-// status line says as the window's status text says it (the final status, or
-// the reason the file was refused, which names the file).
-export function cliTranslate(file, { literal = false } = {}) {
-  const run = spawnSync(cliPath, [...(literal ? ['--literal'] : []), file], { maxBuffer: 1 << 28 });
+// The option of quorvel-cli that writes each mode of quorvel.mjs.
+const CLI_MODES = { text: [], literal: ['--literal'], structured: ['--structured'] };
+
+// quorvel-cli's translation of one file in `mode`: the bytes it writes, and
+// what its status line says as the window's status text says it (the final
+// status, or the reason the file was refused, which names the file).
+export function cliTranslate(file, { mode = 'text' } = {}) {
+  const run = spawnSync(cliPath, [...CLI_MODES[mode], file], { maxBuffer: 1 << 28 });
   const line = run.stderr.toString('latin1').trimEnd();
   const prefix = `${file}: `;
   if (!line.startsWith(prefix)) throw new Error(`unexpected status line of quorvel-cli: ${line}`);
@@ -93,6 +96,19 @@ export function cliTranslate(file, { literal = false } = {}) {
   // The line names the file once: a refusal loses the "FILE is " it starts with.
   const said = line.slice(prefix.length);
   return { bos: run.stdout, ok, message: ok ? said : `${file} is ${said}` };
+}
+
+// quorvel-cli --verify of one file: what it says of the file (without the
+// path, the lines of the scripts that do not come back included), and
+// whether it ended with success.
+export function cliVerify(file) {
+  const run = spawnSync(cliPath, ['--verify', file]);
+  const lines = run.stderr.toString('latin1').trimEnd().split('\n');
+  // The last line sums up the run.
+  if (!lines.pop().startsWith('quorvel-cli: ') || !lines[0].startsWith(`${file}: `)) {
+    throw new Error(`unexpected output of quorvel-cli --verify: ${run.stderr}`);
+  }
+  return { summary: lines.join('\n').slice(file.length + 2), ok: run.status === 0 };
 }
 
 // quorvel-cli --info: the panel's values by caption, and the three lists.
