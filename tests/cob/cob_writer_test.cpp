@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "cob/cob_writer.h"
 #include "support/cob_assembler.h"
+#include "support/harness.h"
 
 namespace quorvel::test {
 namespace {
@@ -66,9 +65,8 @@ TEST(CobWriter, EveryShippedFileComesBackTheSame) {
   const std::filesystem::path dir = std::filesystem::path(QUORVEL_CORPUS_DIR) / "ba";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   size_t files = 0, same = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::filesystem::path& path : RegularFilesIn(dir)) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
     ++files;
     if (WriteCob(Read(bytes)) == bytes) ++same;
   }

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "support/cob_assembler.h"
@@ -211,11 +209,9 @@ TEST(Ident6, EveryCorpusFileReadsAsItsIdent6Rewrite) {
   if (!std::filesystem::is_directory(corpus))
     GTEST_SKIP() << "no corpus of real COB files at " << corpus.string() << "; nothing to rewrite";
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> ident4{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const std::filesystem::path& path : RegularFilesIn(corpus)) {
+    SCOPED_TRACE(path.string());
+    const std::vector<uint8_t> ident4 = ReadBytes(path);
     const std::vector<uint8_t> ident6 = Ident6Layout(ident4);
     ASSERT_EQ(Ident4Layout(ident6), ident4);
     ExpectSameTranslation(ident6, ident4);

@@ -16,10 +16,9 @@ TEST(PostCorpus, EveryFileEndsWithAVerdictAndTheBanner) {
     GTEST_SKIP() << "no corpus of real COB files at " << corpus.string() << "; nothing to run on";
   const std::regex unnamedMask(R"(^\t*SET-SIGNAL-MASK SIG_\?[0-9];$)");
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
+  for (const std::filesystem::path& file : RegularFilesIn(corpus)) {
     ++files;
-    const std::string path = entry.path().string();
+    const std::string path = file.string();
     SCOPED_TRACE(path);
     Session s;
     s.recorder.logProgress = false;

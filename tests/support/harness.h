@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ class ScratchDir {
 };
 
 std::string ReadFile(const std::string& path);
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+
+// The regular files of a folder, sorted by name, so that every run meets
+// them in one order. The corpus tests see to the folder first: each skips
+// with its own message when it is missing.
+std::vector<std::filesystem::path> RegularFilesIn(const std::filesystem::path& folder);
 
 // One window's worth of core: a recorder, the lines it shows, and the open
 // command run on them.

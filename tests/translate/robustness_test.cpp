@@ -3,10 +3,7 @@
 // far below their statement word. Each must end, with bounded lines.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,18 +21,13 @@ void ExpectBoundedLines(const std::vector<std::string>& lines, size_t bound) {
 TEST(Robustness, CorpusFilesTranslate) {
   const std::filesystem::path dir = std::filesystem::path(QUORVEL_CORPUS_DIR) / "ba";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir.string();
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::filesystem::path> files = RegularFilesIn(dir);
   ASSERT_FALSE(files.empty());
   int translated = 0;
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Session s;
-    const OpenResult r = s.Open(bytes, path.filename().string());
+    const OpenResult r = s.Open(ReadBytes(path), path.filename().string());
     if (r.outcome == OpenOutcome::Translated) {
       ++translated;
       EXPECT_FALSE(s.Lines().empty());
