@@ -127,6 +127,15 @@ inline constexpr int32_t kTextWordWd = 0x00206477;
 // Texts are 8-bit byte strings; only a to z fold to upper case.
 constexpr char UpperAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
 std::string UpperAZ(std::string_view text);
+// True when the first characters of `text`, folded, equal `upperKey` (which
+// is already upper case). A text shorter than the key never passes.
+inline bool StartsFolded(std::string_view text, std::string_view upperKey) {
+  if (text.size() < upperKey.size()) return false;
+  for (size_t k = 0; k < upperKey.size(); ++k) {
+    if (UpperAZ(text[k]) != upperKey[k]) return false;
+  }
+  return true;
+}
 
 // Number formats shared by the whole system.
 std::string Decimal(int64_t value);

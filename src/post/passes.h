@@ -51,16 +51,6 @@ inline size_t LeadingTabs(std::string_view line) {
 // The statement text of a line: the line without its leading tabs.
 inline std::string_view WithoutTabs(std::string_view line) { return line.substr(LeadingTabs(line)); }
 
-// True when the first characters of `text`, folded, equal `upperKey` (which
-// is already upper case). A text shorter than the key never passes.
-inline bool StartsFolded(std::string_view text, std::string_view upperKey) {
-  if (text.size() < upperKey.size()) return false;
-  for (size_t k = 0; k < upperKey.size(); ++k) {
-    if (UpperAZ(text[k]) != upperKey[k]) return false;
-  }
-  return true;
-}
-
 // The folded characters a text holds, as a set of 64 bits (the low six bits
 // of each character; distinct characters may share a bit). A text can hold
 // a search text only when its set covers the search text's set, which rules

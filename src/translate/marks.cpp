@@ -13,15 +13,10 @@ std::string Mark(const MarkForm& form, int32_t word) {
 }
 
 const char* FindVerdict(std::string_view text) {
-  auto startsFolded = [&](size_t p, std::string_view upper) {
-    if (text.size() - p < upper.size()) return false;
-    for (size_t k = 0; k < upper.size(); ++k)
-      if (UpperAZ(text[p + k]) != upper[k]) return false;
-    return true;
-  };
   auto verdictAt = [&](size_t p) -> const char* {
-    if (startsFolded(p, "ERR")) return "ERREUR ERR";
-    if (startsFolded(p, "VAR0")) return "ERREUR VAR";
+    const std::string_view here = text.substr(p);
+    if (StartsFolded(here, "ERR")) return "ERREUR ERR";
+    if (StartsFolded(here, "VAR0")) return "ERREUR VAR";
     return nullptr;
   };
   size_t p = 0;
