@@ -166,8 +166,9 @@ CobParts PartsOf(const CobPlan& plan) {
 
 std::vector<uint8_t> BuildCob(const CobPlan& plan) {
   const CobParts parts = PartsOf(plan);
-  const CobLayout l = LayoutOf(plan);
   std::vector<uint8_t> bytes = CobFile::LayOut(parts);
+  // Where the layout put the script code table, before a test moves it.
+  const auto scriptCodeTable = static_cast<size_t>(GetWord(bytes, header::kScriptCodeTable));
 
   // The header words a test replaces.
   const std::pair<size_t, const std::optional<int32_t>*> overrides[] = {
@@ -192,8 +193,7 @@ std::vector<uint8_t> BuildCob(const CobPlan& plan) {
   // A replaced script code table: entries it does not give are 0.
   if (plan.scriptCodeTable) {
     for (size_t k = 0; k < parts.scripts.size(); ++k)
-      PutWord(bytes, static_cast<size_t>(l.scriptCodeTable) + 4 * k,
-              k < plan.scriptCodeTable->size() ? (*plan.scriptCodeTable)[k] : 0);
+      PutWord(bytes, scriptCodeTable + 4 * k, k < plan.scriptCodeTable->size() ? (*plan.scriptCodeTable)[k] : 0);
   }
   return bytes;
 }
