@@ -11,16 +11,14 @@
 #include "open/open_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<uint8_t> bytes(data, data + size);
   quorvel::Recorder recorder;
   recorder.keepLog = false;
   quorvel::LineList lines;
-  quorvel::OpenCobBytes(recorder, lines, "/fuzz/unit.cob", bytes);
-
-  const quorvel::CobRead read = quorvel::CobFile::FromBytes(bytes);
-  if (!read.file) return 0;
-  // The structured text, and the compiler on it.
-  const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*read.file);
-  quorvel::decompiler::VerifyRoundTrip(*read.file, text);
+  const quorvel::OpenResult opened =
+      quorvel::OpenCobBytes(recorder, lines, "/fuzz/unit.cob", std::vector<uint8_t>(data, data + size));
+  if (!opened.file) return 0;
+  // The structured text of the file the open command read, and the compiler on it.
+  const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*opened.file);
+  quorvel::decompiler::VerifyRoundTrip(*opened.file, text);
   return 0;
 }

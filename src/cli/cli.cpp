@@ -242,12 +242,11 @@ std::string CheckOptions(const Options& o) {
   if (o.compile && o.structured) return "--compile takes no --structured";
   if (o.compile) {
     if (o.info || o.literal) return "--compile takes no --info or --literal";
-    if (o.inputs.empty()) return "no BOS file given";
   } else if (!o.includeDirs.empty() || !o.defines.empty() || o.dialect || o.noWarnings) {
     return "-w, -I, -D and --dialect are for --compile";
   }
   const char* kind = o.compile ? "BOS" : "COB";
-  if (o.inputs.empty()) return "no COB file given";
+  if (o.inputs.empty()) return std::string("no ") + kind + " file given";
   if (o.structured && o.literal) return "--structured and --literal cannot be given together";
   if (o.info) {
     if (o.structured) return "--info prints the panel only; it takes no --structured";

@@ -92,19 +92,8 @@ std::string WriteInPlace(const std::string& path, const std::string& target, std
       (void)restored;
     }
   }
-  if (error == 0) {
-    off_t at = 0;
-    for (std::string_view rest = bytes; !rest.empty();) {
-      const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), at);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        break;
-      }
-      rest.remove_prefix(static_cast<size_t>(n));
-      at += n;
-    }
-  }
+  // Just opened, the descriptor writes from the file's start.
+  if (error == 0 && !WriteAll(fd, bytes)) error = errno;
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   return error == 0 ? "" : Failure(target, error);

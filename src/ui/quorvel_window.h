@@ -89,7 +89,7 @@ class TQuorvel : public QWidget, public Display {
     QString status;
     bool warning = false;
     LineList structuredLines;
-    QString structuredStatus, translationStatus;
+    QString structuredStatus;
   };
 
   void CreateControls();
