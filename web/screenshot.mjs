@@ -4,10 +4,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 
 import { serve } from './serve.mjs';
-import { buildDir, siteDir } from './tests/support.mjs';
+import { buildDir, launchChromium, siteDir } from './tests/support.mjs';
 
 const out = process.argv[2] ?? 'docs/web-screenshot.png';
 const dir = mkdtempSync(path.join(tmpdir(), 'quorvel-shot-'));
@@ -15,10 +14,7 @@ const sample = path.join(dir, 'sample.cob');
 execFileSync(path.join(buildDir, 'tests/quorvel-make-sample'), [sample]);
 
 const { server, url } = await serve(siteDir);
-const browser = await puppeteer.launch({
-  executablePath: process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium',
-  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });

@@ -14,10 +14,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import puppeteer from 'puppeteer-core';
 
 import { serve } from './serve.mjs';
-import { buildDir, corpusFiles, siteDir } from './tests/support.mjs';
+import { buildDir, corpusFiles, launchChromium, siteDir } from './tests/support.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 5);
 const best = (times) => Math.min(...times);
@@ -48,11 +47,6 @@ function siteSize(dir) {
   return { raw, gzip };
 }
 
-const launch = () => puppeteer.launch({
-  executablePath: process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium',
-  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-});
-
 const dir = mkdtempSync(path.join(tmpdir(), 'quorvel-speed-'));
 const sample = path.join(dir, 'sample.cob');
 execFileSync(path.join(buildDir, 'tests/quorvel-make-sample'), [sample]);
@@ -65,7 +59,7 @@ try {
 
   const first = [];
   for (let i = 0; i < RUNS; ++i) {
-    const browser = await launch();
+    const browser = await launchChromium();
     const page = await browser.newPage();
     await page.goto(url);
     const input = await page.waitForSelector('#cob-files');
@@ -80,7 +74,7 @@ try {
   if (corpus.length === 0) {
     console.log('no corpus: the corpus figures are left out');
   } else {
-    const browser = await launch();
+    const browser = await launchChromium();
     const page = await browser.newPage();
     // The time from the pick to the last outcome, in the page's own clock.
     const pickCorpus = async () => {

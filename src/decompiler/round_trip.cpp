@@ -1,6 +1,7 @@
 #include "decompiler/round_trip.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cob/words.h"
 #include "compiler/compiler.h"
@@ -87,26 +88,22 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text) {
     compiler::CompileOptions options;
     options.dialect = named.dialect;
     options.maxErrors = 1;
-    const compiler::CompileResult compiled = compiler::CompileBos("structured.bos", reader, options);
+    compiler::CompileResult compiled = compiler::CompileBos("structured.bos", reader, options);
     RoundTrip r;
     if (compiled.ok) {
       r = CompareCompiled(file, text, compiled.parts);
-      r.compiled = compiled.parts;
+      r.compiled = std::move(compiled.parts);
     } else {
+      // No compiled script to compare with: each one stands as missing.
+      r = CompareCompiled(file, text, {});
       // Its first error: a warning before it says nothing of why.
       const auto error = std::find_if(compiled.diagnostics.begin(), compiled.diagnostics.end(),
                                       [](const compiler::Diagnostic& d) { return d.severity == compiler::Severity::Error; });
       r.compileError = error == compiled.diagnostics.end() ? "no reason given" : compiler::FormatDiagnostic(*error);
-      for (const ScriptReport& s : text.scripts) {
-        ScriptCheck missing;
-        missing.name = s.name;
-        missing.same = false;
-        r.scripts.push_back(std::move(missing));
-        r.wordsBetweenScripts += s.gap;
-      }
     }
     if (!first) r.dialect = std::string(named.name);
-    if (first || (r.compileError.empty() && (!best.compileError.empty() || r.Matching() > best.Matching()))) best = r;
+    if (first || (r.compileError.empty() && (!best.compileError.empty() || r.Matching() > best.Matching())))
+      best = std::move(r);
     first = false;
     if (best.Complete()) break;
   }

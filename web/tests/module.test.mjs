@@ -8,11 +8,10 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  cliInfo, cliTranslate, cliVerify, corpusFiles, hasCorpus, makeFixtures, noCorpus, siteDir,
+  cliInfo, cliTranslate, cliVerify, corpusFiles, hasCorpus, makeFixtures, noCorpus, siteDir, warningText,
 } from './support.mjs';
 
 const { translate, windowTexts } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
-const warningText = 'ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION';
 
 // What quorvel-cli's status line says of a translation.
 function statusLine(result) {

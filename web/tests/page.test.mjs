@@ -6,17 +6,15 @@ import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import { unzipSync } from 'fflate';
 
 import { serve } from '../serve.mjs';
 import {
-  cliInfo, cliTranslate, cliVerify, corpusFiles, hasCorpus, latin1, makeFixtures, noCorpus, renamed, renamedText, siteDir,
+  cliInfo, cliTranslate, cliVerify, corpusFiles, hasCorpus, latin1, launchChromium, makeFixtures, noCorpus, renamed,
+  renamedText, siteDir, warningText,
 } from './support.mjs';
 
-const CHROMIUM = process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium';
 const LONG = 120_000;
-const warningText = 'ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION';
 
 let fixtures, server, url, browser, page, cdp, downloads;
 // The mode of the page opened last, and the downloads it started.
@@ -143,11 +141,7 @@ describe('the page in Chromium', () => {
     fixtures = makeFixtures();
     downloads = mkdtempSync(path.join(tmpdir(), 'quorvel-downloads-'));
     ({ server, url } = await serve(siteDir));
-    browser = await puppeteer.launch({
-      executablePath: CHROMIUM,
-      // Root (as in CI) has no sandbox for Chromium.
-      args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-    });
+    browser = await launchChromium();
     cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
     page = await browser.newPage();

@@ -1,12 +1,13 @@
 // What the page's tests share: where the builds are, the files they
-// translate (built by our own tools, and the corpus when it is there), and
+// translate (built by our own tools, and the corpus when it is there),
 // quorvel-cli's translation of each, which the page and the module must
-// match byte for byte.
+// match byte for byte, and how Chromium is started.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
 
 export const root = path.resolve(fileURLToPath(import.meta.url), '../../..');
 export const buildDir = path.resolve(root, process.env.QUORVEL_BUILD_DIR ?? 'build');
@@ -14,6 +15,17 @@ export const siteDir = path.resolve(root, process.env.QUORVEL_SITE_DIR ?? 'build
 export const corpusDir = path.resolve(root, '../shared/corpus/ba');
 export const hasCorpus = existsSync(corpusDir);
 export const noCorpus = `no corpus at ${corpusDir}`;
+// The red panel's three lines, as one text.
+export const warningText = 'ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION';
+
+// Headless Chromium for the page's tests and for the scripts that time and
+// photograph the page. Root (as in CI) has no sandbox for Chromium.
+export function launchChromium() {
+  return puppeteer.launch({
+    executablePath: process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium',
+    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+  });
+}
 
 const cliPath = path.join(buildDir, 'quorvel-cli');
 for (const needed of [cliPath, path.join(siteDir, 'quorvel.mjs')]) {
