@@ -11,22 +11,16 @@ namespace quorvel::compiler {
 
 namespace {
 
-// Script names are found in any letter case.
-std::string Folded(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = FoldLower(c);
-  return out;
-}
-
 class CodeGen {
  public:
   CodeGen(const Program& p, const Dialect& dialect, Diagnostics& diags, CobParts& out)
       : p_(p), dialect_(dialect), diags_(diags), out_(out), code_(out.code) {}
 
   void Run() {
+    // Script names are found in any letter case.
     std::unordered_map<std::string, int32_t> scriptIndex;
     for (const Script& s : p_.scripts) {
-      if (!scriptIndex.emplace(Folded(s.name), static_cast<int32_t>(out_.scripts.size())).second) {
+      if (!scriptIndex.emplace(FoldLower(s.name), static_cast<int32_t>(out_.scripts.size())).second) {
         diags_.Error(s.pos, "redefinition of script '" + s.name + "'");
         continue;
       }
@@ -34,7 +28,7 @@ class CodeGen {
     }
     refs_.reserve(p_.scriptRefs.size());
     for (const ScriptRef& r : p_.scriptRefs) {
-      const auto it = scriptIndex.find(Folded(r.name));
+      const auto it = scriptIndex.find(FoldLower(r.name));
       if (it == scriptIndex.end()) diags_.Error(r.pos, "call of undefined script '" + r.name + "'");
       refs_.push_back(it == scriptIndex.end() ? 0 : it->second);
     }
@@ -43,7 +37,7 @@ class CodeGen {
     std::vector<bool> done(out_.scripts.size(), false);
     std::vector<PastEnd> pastEnds;
     for (const Script& s : p_.scripts) {
-      const int32_t k = scriptIndex.at(Folded(s.name));
+      const int32_t k = scriptIndex.at(FoldLower(s.name));
       if (done[static_cast<size_t>(k)]) continue;
       done[static_cast<size_t>(k)] = true;
       const int32_t start = Here();
