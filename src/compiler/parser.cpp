@@ -12,12 +12,6 @@ namespace quorvel::compiler {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string out = "'";
-  out.append(text);
-  return out += "'";
-}
-
 // An identifier in lower case (a-z folded), without allocating for names of
 // up to 64 bytes: every name the parser meets is folded once.
 class Folded {
