@@ -19,11 +19,16 @@ class CodeGen {
   void Run() {
     // Script names are found in any letter case.
     std::unordered_map<std::string, int32_t> scriptIndex;
+    std::vector<int32_t> slots;  // each script's table entry; -1 for a redefinition
+    slots.reserve(p_.scripts.size());
     for (const Script& s : p_.scripts) {
-      if (!scriptIndex.emplace(FoldLower(s.name), static_cast<int32_t>(out_.scripts.size())).second) {
+      const int32_t slot = static_cast<int32_t>(out_.scripts.size());
+      if (!scriptIndex.emplace(FoldLower(s.name), slot).second) {
         diags_.Error(s.pos, "redefinition of script '" + s.name + "'");
+        slots.push_back(-1);
         continue;
       }
+      slots.push_back(slot);
       out_.scripts.push_back({s.name, 0});
     }
     refs_.reserve(p_.scriptRefs.size());
@@ -34,12 +39,11 @@ class CodeGen {
     }
     out_.pieces = p_.pieces;
     out_.staticVarCount = static_cast<int32_t>(p_.statics.size());
-    std::vector<bool> done(out_.scripts.size(), false);
     std::vector<PastEnd> pastEnds;
-    for (const Script& s : p_.scripts) {
-      const int32_t k = scriptIndex.at(FoldLower(s.name));
-      if (done[static_cast<size_t>(k)]) continue;
-      done[static_cast<size_t>(k)] = true;
+    for (size_t n = 0; n < p_.scripts.size(); ++n) {
+      if (slots[n] < 0) continue;
+      const Script& s = p_.scripts[n];
+      const int32_t k = slots[n];
       const int32_t start = Here();
       out_.scripts[static_cast<size_t>(k)].codeIndex = start;
       for (uint32_t i = 0; i < s.argCount; ++i) Emit(OP_CREATE_LOCAL);
