@@ -3,49 +3,24 @@
 // reads of every include), and a few built worst cases.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "compiler/compiler.h"
+#include "corpus_sources.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace compiler = quorvel::compiler;
 
-const fs::path kSources = fs::path(QUORVEL_CORPUS_DIR) / "ba-src";
-
-struct Corpus {
-  compiler::MemoryFileReader memory;
-  std::vector<std::string> sources;  // paths, in sorted order
-  int64_t bytes = 0;                 // of the sources and the headers
-};
-
-const Corpus& LoadSources() {
-  static const Corpus corpus = [] {
-    Corpus c;
-    std::error_code ec;
-    std::vector<fs::path> paths;
-    for (const auto& entry : fs::directory_iterator(kSources, ec)) paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
-    for (const fs::path& path : paths) {
-      std::ifstream in(path, std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      c.bytes += static_cast<int64_t>(bytes.size());
-      c.memory.Add(path.string(), std::move(bytes));
-      if (path.extension() == ".bos") c.sources.push_back(path.string());
-    }
-    return c;
-  }();
+const quorvel::bench::CorpusSources& LoadSources() {
+  static const quorvel::bench::CorpusSources corpus =
+      quorvel::bench::ReadCorpusSources(std::filesystem::path(QUORVEL_CORPUS_DIR) / "ba-src");
   return corpus;
 }
 
 void RunCorpus(benchmark::State& state, bool fromDisk) {
-  const Corpus& corpus = LoadSources();
+  const quorvel::bench::CorpusSources& corpus = LoadSources();
   if (corpus.sources.empty()) {
     state.SkipWithError("no corpus at " QUORVEL_CORPUS_DIR "/ba-src");
     return;

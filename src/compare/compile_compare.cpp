@@ -6,19 +6,17 @@
 
 #include "cob/cob_writer.h"
 #include "cob/words.h"
+#include "compiler/lexer.h"
 
 namespace quorvel::compare {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+using compiler::FoldLower;
 
-bool EndsWithFolded(const std::string& name, const std::string& lowerSuffix) {
-  return name.size() > lowerSuffix.size() && Lower(name.substr(name.size() - lowerSuffix.size())) == lowerSuffix;
+bool EndsWithFolded(std::string_view name, std::string_view lowerSuffix) {
+  return name.size() > lowerSuffix.size() &&
+         compiler::EqualsFolded(name.substr(name.size() - lowerSuffix.size()), lowerSuffix);
 }
 
 // A script's words, made comparable across files: jump targets relative to
@@ -60,7 +58,7 @@ Normalized Normalize(const CobParts& m, size_t k, std::map<std::string, int64_t>
         const std::string name = operand >= 0 && static_cast<size_t>(operand) < m.scripts.size()
                                      ? m.scripts[static_cast<size_t>(operand)].name
                                      : std::string("#").append(std::to_string(operand));
-        const auto id = nameIds.emplace(Lower(name), static_cast<int64_t>(nameIds.size())).first->second;
+        const auto id = nameIds.emplace(FoldLower(name), static_cast<int64_t>(nameIds.size())).first->second;
         n.words.push_back(kNameBase + id);
         n.texts.push_back(name);
       } else {
@@ -107,15 +105,15 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
   const CobParts& m = ours.parts;
   f.outcome = FileComparison::Outcome::ScriptsDiffer;
   std::vector<std::string> oursLower, shippedLower;
-  for (const CobParts::Script& s : m.scripts) oursLower.push_back(Lower(s.name));
-  for (const CobParts::Script& s : shipped->scripts) shippedLower.push_back(Lower(s.name));
+  for (const CobParts::Script& s : m.scripts) oursLower.push_back(FoldLower(s.name));
+  for (const CobParts::Script& s : shipped->scripts) shippedLower.push_back(FoldLower(s.name));
   if (oursLower != shippedLower) {
     f.outcome = FileComparison::Outcome::NamesDiffer;
     std::vector<std::string> missing, extra;
     for (const CobParts::Script& s : shipped->scripts)
-      if (std::find(oursLower.begin(), oursLower.end(), Lower(s.name)) == oursLower.end()) missing.push_back(s.name);
+      if (std::find(oursLower.begin(), oursLower.end(), FoldLower(s.name)) == oursLower.end()) missing.push_back(s.name);
     for (const CobParts::Script& s : m.scripts)
-      if (std::find(shippedLower.begin(), shippedLower.end(), Lower(s.name)) == shippedLower.end())
+      if (std::find(shippedLower.begin(), shippedLower.end(), FoldLower(s.name)) == shippedLower.end())
         extra.push_back(s.name);
     if (!missing.empty()) f.notes.push_back("scripts only in the shipped file: " + Join(missing));
     if (!extra.empty()) f.notes.push_back("scripts only in the source: " + Join(extra));
@@ -164,13 +162,13 @@ CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& 
   std::sort(sources.begin(), sources.end());
   std::map<std::string, std::string> cobs;  // lower-case base name -> file name
   for (const std::string& name : reader.List(cobDir))
-    if (EndsWithFolded(name, ".cob")) cobs.emplace(Lower(name.substr(0, name.size() - 4)), name);
+    if (EndsWithFolded(name, ".cob")) cobs.emplace(FoldLower(name.substr(0, name.size() - 4)), name);
 
   for (const std::string& source : sources) {
     const std::string base = source.substr(0, source.size() - 4);
     const std::string path = compiler::JoinPath(sourceDir, source);
     std::vector<uint8_t> shipped;
-    const auto cob = cobs.find(Lower(base));
+    const auto cob = cobs.find(FoldLower(base));
     if (cob != cobs.end()) {
       const compiler::FileContent content = reader.Read(compiler::JoinPath(cobDir, cob->second));
       shipped.assign(content.bytes.begin(), content.bytes.end());

@@ -11,41 +11,39 @@ namespace quorvel::compiler {
 
 namespace {
 
-// Script names are found in any letter case.
-std::string Folded(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = FoldLower(c);
-  return out;
-}
-
 class CodeGen {
  public:
   CodeGen(const Program& p, const Dialect& dialect, Diagnostics& diags, CobParts& out)
       : p_(p), dialect_(dialect), diags_(diags), out_(out), code_(out.code) {}
 
   void Run() {
+    // Script names are found in any letter case.
     std::unordered_map<std::string, int32_t> scriptIndex;
+    std::vector<int32_t> slots;  // each script's table entry; -1 for a redefinition
+    slots.reserve(p_.scripts.size());
     for (const Script& s : p_.scripts) {
-      if (!scriptIndex.emplace(Folded(s.name), static_cast<int32_t>(out_.scripts.size())).second) {
+      const int32_t slot = static_cast<int32_t>(out_.scripts.size());
+      if (!scriptIndex.emplace(FoldLower(s.name), slot).second) {
         diags_.Error(s.pos, "redefinition of script '" + s.name + "'");
+        slots.push_back(-1);
         continue;
       }
+      slots.push_back(slot);
       out_.scripts.push_back({s.name, 0});
     }
     refs_.reserve(p_.scriptRefs.size());
     for (const ScriptRef& r : p_.scriptRefs) {
-      const auto it = scriptIndex.find(Folded(r.name));
+      const auto it = scriptIndex.find(FoldLower(r.name));
       if (it == scriptIndex.end()) diags_.Error(r.pos, "call of undefined script '" + r.name + "'");
       refs_.push_back(it == scriptIndex.end() ? 0 : it->second);
     }
     out_.pieces = p_.pieces;
     out_.staticVarCount = static_cast<int32_t>(p_.statics.size());
-    std::vector<bool> done(out_.scripts.size(), false);
     std::vector<PastEnd> pastEnds;
-    for (const Script& s : p_.scripts) {
-      const int32_t k = scriptIndex.at(Folded(s.name));
-      if (done[static_cast<size_t>(k)]) continue;
-      done[static_cast<size_t>(k)] = true;
+    for (size_t n = 0; n < p_.scripts.size(); ++n) {
+      if (slots[n] < 0) continue;
+      const Script& s = p_.scripts[n];
+      const int32_t k = slots[n];
       const int32_t start = Here();
       out_.scripts[static_cast<size_t>(k)].codeIndex = start;
       for (uint32_t i = 0; i < s.argCount; ++i) Emit(OP_CREATE_LOCAL);

@@ -22,7 +22,7 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
   for (const auto& [name, value] : options.defines) predefined += "#define " + name + " " + value + "\n";
   if (pp.Begin(path, predefined)) {
     Program program;
-    ParseProgram(pp, diags, options.dialect.rounding, options.dialect.linearScale, program);
+    ParseProgram(pp, diags, options.dialect, program);
     if (!diags.AnyErrors()) result.parts = GenerateCode(program, options.dialect, diags);
   }
   result.ok = !diags.AnyErrors();

@@ -36,6 +36,12 @@ bool IsDigit(char c) { return ClassOf(c) == kDigit; }
 
 char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+std::string FoldLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = FoldLower(c);
+  return out;
+}
+
 bool EqualsFolded(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (size_t i = 0; i < text.size(); ++i)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "compiler/source.h"
@@ -65,6 +66,7 @@ class Lexer {
 
 // Case folding of a-z only.
 char FoldLower(char c);
+std::string FoldLower(std::string_view text);
 bool EqualsFolded(std::string_view text, std::string_view lower);
 
 }  // namespace quorvel::compiler

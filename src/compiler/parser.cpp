@@ -12,12 +12,6 @@ namespace quorvel::compiler {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string out = "'";
-  out.append(text);
-  return out += "'";
-}
-
 // An identifier in lower case (a-z folded), without allocating for names of
 // up to 64 bytes: every name the parser meets is folded once.
 class Folded {
@@ -92,8 +86,8 @@ struct Prefix {
 
 class Parser {
  public:
-  Parser(Preprocessor& pp, Diagnostics& diags, Rounding rounding, int64_t linearScale, Program& program)
-      : pp_(pp), diags_(diags), rounding_(rounding), linearScale_(linearScale), p_(program) {
+  Parser(Preprocessor& pp, Diagnostics& diags, const Dialect& dialect, Program& program)
+      : pp_(pp), diags_(diags), dialect_(dialect), p_(program) {
     cur_ = pp_.Next();
   }
 
@@ -818,7 +812,7 @@ class Parser {
     const Token number = cur_;
     text += std::string(number.text);
     Advance();
-    const std::optional<int32_t> word = ScaledWord(text, linear ? linearScale_ : kAngularScale, rounding_);
+    const std::optional<int32_t> word = ScaledWord(text, linear ? dialect_.linearScale : kAngularScale, dialect_.rounding);
     if (!word) {
       // A malformed number, or one whose word does not fit.
       const std::string_view n = number.text;
@@ -884,8 +878,7 @@ class Parser {
 
   Preprocessor& pp_;
   Diagnostics& diags_;
-  Rounding rounding_;
-  int64_t linearScale_;
+  Dialect dialect_;
   Program& p_;
   Token cur_;
   Token peek_;
@@ -899,8 +892,8 @@ class Parser {
 
 }  // namespace
 
-void ParseProgram(Preprocessor& pp, Diagnostics& diags, Rounding rounding, int64_t linearScale, Program& program) {
-  Parser parser(pp, diags, rounding, linearScale, program);
+void ParseProgram(Preprocessor& pp, Diagnostics& diags, const Dialect& dialect, Program& program) {
+  Parser parser(pp, diags, dialect, program);
   parser.Run();
 }
 

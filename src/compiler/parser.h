@@ -1,7 +1,7 @@
 // The parser: the preprocessed tokens of one source into a Program.
 #pragma once
 
-#include "compiler/constants.h"
+#include "compiler/dialect.h"
 #include "compiler/preprocessor.h"
 #include "compiler/syntax.h"
 
@@ -12,7 +12,7 @@ inline constexpr int kMaxNesting = 256;
 
 // Parses everything the preprocessor gives; errors go to `diags`, and the
 // program holds what could be read. [ ] and < > constants are converted
-// with `rounding`, [ ] with `linearScale` words to the unit.
-void ParseProgram(Preprocessor& pp, Diagnostics& diags, Rounding rounding, int64_t linearScale, Program& program);
+// with the dialect's rounding, [ ] with its linear scale.
+void ParseProgram(Preprocessor& pp, Diagnostics& diags, const Dialect& dialect, Program& program);
 
 }  // namespace quorvel::compiler

@@ -8,12 +8,6 @@ namespace {
 
 bool IsIdent(const Token& t, std::string_view word) { return t.kind == TokenKind::Identifier && t.text == word; }
 
-std::string Quoted(std::string_view text) {
-  std::string out = "'";
-  out.append(text);
-  return out += "'";
-}
-
 // Integer of a #if operand: decimal or 0x-hexadecimal, with C's integer
 // suffixes left out.
 bool ParseIfNumber(std::string_view text, int64_t* value) {

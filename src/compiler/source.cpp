@@ -76,6 +76,12 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   return out + (d.severity == Severity::Warning ? "warning: " : "error: ") + d.message;
 }
 
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  out.append(text);
+  return out += "'";
+}
+
 void Diagnostics::Add(SourcePos pos, std::string message, Severity severity) {
   Diagnostic d;
   if (pos.line > 0) {

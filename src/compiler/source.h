@@ -69,6 +69,9 @@ struct Diagnostic {
 // "file: error: message" or "error: message". A warning says "warning:".
 std::string FormatDiagnostic(const Diagnostic& d);
 
+// A name or token as the messages quote it: 'name'.
+std::string Quoted(std::string_view text);
+
 // Collects errors, up to a limit past which a compilation stops, and
 // warnings, which no limit counts.
 class Diagnostics {

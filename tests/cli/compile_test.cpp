@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_files.h"
-#include "compiler/compiler.h"
+#include "compiler/compile_support.h"
 
 namespace quorvel::test {
 namespace {
@@ -13,10 +13,7 @@ constexpr const char* kUnit =
 
 // What the compiler gives for a source, as the command line should write it.
 std::string Compiled(const std::string& source, const compiler::CompileOptions& options = {}) {
-  compiler::MemoryFileReader reader;
-  reader.Add("unit.bos", source);
-  reader.Add("defs.h", "#define LEVEL 2\n");
-  const compiler::CompileResult r = compiler::CompileBos("unit.bos", reader, options);
+  const compiler::CompileResult r = CompileText(source, options, {{"defs.h", "#define LEVEL 2\n"}});
   EXPECT_TRUE(r.ok);
   return std::string(r.bytes.begin(), r.bytes.end());
 }
