@@ -47,19 +47,17 @@ std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, Rounding
   return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding) {
-  if (word == 0 || scale <= 0) return "0";
-  const __int128 w = word < 0 ? -static_cast<__int128>(word) : word;
-  // The magnitudes x that give w lie in [lo, hi) / den: [w, w + 1) / scale
-  // toward zero, [w - 1/2, w + 1/2) / scale to the nearest. With d decimals
-  // x = n / 10^d, and the smallest such n is ceil(lo * 10^d / den).
-  const bool nearest = rounding == Rounding::Nearest;
-  const __int128 lo = nearest ? 2 * w - 1 : w, hi = nearest ? 2 * w + 1 : w + 1;
-  const __int128 den = nearest ? 2 * scale : scale;
+namespace {
+
+// The shortest text of a number whose magnitude lies in [lo, hi) / den
+// (fewest decimals; of those, the one nearest to zero), with the sign of
+// `word`. With d decimals x = n / 10^d, and the smallest such n is
+// ceil(lo * 10^d / den).
+std::string ShortestIn(int32_t word, __int128 lo, __int128 hi, __int128 den) {
   __int128 power = 1;
   for (int d = 0; d <= 18; ++d, power *= 10) {
     const __int128 n = (lo * power + den - 1) / den;
-    if (n * den >= hi * power) continue;  // n / 10^d already gives w + 1
+    if (n * den >= hi * power) continue;  // n / 10^d is already past the range
     std::string digits;
     for (__int128 v = n; v > 0; v /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
     if (static_cast<int>(digits.size()) <= d) digits.insert(0, static_cast<size_t>(d) + 1 - digits.size(), '0');
@@ -69,6 +67,26 @@ std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding) {
     return text;
   }
   return std::to_string(word);  // no scale reaches this: 1 / scale > 10^-18
+}
+
+__int128 Magnitude(int32_t word) { return word < 0 ? -static_cast<__int128>(word) : word; }
+
+}  // namespace
+
+std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding) {
+  if (word == 0 || scale <= 0) return "0";
+  const __int128 w = Magnitude(word);
+  // The magnitudes that give w: [w, w + 1) / scale toward zero,
+  // [w - 1/2, w + 1/2) / scale to the nearest.
+  if (rounding == Rounding::Nearest) return ShortestIn(word, 2 * w - 1, 2 * w + 1, 2 * static_cast<__int128>(scale));
+  return ShortestIn(word, w, w + 1, scale);
+}
+
+std::string ShortestScaledTextInBothRoundings(int32_t word, int64_t scale) {
+  if (word == 0 || scale <= 0) return "0";
+  // Where the two ranges above meet: [w, w + 1/2) / scale.
+  const __int128 w = Magnitude(word);
+  return ShortestIn(word, 2 * w, 2 * w + 1, 2 * static_cast<__int128>(scale));
 }
 
 }  // namespace quorvel::compiler

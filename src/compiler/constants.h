@@ -33,20 +33,14 @@ std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, Rounding
 inline std::optional<int32_t> LinearWord(std::string_view text, Rounding r = Rounding::TowardZero) {
   return ScaledWord(text, kLinearScale, r);
 }
-inline std::optional<int32_t> AngularWord(std::string_view text, Rounding r = Rounding::TowardZero) {
-  return ScaledWord(text, kAngularScale, r);
-}
 
 // The shortest text (fewest digits after the point; of those, the one
 // nearest to zero) whose ScaledWord is `word`: "0" for 0, "1" for one unit,
 // "-0.5" for minus half a unit.
 std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding = Rounding::TowardZero);
 
-inline std::string ShortestLinearText(int32_t word, Rounding r = Rounding::TowardZero) {
-  return ShortestScaledText(word, kLinearScale, r);
-}
-inline std::string ShortestAngularText(int32_t word, Rounding r = Rounding::TowardZero) {
-  return ShortestScaledText(word, kAngularScale, r);
-}
+// The same for a text that gives `word` whichever way the compiler rounds,
+// for a text that must compile back under any of them.
+std::string ShortestScaledTextInBothRoundings(int32_t word, int64_t scale);
 
 }  // namespace quorvel::compiler

@@ -105,6 +105,11 @@ TEST(Constants, ShortestTextsConvertBack) {
   std::vector<int32_t> words = {0, 1, -1, 2, 181, 182, 183, 163839, 163840, 163841, INT32_MAX, INT32_MIN, INT32_MIN + 1};
   for (int i = 0; i < 3000; ++i) words.push_back(static_cast<int32_t>(rng()) >> (rng() % 31));
   for (const int64_t scale : {kLinearScale, kSmallLinearScale, kAngularScale}) {
+    for (const int32_t word : words) {
+      const std::string both = ShortestScaledTextInBothRoundings(word, scale);
+      ASSERT_EQ(ScaledWord(both, scale, Rounding::TowardZero), word) << both << " at scale " << scale;
+      ASSERT_EQ(ScaledWord(both, scale, Rounding::Nearest), word) << both << " at scale " << scale;
+    }
     for (const Rounding rounding : {Rounding::TowardZero, Rounding::Nearest}) {
       for (const int32_t word : words) {
         const std::string text = ShortestScaledText(word, scale, rounding);
