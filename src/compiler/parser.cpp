@@ -51,10 +51,6 @@ constexpr std::string_view kReserved[] = {
     "rand", "attach-unit", "drop-unit", "play-sound", "true", "false", "and", "or", "not",
 };
 
-bool IsReserved(std::string_view folded) {
-  static const std::unordered_set<std::string_view> reserved(std::begin(kReserved), std::end(kReserved));
-  return reserved.count(folded) != 0;
-}
 
 struct BinaryOp {
   std::string_view punct;  // the operator's spelling, or
@@ -891,6 +887,11 @@ class Parser {
 };
 
 }  // namespace
+
+bool IsReserved(std::string_view folded) {
+  static const std::unordered_set<std::string_view> reserved(std::begin(kReserved), std::end(kReserved));
+  return reserved.count(folded) != 0;
+}
 
 void ParseProgram(Preprocessor& pp, Diagnostics& diags, const Dialect& dialect, Program& program) {
   Parser parser(pp, diags, dialect, program);

@@ -10,6 +10,10 @@ namespace quorvel::compiler {
 // Deeper statements or expressions are errors: no input may take the stack.
 inline constexpr int kMaxNesting = 256;
 
+// Whether a name folded to lower case is a word of the language, which
+// names nothing a source declares.
+bool IsReserved(std::string_view folded);
+
 // Parses everything the preprocessor gives; errors go to `diags`, and the
 // program holds what could be read. [ ] and < > constants are converted
 // with the dialect's rounding, [ ] with its linear scale.

@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "cob/words.h"
+#include "compiler/lexer.h"
+#include "compiler/parser.h"
 #include "decompiler/printer.h"
 #include "decompiler/structure.h"
 
@@ -12,21 +14,13 @@ namespace quorvel::decompiler {
 
 namespace {
 
-// The words the compiler reserves that a name could spell; the hyphenated
-// ones (static-var, stop-spin, ...) no name can.
-const std::unordered_set<std::string>& Keywords() {
-  static const std::unordered_set<std::string> words = {
-      "piece", "var",  "if",      "else", "while", "return", "sleep", "signal", "move", "turn", "spin",
-      "show",  "hide", "cache",   "shade", "explode", "set",  "get",   "rand",   "true", "false", "and",
-      "or",    "not"};
-  return words;
-}
-
+// A name the compiler reads as a name: letters, digits and '_', not
+// starting with a digit, and no word of the language.
 bool IsIdentifier(const std::string& name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
   for (char c : name)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  return Keywords().count(Folded(name)) == 0;
+  return !compiler::IsReserved(compiler::FoldLower(name));
 }
 
 // A prefix for names of our own (prefix + number) that no name of the file
@@ -69,7 +63,7 @@ StructuredText Decompile(const CobFile& file) {
   std::vector<std::string> unusable;
   for (const auto* list : {&names.pieces, &names.scripts})
     for (const std::string& name : *list)
-      if (!IsIdentifier(name) || !taken.insert(Folded(name)).second) unusable.push_back(name);
+      if (!IsIdentifier(name) || !taken.insert(compiler::FoldLower(name)).second) unusable.push_back(name);
   names.fileNames.assign(taken.begin(), taken.end());
   const std::string staticPrefix = FreePrefix("static", taken);
   names.argumentPrefix = FreePrefix("arg", taken);

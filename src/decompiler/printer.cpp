@@ -350,11 +350,6 @@ class ScriptPrinter {
 
 }  // namespace
 
-std::string Folded(std::string name) {
-  for (char& c : name) c = compiler::FoldLower(c);
-  return name;
-}
-
 std::string Names::Local(int32_t slot, int32_t argumentCount) const {
   return (slot < argumentCount ? argumentPrefix : localPrefix) + std::to_string(slot);
 }
@@ -367,7 +362,7 @@ const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
                                                               : fixed.unitValues;
   const std::string& name = Slot(table, value);
   if (name.empty()) return kNone;
-  return std::find(fileNames.begin(), fileNames.end(), Folded(name)) == fileNames.end() ? name : kNone;
+  return std::find(fileNames.begin(), fileNames.end(), compiler::FoldLower(name)) == fileNames.end() ? name : kNone;
 }
 
 void PrintScript(const Tree& tree, const ScriptStructure& script, const std::string& name, int32_t argumentCount,

@@ -31,9 +31,6 @@ struct Names {
   const std::string& ConstantName(ConstantKind kind, int32_t value) const;
 };
 
-// A name as the compiler matches names: folded to lower case, a-z only.
-std::string Folded(std::string name);
-
 // The constants printed by name, for the lines that define them.
 using UsedConstants = std::set<std::pair<ConstantKind, int32_t>>;
 
