@@ -49,6 +49,13 @@ class PageDisplay : public Recorder {
     Recorder::SetGaugeProgress(value);
     GaugeChanged();
   }
+  // A listening page sees every step of a run, as the window's pie does.
+  void SetGaugeProgressRun(int32_t first, int32_t last) override {
+    if (report_)
+      quorvel::Display::SetGaugeProgressRun(first, last);
+    else
+      Recorder::SetGaugeProgressRun(first, last);
+  }
 
  private:
   int Percent() const {

@@ -42,6 +42,15 @@ class Display {
   virtual void SetGaugeMinimum(int32_t value) = 0;
   virtual void SetGaugeMaximum(int32_t value) = 0;
   virtual void SetGaugeProgress(int32_t value) = 0;
+  // SetGaugeProgress with every value from `first` to `last` in turn
+  // (first <= last). A display that only shows where a run ends may take the
+  // last value alone; one that shows every step gets them all.
+  virtual void SetGaugeProgressRun(int32_t first, int32_t last) {
+    for (int32_t value = first;; ++value) {
+      SetGaugeProgress(value);
+      if (value >= last) break;
+    }
+  }
 
   // The red error panel Panel2 with its three fixed texts.
   virtual void SetErrorPanelVisible(bool visible) = 0;

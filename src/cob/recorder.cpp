@@ -41,6 +41,15 @@ void Recorder::SetGaugeProgress(int32_t value) {
   if (keepLog && logProgress) log.push_back("gauge.progress:" + std::to_string(value));
 }
 
+void Recorder::SetGaugeProgressRun(int32_t first, int32_t last) {
+  if (keepLog && logProgress) {
+    Display::SetGaugeProgressRun(first, last);
+    return;
+  }
+  // Nothing logs the steps: only where the run ends is seen.
+  gaugeProgress = last;
+}
+
 void Recorder::SetErrorPanelVisible(bool visible) {
   errorPanelVisible = visible;
   if (keepLog) log.push_back(std::string("panel:") + (visible ? "1" : "0"));

@@ -19,6 +19,7 @@ class Recorder : public Display {
   void SetGaugeMinimum(int32_t value) override;
   void SetGaugeMaximum(int32_t value) override;
   void SetGaugeProgress(int32_t value) override;
+  void SetGaugeProgressRun(int32_t first, int32_t last) override;
   void SetErrorPanelVisible(bool visible) override;
   void SetInfoLabel(InfoLabel label, const std::string& text) override;
   void ClearList(HiddenList list) override;

@@ -13,7 +13,9 @@ constexpr std::string_view kStaticPattern = "VAR_STATIC";
 
 }  // namespace
 
-void RemoveStaticVars(LineList& lines, Progress& progress) {
+void RemoveStaticVars(Text& text, Progress& progress) {
+  const LineList& lines = text.lines;
+  const uint64_t patternSet = FoldedCharSet(kStaticPattern);
   for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
     // Line 0 is the "piece" line when there are pieces. Without pieces the
     // declaration itself is line 0, and the search must meet it before any
@@ -22,12 +24,12 @@ void RemoveStaticVars(LineList& lines, Progress& progress) {
     size_t found = lines.size();
     std::string name;
     for (size_t i = start; i < lines.size(); ++i) {
-      const std::string_view text = WithoutTabs(lines[i]);
-      const size_t pos = FindFolded(text, kStaticPattern);
+      const std::string_view statement = text.MayHold(i, patternSet) ? WithoutTabs(lines[i]) : std::string_view();
+      const size_t pos = FindFolded(statement, kStaticPattern);
       progress.At(i);
       if (pos != kNotFound) {
         found = i;
-        name = UpperAZ(Sub(text, pos, 12));
+        name = UpperAZ(Sub(statement, pos, 12));
         break;
       }
     }
@@ -35,21 +37,22 @@ void RemoveStaticVars(LineList& lines, Progress& progress) {
 
     size_t uses = 1;
     size_t lastUse = found;
+    const uint64_t nameSet = FoldedCharSet(name);
     for (size_t i = found + 1; i < lines.size(); ++i) {
-      if (FindFolded(lines[i], name) != kNotFound) {
+      if (text.MayHold(i, nameSet) && FindFolded(lines[i], name) != kNotFound) {
         ++uses;
         lastUse = i;
       }
     }
     size_t edited = 0;
     if (uses == 1 || uses == 2) {
-      edited += ReplaceInScripts(lines, {"*", "," + name, ""});
-      edited += ReplaceInScripts(lines, {"*", name + " ,", ""});
-      edited += ReplaceInScripts(lines, {"*", "static-var " + name + "  ;", " "});
-      edited += ReplaceInScripts(lines, {"*", "static-var " + name + "   ;", " "});
+      edited += text.Replace({"*", "," + name, ""});
+      edited += text.Replace({"*", name + " ,", ""});
+      edited += text.Replace({"*", "static-var " + name + "  ;", " "});
+      edited += text.Replace({"*", "static-var " + name + "   ;", " "});
     }
     // The one line that used it, typically its only assignment, goes too.
-    if (uses == 2) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(lastUse));
+    if (uses == 2) text.Erase(lastUse);
     progress.Repaint();
 
     if (edited == 0 && uses != 2) {
@@ -64,11 +67,20 @@ void RemoveStaticVars(LineList& lines, Progress& progress) {
   }
 }
 
-bool SearchErrors(const LineList& lines, Progress& progress) {
+bool SearchErrors(Text& text, Progress& progress) {
+  const LineList& lines = text.lines;
   if (lines.size() < 2) return false;
+  // A line can hold a mark only with an E and an R, and a local only with
+  // V, A, R and 0.
+  const uint64_t markSet = FoldedCharSet("ER");
+  const uint64_t localSet = FoldedCharSet("VAR0");
   auto line = lines.begin() + 1;
   const size_t count = lines.size();
   for (size_t i = 1; i < count; ++i, ++line) {
+    if (!text.MayHold(i, markSet) && !text.MayHold(i, localSet)) {
+      progress.At(i);
+      continue;
+    }
     if (const char* verdict = FindVerdict(WithoutTabs(*line))) {
       progress.Status(verdict);
       return true;
@@ -78,14 +90,14 @@ bool SearchErrors(const LineList& lines, Progress& progress) {
   return false;
 }
 
-void Complete(LineList& lines, bool errorFound, std::string_view filePath, Progress& progress) {
-  progress.At(lines.size());
+void Complete(Text& text, bool errorFound, std::string_view filePath, Progress& progress) {
+  progress.At(text.lines.size());
   if (errorFound)
     progress.Repaint();
   else
     progress.Status("UNSCRIPT COMPLETED");
-  lines.push_front(" ");
-  lines.push_front("// " + std::string(filePath) + " DECIPHERED BY QUORVEL Ver 3.1 " + kAuthorCredit);
+  text.PushFront(" ");
+  text.PushFront("// " + std::string(filePath) + " DECIPHERED BY QUORVEL Ver 3.1 " + kAuthorCredit);
 }
 
 }  // namespace quorvel::post

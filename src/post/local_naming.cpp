@@ -138,7 +138,7 @@ class PieceNumberIndex {
 // `text` begins with `head`. When the value is a decimal number, the text up
 // to it, with the blank after it, becomes the head and the name of that piece
 // in every line, as ReplaceInScripts with "*" would make it.
-void NamePieceNumber(LineList& lines, const TextTable& pieceNames, PieceNumberIndex& index, const std::string& text,
+void NamePieceNumber(Text& edited, const TextTable& pieceNames, PieceNumberIndex& index, const std::string& text,
                      std::string_view head) {
   size_t k = head.size();
   while (k < text.size() && text[k] == ' ') ++k;
@@ -162,12 +162,13 @@ void NamePieceNumber(LineList& lines, const TextTable& pieceNames, PieceNumberIn
   const std::string upperSearch = UpperAZ(search);
   const std::string replacement = std::string(head) + piece;
   for (size_t line : index.LinesHolding(upperSearch)) {
-    if (ReplaceInLine(lines[line], upperSearch, replacement)) index.Update(line, lines[line]);
+    if (edited.ReplaceInLine(line, upperSearch, replacement)) index.Update(line, edited.lines[line]);
   }
 }
 
-void NamePieceNumbers(LineList& lines, const TextTable& pieceNames, Progress& progress,
+void NamePieceNumbers(Text& text, const TextTable& pieceNames, Progress& progress,
                       std::initializer_list<std::string_view> heads) {
+  const LineList& lines = text.lines;
   // Most files have no such line; the index is built at the first one.
   std::optional<PieceNumberIndex> index;
   // Naming edits lines but never adds or removes one.
@@ -178,7 +179,7 @@ void NamePieceNumbers(LineList& lines, const TextTable& pieceNames, Progress& pr
     for (std::string_view head : heads) {
       if (statement.starts_with(head)) {
         if (!index) index.emplace(lines, heads);
-        NamePieceNumber(lines, pieceNames, *index, std::string(statement), head);
+        NamePieceNumber(text, pieceNames, *index, std::string(statement), head);
         break;
       }
     }
@@ -188,20 +189,20 @@ void NamePieceNumbers(LineList& lines, const TextTable& pieceNames, Progress& pr
 
 }  // namespace
 
-void NameLocalsAfterRockUnit(LineList& lines) { ReplaceInScripts(lines, kAfterRockUnit); }
-void NameFlagsAfterPieceNum(LineList& lines) { ReplaceInScripts(lines, kAfterPieceNum); }
-void NameLocalsAfterStartBuilding(LineList& lines) { ReplaceInScripts(lines, kAfterStartBuilding); }
-void NameLocalsAfterSignalMasks(LineList& lines) { ReplaceInScripts(lines, kAfterSignalMasks); }
-void NameLocalsAfterMoveRate(LineList& lines) { ReplaceInScripts(lines, kAfterMoveRate); }
-void NameLocalsAfterPieceX(LineList& lines) { ReplaceInScripts(lines, kAfterPieceX); }
-void NameLocalsAfterSetSpeed(LineList& lines) { ReplaceInScripts(lines, kAfterSetSpeed); }
+void NameLocalsAfterRockUnit(Text& text) { text.Replace(kAfterRockUnit); }
+void NameFlagsAfterPieceNum(Text& text) { text.Replace(kAfterPieceNum); }
+void NameLocalsAfterStartBuilding(Text& text) { text.Replace(kAfterStartBuilding); }
+void NameLocalsAfterSignalMasks(Text& text) { text.Replace(kAfterSignalMasks); }
+void NameLocalsAfterMoveRate(Text& text) { text.Replace(kAfterMoveRate); }
+void NameLocalsAfterPieceX(Text& text) { text.Replace(kAfterPieceX); }
+void NameLocalsAfterSetSpeed(Text& text) { text.Replace(kAfterSetSpeed); }
 
-void PieceNumPass(LineList& lines, const TextTable& pieceNames, Progress& progress) {
-  NamePieceNumbers(lines, pieceNames, progress, {"piecenum = "});
+void PieceNumPass(Text& text, const TextTable& pieceNames, Progress& progress) {
+  NamePieceNumbers(text, pieceNames, progress, {"piecenum = "});
 }
 
-void PieceXPass(LineList& lines, const TextTable& pieceNames, Progress& progress) {
-  NamePieceNumbers(lines, pieceNames, progress, {"piece1 = ", "piece2 = "});
+void PieceXPass(Text& text, const TextTable& pieceNames, Progress& progress) {
+  NamePieceNumbers(text, pieceNames, progress, {"piece1 = ", "piece2 = "});
 }
 
 }  // namespace quorvel::post

@@ -56,6 +56,9 @@ inline std::string_view WithoutTabs(std::string_view line) { return line.substr(
 // a search text only when its set covers the search text's set, which rules
 // out most lines for most searches at the cost of one AND.
 uint64_t FoldedCharSet(std::string_view text);
+// A set not taken yet. A text whose set has every bit only has it taken
+// again, with the same result.
+inline constexpr uint64_t kSetNotTaken = ~uint64_t{0};
 
 // Lowest position at or after `from` where `upperPattern` occurs in `text`
 // after folding; kNotFound when it does not.
@@ -79,11 +82,9 @@ struct Replacement {
   std::string_view search;
   std::string_view replacement;
 };
-// One replacement; tells how many lines held the search text.
+// One replacement over lines given alone; tells how many lines held the
+// search text. The passes replace through their Text instead.
 size_t ReplaceInScripts(LineList& lines, const Replacement& row);
-// The rows one after the other over the whole text, as separate calls would
-// run them; the character sets are taken once for them all.
-void ReplaceInScripts(LineList& lines, std::span<const Replacement> rows);
 
 // The head test: only head lines can pass, since the others begin with a
 // tab, "#", a blank or a declaration keyword.
@@ -92,34 +93,94 @@ inline bool HeadPasses(std::string_view line, std::string_view upperKey) {
 }
 
 // What a pass shows while it works: the gauge's progress, repaints and
-// status texts.
+// status texts. The passes step the gauge once for every line they look at;
+// consecutive steps are handed on as one run (every value in turn still
+// reaches the display, in the same order among its other calls), so that a
+// step costs a comparison here instead of a call.
 class Progress {
  public:
   explicit Progress(Display& display) : display_(display) {}
+  ~Progress() { Flush(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
   // The gauge's progress while a pass walks the lines.
-  void At(size_t index) { display_.SetGaugeProgress(ToGauge(index)); }
-  void Repaint() { display_.RepaintNow(); }
-  void Status(const std::string& text) { ShowStatus(display_, text); }
+  void At(size_t index) {
+    const int64_t value = ToGauge(index);
+    if (value == runNext_ && runNext_ != runFirst_) {
+      ++runNext_;
+      return;
+    }
+    Flush();
+    runFirst_ = value;
+    runNext_ = value + 1;
+  }
+  void Repaint() {
+    Flush();
+    display_.RepaintNow();
+  }
+  void Status(const std::string& text) {
+    Flush();
+    ShowStatus(display_, text);
+  }
   // The start of a step: progress 0, the status text with its repaint, and,
   // for the steps that need it, the gauge's maximum set to the number of lines.
   void Begin(const std::string& status, bool setMaximum, size_t lineCount) {
-    display_.SetGaugeProgress(0);
+    At(0);
     Status(status);
     if (setMaximum) display_.SetGaugeMaximum(ToGauge(lineCount));
+  }
+  // Hands on the steps held back: before any other call of the display,
+  // and at the end.
+  void Flush() {
+    if (runNext_ == runFirst_) return;
+    display_.SetGaugeProgressRun(static_cast<int32_t>(runFirst_), static_cast<int32_t>(runNext_ - 1));
+    runNext_ = runFirst_;
   }
 
  private:
   static int32_t ToGauge(size_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value); }
   Display& display_;
+  // The steps held back: every value from runFirst_ to below runNext_; none
+  // when the two are equal.
+  int64_t runFirst_ = 0;
+  int64_t runNext_ = 0;
 };
 
-// The lines being post-processed, and where declaration lines go.
-struct Text {
-  LineList& lines;
+// The lines being post-processed, where declaration lines go, and the folded
+// character set of each line, taken when a replacement first needs it and
+// dropped by every edit of the line: for the whole post-processing a
+// replacement passes over a line that cannot hold its search text with one
+// AND. Every edit of the lines goes through here; one made past it would
+// leave a stale set, and a replacement could miss that line.
+class Text {
+ public:
+  Text(LineList& lines, int32_t declarationIndex);
+
+  const LineList& lines;  // read freely; edited only through the members below
   int32_t declarationIndex;
+
+  void Insert(size_t at, std::string line);
+  void Erase(size_t first, size_t count = 1);
+  void Assign(size_t at, std::string line);
+  void PushFront(std::string line);
   // Inserts `line` at the declaration index, which then grows by one; a walk
   // index at or below the insertion point moves down with its line.
   void InsertDeclaration(const std::string& line, size_t& walkIndex);
+
+  // One replacement; tells how many lines held the search text.
+  size_t Replace(const Replacement& row);
+  // The rows one after the other, as separate calls would run them.
+  void Replace(std::span<const Replacement> rows);
+  // ReplaceInLine on line `at`.
+  bool ReplaceInLine(size_t at, std::string_view upperSearch, std::string_view replacement);
+  // False when line `at` cannot hold a text whose folded set is `searchSet`.
+  bool MayHold(size_t at, uint64_t searchSet) { return (CharSet(at) & searchSet) == searchSet; }
+
+ private:
+  uint64_t CharSet(size_t at);
+  LineList& edited_;
+  std::vector<uint64_t> sets_;  // one per line, kSetNotTaken until needed
 };
 
 // First line at or after `from` whose head passes `upperKey`; the number of
@@ -129,30 +190,30 @@ size_t FindHead(const LineList& lines, Progress& progress, std::string_view uppe
 // Deletes every line from `index` on while it begins with a tab. `onDeleted`
 // gets the deleted line's text without tabs and the walk index, which it
 // advances past any line it inserts there.
-void DeletingWalk(LineList& lines, Progress& progress, size_t index,
+void DeletingWalk(Text& text, Progress& progress, size_t index,
                   const std::function<void(const std::string& text, size_t& index)>& onDeleted = {});
 
 // Standard scripts and the include and mask passes (sequence.cpp).
 void SmokeUnitPass(Text& text, Progress& progress);
-void InitStatePass(LineList& lines, Progress& progress);
+void InitStatePass(Text& text, Progress& progress);
 void RequestStatePass(Text& text, Progress& progress);
-void OpenYardPass(LineList& lines, Progress& progress);
-void CloseYardPass(LineList& lines, Progress& progress);
-void HitByWeaponPass(LineList& lines, Progress& progress);
-void RockUnitStep(LineList& lines, int32_t rockUnitLength, Progress& progress);
+void OpenYardPass(Text& text, Progress& progress);
+void CloseYardPass(Text& text, Progress& progress);
+void HitByWeaponPass(Text& text, Progress& progress);
+void RockUnitStep(Text& text, int32_t rockUnitLength, Progress& progress);
 void SetPass(Text& text, Progress& progress);
 void SetSignalMaskPass(Text& text, Progress& progress);
 
 // Local names and constants (local_naming.cpp), named by the step they follow.
-void NameLocalsAfterRockUnit(LineList& lines);
-void NameFlagsAfterPieceNum(LineList& lines);
-void NameLocalsAfterStartBuilding(LineList& lines);
-void NameLocalsAfterSignalMasks(LineList& lines);
-void NameLocalsAfterMoveRate(LineList& lines);
-void NameLocalsAfterPieceX(LineList& lines);
-void NameLocalsAfterSetSpeed(LineList& lines);
-void PieceNumPass(LineList& lines, const TextTable& pieceNames, Progress& progress);
-void PieceXPass(LineList& lines, const TextTable& pieceNames, Progress& progress);
+void NameLocalsAfterRockUnit(Text& text);
+void NameFlagsAfterPieceNum(Text& text);
+void NameLocalsAfterStartBuilding(Text& text);
+void NameLocalsAfterSignalMasks(Text& text);
+void NameLocalsAfterMoveRate(Text& text);
+void NameLocalsAfterPieceX(Text& text);
+void NameLocalsAfterSetSpeed(Text& text);
+void PieceNumPass(Text& text, const TextTable& pieceNames, Progress& progress);
+void PieceXPass(Text& text, const TextTable& pieceNames, Progress& progress);
 
 // Static-variable naming (static_naming.cpp).
 enum class StaticPass {
@@ -174,8 +235,8 @@ enum class StaticPass {
   AimClosed,
   Go,
 };
-void NameStatics(LineList& lines, StaticPass pass, Progress& progress);
-void MotionControlPass(LineList& lines, Progress& progress);
+void NameStatics(Text& text, StaticPass pass, Progress& progress);
+void MotionControlPass(Text& text, Progress& progress);
 // The static variables that the script whose head is at `head` shows (its
 // head line and body): slot n is set for each name Var_Static followed by
 // the two decimal digits of n, below 51. The MOTIONCONTROL step names them.
@@ -183,8 +244,8 @@ std::vector<bool> MarkStatics(const LineList& lines, size_t head);
 
 // The last three steps (cleanup.cpp). The error search returns whether it
 // found something; the completion then keeps its text.
-void RemoveStaticVars(LineList& lines, Progress& progress);
-bool SearchErrors(const LineList& lines, Progress& progress);
-void Complete(LineList& lines, bool errorFound, std::string_view filePath, Progress& progress);
+void RemoveStaticVars(Text& text, Progress& progress);
+bool SearchErrors(Text& text, Progress& progress);
+void Complete(Text& text, bool errorFound, std::string_view filePath, Progress& progress);
 
 }  // namespace quorvel::post

@@ -2,6 +2,7 @@
 // in the runs of the scripts whose names begin with a prefix. The passes call
 // it dozens of times per file, so a line that cannot hold the search text is
 // passed over after one scan.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #ifdef __SSE2__
@@ -22,10 +23,6 @@ constexpr std::array<uint64_t, 256> kCharBits = [] {
 }();
 
 }  // namespace
-
-// A set not taken yet. A text whose set has every bit only has it taken
-// again, with the same result.
-constexpr uint64_t kSetNotTaken = ~uint64_t{0};
 
 uint64_t FoldedCharSet(std::string_view text) {
   // Most of a deep line is its leading tabs, which stand for one bit.
@@ -107,75 +104,121 @@ void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_vi
   line = std::move(edited);
 }
 
-size_t ReplaceInScripts(LineList& lines, const Replacement& row) {
+Text::Text(LineList& lines, int32_t declarationIndex)
+    : lines(lines), declarationIndex(declarationIndex), edited_(lines), sets_(lines.size(), kSetNotTaken) {}
+
+void Text::Insert(size_t at, std::string line) {
+  edited_.insert(edited_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  sets_.insert(sets_.begin() + static_cast<std::ptrdiff_t>(at), kSetNotTaken);
+}
+
+void Text::Erase(size_t first, size_t count) {
+  if (count == 0) return;
+  const auto from = static_cast<std::ptrdiff_t>(first);
+  const auto to = static_cast<std::ptrdiff_t>(first + count);
+  edited_.erase(edited_.begin() + from, edited_.begin() + to);
+  sets_.erase(sets_.begin() + from, sets_.begin() + to);
+}
+
+void Text::Assign(size_t at, std::string line) {
+  edited_[at] = std::move(line);
+  sets_[at] = kSetNotTaken;
+}
+
+void Text::PushFront(std::string line) { Insert(0, std::move(line)); }
+
+void Text::InsertDeclaration(const std::string& line, size_t& walkIndex) {
+  // The index only ever points into the list; clamp it so that a damaged
+  // value cannot insert outside it.
+  const size_t at = static_cast<size_t>(std::clamp<int64_t>(declarationIndex, 0, static_cast<int64_t>(lines.size())));
+  Insert(at, line);
+  declarationIndex = static_cast<int32_t>(std::min<size_t>(at + 1, INT32_MAX));
+  if (at <= walkIndex) ++walkIndex;
+}
+
+uint64_t Text::CharSet(size_t at) {
+  uint64_t& set = sets_[at];
+  if (set == kSetNotTaken) set = FoldedCharSet(lines[at]);
+  return set;
+}
+
+bool Text::ReplaceInLine(size_t at, std::string_view upperSearch, std::string_view replacement) {
+  if (!post::ReplaceInLine(edited_[at], upperSearch, replacement)) return false;
+  sets_[at] = kSetNotTaken;
+  return true;
+}
+
+size_t Text::Replace(const Replacement& row) {
   // An empty search text would match everywhere; no caller makes one.
   if (row.search.empty()) return 0;
   const std::string upperSearch = UpperAZ(row.search);
-  const bool everyLine = row.selector == "*";
-  const std::string prefix = everyLine ? std::string() : UpperAZ(row.selector);
+  const uint64_t searchSet = FoldedCharSet(upperSearch);
+  auto replaceIn = [&](size_t i) {
+    return MayHold(i, searchSet) && ReplaceInLine(i, upperSearch, row.replacement);
+  };
 
   size_t edited = 0;
-  const LineList::iterator end = lines.end();
-  LineList::iterator line = lines.begin();
-  while (line != end) {
-    if (!everyLine) {
-      while (line != end && !StartsFolded(*line, prefix)) ++line;
-      if (line == end) break;
-    }
-    edited += ReplaceInLine(*line, upperSearch, row.replacement);
-    ++line;
-    while (line != end && BeginsWithTab(*line)) {
-      edited += ReplaceInLine(*line, upperSearch, row.replacement);
-      ++line;
-    }
+  const size_t count = lines.size();
+  if (row.selector == "*") {
+    for (size_t i = 0; i < count; ++i) edited += replaceIn(i);
+    return edited;
+  }
+  // A run: the head that begins with the selector and the tab lines after it.
+  const std::string prefix = UpperAZ(row.selector);
+  size_t i = 0;
+  while (i < count) {
+    while (i < count && !StartsFolded(lines[i], prefix)) ++i;
+    if (i == count) break;
+    edited += replaceIn(i);
+    for (++i; i < count && BeginsWithTab(lines[i]); ++i) edited += replaceIn(i);
   }
   return edited;
 }
 
-void ReplaceInScripts(LineList& lines, std::span<const Replacement> rows) {
+void Text::Replace(std::span<const Replacement> rows) {
   // No row's texts hold a tab, so no row changes which lines begin with one:
   // the head lines (those that do not) stay where they are for all the rows.
   bool tabFree = true;
   for (const Replacement& row : rows)
     tabFree = tabFree && row.search.find('\t') == kNotFound && row.replacement.find('\t') == kNotFound;
   if (rows.size() == 1 || !tabFree) {
-    for (const Replacement& row : rows) ReplaceInScripts(lines, row);
+    for (const Replacement& row : rows) Replace(row);
     return;
   }
 
-  std::vector<std::string*> line;
   std::vector<size_t> heads;
-  line.reserve(lines.size());
-  for (std::string& text : lines) {
-    if (!BeginsWithTab(text)) heads.push_back(line.size());
-    line.push_back(&text);
+  const size_t count = lines.size();
+  {
+    auto line = lines.begin();
+    for (size_t i = 0; i < count; ++i, ++line)
+      if (!BeginsWithTab(*line)) heads.push_back(i);
   }
-  heads.push_back(line.size());  // the end closes the last run
+  heads.push_back(count);  // the end closes the last run
 
-  // A line's set is taken when a row first looks at the line: rows that
-  // select a few scripts then cost nothing for the other lines.
-  std::vector<uint64_t> charSets(line.size(), kSetNotTaken);
   for (const Replacement& row : rows) {
+    if (row.search.empty()) continue;
     const std::string upperSearch = UpperAZ(row.search);
     const uint64_t searchSet = FoldedCharSet(upperSearch);
     auto replaceIn = [&](size_t i) {
-      uint64_t& set = charSets[i];
-      if (set == kSetNotTaken) set = FoldedCharSet(*line[i]);
-      if ((set & searchSet) != searchSet) return;
-      if (ReplaceInLine(*line[i], upperSearch, row.replacement)) set = FoldedCharSet(*line[i]);
+      if (MayHold(i, searchSet)) ReplaceInLine(i, upperSearch, row.replacement);
     };
     if (row.selector == "*") {
-      for (size_t i = 0; i < line.size(); ++i) replaceIn(i);
+      for (size_t i = 0; i < count; ++i) replaceIn(i);
       continue;
     }
     // Only a head can begin with the selector; its run is the tab lines up
     // to the next head.
     const std::string prefix = UpperAZ(row.selector);
     for (size_t h = 0; h + 1 < heads.size(); ++h) {
-      if (!StartsFolded(*line[heads[h]], prefix)) continue;
+      if (!StartsFolded(lines[heads[h]], prefix)) continue;
       for (size_t i = heads[h]; i < heads[h + 1]; ++i) replaceIn(i);
     }
   }
+}
+
+size_t ReplaceInScripts(LineList& lines, const Replacement& row) {
+  Text text(lines, 0);
+  return text.Replace(row);
 }
 
 }  // namespace quorvel::post

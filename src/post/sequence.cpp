@@ -10,74 +10,75 @@
 
 namespace quorvel::post {
 
-void Text::InsertDeclaration(const std::string& line, size_t& walkIndex) {
-  // The index only ever points into the list; clamp it so that a damaged
-  // value cannot insert outside it.
-  const size_t at = static_cast<size_t>(std::clamp<int64_t>(declarationIndex, 0, static_cast<int64_t>(lines.size())));
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
-  declarationIndex = static_cast<int32_t>(std::min<size_t>(at + 1, INT32_MAX));
-  if (at <= walkIndex) ++walkIndex;
-}
-
 size_t FindHead(const LineList& lines, Progress& progress, std::string_view upperKey, size_t from) {
   if (from >= lines.size()) return lines.size();
   auto line = lines.begin() + static_cast<std::ptrdiff_t>(from);
   const size_t count = lines.size();
+  // The first character rules out nearly every line before the full test.
+  const char first = upperKey.empty() ? '\0' : upperKey.front();
   for (size_t i = from; i < count; ++i, ++line) {
-    const bool passes = HeadPasses(*line, upperKey);
+    const bool passes = (upperKey.empty() || (!line->empty() && UpperAZ(line->front()) == first)) &&
+                        HeadPasses(*line, upperKey);
     progress.At(i);
     if (passes) return i;
   }
   return lines.size();
 }
 
-void DeletingWalk(LineList& lines, Progress& progress, size_t index,
+void DeletingWalk(Text& text, Progress& progress, size_t index,
                   const std::function<void(const std::string& text, size_t& index)>& onDeleted) {
-  while (index < lines.size() && BeginsWithTab(lines[index])) {
-    const std::string text(WithoutTabs(lines[index]));
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
-    if (onDeleted) onDeleted(text, index);
+  const LineList& lines = text.lines;
+  // The deleted lines leave the list in one erase at the end: until then
+  // they stay at [index, index + dead), and lines that `onDeleted` inserts at
+  // or above the walk index go above them, as they would without them. A
+  // declaration index below the run could insert among them, so the run
+  // goes first then.
+  size_t dead = 0;
+  while (index + dead < lines.size() && BeginsWithTab(lines[index + dead])) {
+    if (onDeleted) {
+      const std::string statement(WithoutTabs(lines[index + dead]));
+      ++dead;
+      if (text.declarationIndex > static_cast<int64_t>(index)) {
+        text.Erase(index, dead);
+        dead = 0;
+      }
+      onDeleted(statement, index);
+    } else {
+      ++dead;
+    }
     progress.At(index);
   }
+  text.Erase(index, dead);
 }
 
 namespace {
 
-void InsertAt(LineList& lines, size_t index, std::string line) {
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
-}
-
-void EraseAt(LineList& lines, size_t index) {
-  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
 // The scripts that go whole: the head is deleted, or replaced by one line,
 // and the body goes with it.
-void DropScript(LineList& lines, Progress& progress, std::string_view key) {
-  const size_t head = FindHead(lines, progress, key);
-  if (head == lines.size()) return;
-  EraseAt(lines, head);
-  DeletingWalk(lines, progress, head);
+void DropScript(Text& text, Progress& progress, std::string_view key) {
+  const size_t head = FindHead(text.lines, progress, key);
+  if (head == text.lines.size()) return;
+  text.Erase(head);
+  DeletingWalk(text, progress, head);
 }
 
-void ReplaceScript(LineList& lines, Progress& progress, std::string_view key, const char* include) {
-  const size_t head = FindHead(lines, progress, key);
-  if (head == lines.size()) return;
-  lines[head] = include;
-  DeletingWalk(lines, progress, head + 1);
+void ReplaceScript(Text& text, Progress& progress, std::string_view key, const char* include) {
+  const size_t head = FindHead(text.lines, progress, key);
+  if (head == text.lines.size()) return;
+  text.Assign(head, include);
+  DeletingWalk(text, progress, head + 1);
 }
 
 }  // namespace
 
 void SmokeUnitPass(Text& text, Progress& progress) {
-  LineList& lines = text.lines;
-  const size_t head = FindHead(lines, progress, "SMOKEUNIT");
-  if (head == lines.size()) return;
-  lines[head] = "#INCLUDE \"smokeunit.h\"";
-  InsertAt(lines, head + 1, "#INCLUDE \"exptype.h\"");
+  const size_t head = FindHead(text.lines, progress, "SMOKEUNIT");
+  if (head == text.lines.size()) return;
+  text.Assign(head, "#INCLUDE \"smokeunit.h\"");
+  text.Insert(head + 1, "#INCLUDE \"exptype.h\"");
 
   int smokePiece = 1;
-  DeletingWalk(lines, progress, head + 2, [&](const std::string& statement, size_t& index) {
+  DeletingWalk(text, progress, head + 2, [&](const std::string& statement, size_t& index) {
     if (!statement.starts_with("EMIT-SFX")) return;
     // The piece is the last word, less the ";" that ends the statement.
     const size_t blank = statement.rfind(' ');
@@ -89,55 +90,54 @@ void SmokeUnitPass(Text& text, Progress& progress) {
   });
 }
 
-void InitStatePass(LineList& lines, Progress& progress) { DropScript(lines, progress, "INITSTATE"); }
+void InitStatePass(Text& text, Progress& progress) { DropScript(text, progress, "INITSTATE"); }
 
 void RequestStatePass(Text& text, Progress& progress) {
-  LineList& lines = text.lines;
-  const size_t head = FindHead(lines, progress, "REQUESTSTATE");
-  if (head == lines.size()) return;
-  EraseAt(lines, head);
+  const size_t head = FindHead(text.lines, progress, "REQUESTSTATE");
+  if (head == text.lines.size()) return;
+  text.Erase(head);
   size_t walk = head;
   text.InsertDeclaration("#INCLUDE \"StateChg.h\"", walk);
 
   bool firstCall = true;
-  DeletingWalk(lines, progress, walk, [&](const std::string& statement, size_t& index) {
+  DeletingWalk(text, progress, walk, [&](const std::string& statement, size_t& index) {
     if (statement.starts_with("CALL-SCRIPT")) {
       if (firstCall) {
-        InsertAt(lines, index++, "#DEFINE ACTIVATECMD " + statement);
+        text.Insert(index++, "#DEFINE ACTIVATECMD " + statement);
         firstCall = false;
       } else {
-        InsertAt(lines, index++, "#DEFINE DEACTIVATECMD " + statement);
-        InsertAt(lines, index++, "#INCLUDE \"StateChg.h\"");
+        text.Insert(index++, "#DEFINE DEACTIVATECMD " + statement);
+        text.Insert(index++, "#INCLUDE \"StateChg.h\"");
       }
     } else if (StartsFolded(statement, "VAR_STATIC")) {
       // The state variable goes from the declarations with the script.
       const std::string name(Sub(statement, 0, 12));
-      ReplaceInScripts(lines, {"*", "," + name, ""});
-      ReplaceInScripts(lines, {"*", "static-var " + name + "  ;", " "});
+      text.Replace({"*", "," + name, ""});
+      text.Replace({"*", "static-var " + name + "  ;", " "});
     }
   });
 }
 
-void OpenYardPass(LineList& lines, Progress& progress) {
-  ReplaceScript(lines, progress, "OPENYARD", "#INCLUDE \"Yard.h\"");
+void OpenYardPass(Text& text, Progress& progress) {
+  ReplaceScript(text, progress, "OPENYARD", "#INCLUDE \"Yard.h\"");
 }
 
-void CloseYardPass(LineList& lines, Progress& progress) { DropScript(lines, progress, "CLOSEYARD"); }
+void CloseYardPass(Text& text, Progress& progress) { DropScript(text, progress, "CLOSEYARD"); }
 
-void HitByWeaponPass(LineList& lines, Progress& progress) {
-  ReplaceScript(lines, progress, "HITBYWEAPON", "#INCLUDE \"Hitweap.h\"");
+void HitByWeaponPass(Text& text, Progress& progress) {
+  ReplaceScript(text, progress, "HITBYWEAPON", "#INCLUDE \"Hitweap.h\"");
 }
 
-void RockUnitStep(LineList& lines, int32_t rockUnitLength, Progress& progress) {
+void RockUnitStep(Text& text, int32_t rockUnitLength, Progress& progress) {
   // The standard rocking script is 360 bytes long; any other is the unit's
   // own and stays, with its two angles named.
   if (rockUnitLength == 360) {
-    ReplaceInScripts(lines, {"rockunit", "var00", "anglex"});
-    ReplaceInScripts(lines, {"rockunit", "var01", "anglez"});
+    text.Replace({"rockunit", "var00", "anglex"});
+    text.Replace({"rockunit", "var01", "anglez"});
     return;
   }
-  progress.Begin("SEARCHING ROCKUNIT", true, lines.size());
-  ReplaceScript(lines, progress, "ROCKUNIT", "#INCLUDE \"Rockunit.h\"");
+  progress.Begin("SEARCHING ROCKUNIT", true, text.lines.size());
+  ReplaceScript(text, progress, "ROCKUNIT", "#INCLUDE \"Rockunit.h\"");
 }
 
 void SetPass(Text& text, Progress& progress) {
@@ -168,11 +168,11 @@ void SetSignalMaskPass(Text& text, Progress& progress) {
         const char digit = rest[n - 1];
         if (digit > '0') {
           const std::string name = "SIG_NUM" + std::to_string(mask);
-          ReplaceInScripts(text.lines, {"*", rest, name});
+          text.Replace({"*", rest, name});
           text.InsertDeclaration("#DEFINE " + name + "\t" + digit, i);
           ++mask;
         } else {
-          ReplaceInScripts(text.lines, {"*", rest, "0"});
+          text.Replace({"*", rest, "0"});
         }
       }
     }
@@ -210,63 +210,64 @@ struct StepRow {
 
 constexpr StepRow kSteps[] = {
     {"SEARCHING SMOKEUNIT", Gauge::Keep, [](Run& r) { SmokeUnitPass(r.text, r.progress); }},
-    {"SEARCHING INITSTATE", Gauge::Lines, [](Run& r) { InitStatePass(r.text.lines, r.progress); }},
+    {"SEARCHING INITSTATE", Gauge::Lines, [](Run& r) { InitStatePass(r.text, r.progress); }},
     {"SEARCHING REQUESTSTATE", Gauge::Lines, [](Run& r) { RequestStatePass(r.text, r.progress); }},
-    {"SEARCHING OPENYARD", Gauge::Lines, [](Run& r) { OpenYardPass(r.text.lines, r.progress); }},
-    {"SEARCHING CLOSEYARD", Gauge::Lines, [](Run& r) { CloseYardPass(r.text.lines, r.progress); }},
-    {"SEARCHING HITBYWEAPON", Gauge::Lines, [](Run& r) { HitByWeaponPass(r.text.lines, r.progress); }},
+    {"SEARCHING OPENYARD", Gauge::Lines, [](Run& r) { OpenYardPass(r.text, r.progress); }},
+    {"SEARCHING CLOSEYARD", Gauge::Lines, [](Run& r) { CloseYardPass(r.text, r.progress); }},
+    {"SEARCHING HITBYWEAPON", Gauge::Lines, [](Run& r) { HitByWeaponPass(r.text, r.progress); }},
     // Shows "SEARCHING ROCKUNIT" only when it searches.
-    {nullptr, Gauge::Keep, [](Run& r) { RockUnitStep(r.text.lines, r.inputs.rockUnitLength, r.progress); }},
-    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterRockUnit(r.text.lines); }},
+    {nullptr, Gauge::Keep, [](Run& r) { RockUnitStep(r.text, r.inputs.rockUnitLength, r.progress); }},
+    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterRockUnit(r.text); }},
     {"SEARCHING SETSFXOCCUPY", Gauge::Lines,
-     [](Run& r) { NameStatics(r.text.lines, StaticPass::SetSfxOccupy, r.progress); }},
-    {"SEARCHING MOTIONCONTROL", Gauge::Lines, [](Run& r) { MotionControlPass(r.text.lines, r.progress); }},
-    {"SEARCHING PIECENUM", Gauge::Keep, [](Run& r) { PieceNumPass(r.text.lines, r.inputs.pieceNames, r.progress); }},
-    {nullptr, Gauge::Keep, [](Run& r) { NameFlagsAfterPieceNum(r.text.lines); }},
+     [](Run& r) { NameStatics(r.text, StaticPass::SetSfxOccupy, r.progress); }},
+    {"SEARCHING MOTIONCONTROL", Gauge::Lines, [](Run& r) { MotionControlPass(r.text, r.progress); }},
+    {"SEARCHING PIECENUM", Gauge::Keep, [](Run& r) { PieceNumPass(r.text, r.inputs.pieceNames, r.progress); }},
+    {nullptr, Gauge::Keep, [](Run& r) { NameFlagsAfterPieceNum(r.text); }},
     {"SEARCHING RESTOREAFTERDELAY", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text.lines, StaticPass::RestoreAfterDelay, r.progress); }},
-    {"SEARCHING DEMO", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::Demo, r.progress); }},
+     [](Run& r) { NameStatics(r.text, StaticPass::RestoreAfterDelay, r.progress); }},
+    {"SEARCHING DEMO", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Demo, r.progress); }},
     {"SEARCHING QUERYNANO", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text.lines, StaticPass::QueryNano, r.progress); }},
-    {"SEARCHING QUERY", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::Query, r.progress); }},
+     [](Run& r) { NameStatics(r.text, StaticPass::QueryNano, r.progress); }},
+    {"SEARCHING QUERY", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Query, r.progress); }},
     {"SEARCHING RESTOREPOSITION", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text.lines, StaticPass::RestorePosition, r.progress); }},
+     [](Run& r) { NameStatics(r.text, StaticPass::RestorePosition, r.progress); }},
     {"SEARCHING STARTBUILDING", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text.lines, StaticPass::StartBuilding, r.progress); }},
-    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterStartBuilding(r.text.lines); }},
+     [](Run& r) { NameStatics(r.text, StaticPass::StartBuilding, r.progress); }},
+    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterStartBuilding(r.text); }},
     {"SEARCHING SET ", Gauge::Keep, [](Run& r) { SetPass(r.text, r.progress); }},
     {"SEARCHING SET-SIGNAL-MASK", Gauge::Keep, [](Run& r) { SetSignalMaskPass(r.text, r.progress); }},
-    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterSignalMasks(r.text.lines); }},
-    {"SEARCHING BOOM", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::Boom, r.progress); }},
-    {"SEARCHING FIRE", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::Fire, r.progress); }},
-    {"SEARCHING MOVERATE", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::MoveRate, r.progress); }},
-    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterMoveRate(r.text.lines); }},
-    {"SEARCHING PIECEx", Gauge::Keep, [](Run& r) { PieceXPass(r.text.lines, r.inputs.pieceNames, r.progress); }},
-    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterPieceX(r.text.lines); }},
-    {"SEARCHING SETSPEED", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::SetSpeed, r.progress); }},
-    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterSetSpeed(r.text.lines); }},
+    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterSignalMasks(r.text); }},
+    {"SEARCHING BOOM", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Boom, r.progress); }},
+    {"SEARCHING FIRE", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Fire, r.progress); }},
+    {"SEARCHING MOVERATE", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::MoveRate, r.progress); }},
+    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterMoveRate(r.text); }},
+    {"SEARCHING PIECEx", Gauge::Keep, [](Run& r) { PieceXPass(r.text, r.inputs.pieceNames, r.progress); }},
+    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterPieceX(r.text); }},
+    {"SEARCHING SETSPEED", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::SetSpeed, r.progress); }},
+    {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterSetSpeed(r.text); }},
     {"SEARCHING SETDIRECTION", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text.lines, StaticPass::SetDirection, r.progress); }},
+     [](Run& r) { NameStatics(r.text, StaticPass::SetDirection, r.progress); }},
     {"SEARCHING ACCELERATE", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text.lines, StaticPass::Accelerate, r.progress); }},
-    {"SEARCHING STOP", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::Stop, r.progress); }},
-    {"SEARCHING AIMx", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::AimOpened, r.progress); }},
-    {"SEARCHING AIMxx", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::AimClosed, r.progress); }},
-    {"SEARCHING GO", Gauge::Keep, [](Run& r) { NameStatics(r.text.lines, StaticPass::Go, r.progress); }},
-    {"REMOVING VAR-STAT", Gauge::Keep, [](Run& r) { RemoveStaticVars(r.text.lines, r.progress); }},
-    {"SEARCHING IF ERROR", Gauge::Keep, [](Run& r) { r.errorFound = SearchErrors(r.text.lines, r.progress); }},
+     [](Run& r) { NameStatics(r.text, StaticPass::Accelerate, r.progress); }},
+    {"SEARCHING STOP", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Stop, r.progress); }},
+    {"SEARCHING AIMx", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::AimOpened, r.progress); }},
+    {"SEARCHING AIMxx", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::AimClosed, r.progress); }},
+    {"SEARCHING GO", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Go, r.progress); }},
+    {"REMOVING VAR-STAT", Gauge::Keep, [](Run& r) { RemoveStaticVars(r.text, r.progress); }},
+    {"SEARCHING IF ERROR", Gauge::Keep, [](Run& r) { r.errorFound = SearchErrors(r.text, r.progress); }},
     // The verdict, unless the error search has shown one, and the banner.
-    {nullptr, Gauge::Keep, [](Run& r) { Complete(r.text.lines, r.errorFound, r.inputs.filePath, r.progress); }},
+    {nullptr, Gauge::Keep, [](Run& r) { Complete(r.text, r.errorFound, r.inputs.filePath, r.progress); }},
 };
 
 }  // namespace
 
 void PostProcess(Display& display, LineList& lines, const PostInputs& inputs) {
-  Run run{{lines, inputs.declarationIndex}, Progress(display), inputs};
+  Run run{Text(lines, inputs.declarationIndex), Progress(display), inputs};
   for (const StepRow& step : kSteps) {
     if (step.status != nullptr) run.progress.Begin(step.status, step.gauge == Gauge::Lines, lines.size());
     step.pass(run);
   }
+  run.progress.Flush();
 }
 
 }  // namespace quorvel

@@ -93,43 +93,47 @@ std::string FindName(const LineList& lines, size_t head, const Rule& rule) {
 
 // Every body line that shows a static name names it; only the first four
 // names are given, but every such line counts.
-void NameBoomStatics(LineList& lines, size_t head) {
+void NameBoomStatics(Text& text, size_t head) {
+  const LineList& lines = text.lines;
   size_t count = 0;
   for (size_t i = head + 1; i < lines.size() && BeginsWithTab(lines[i]); ++i) {
-    const std::string_view text = WithoutTabs(lines[i]);
-    const size_t pos = FindFolded(text, kStaticPattern);
+    const std::string_view statement = WithoutTabs(lines[i]);
+    const size_t pos = FindFolded(statement, kStaticPattern);
     if (pos == kNotFound) continue;
-    if (count < std::size(kBoomNames)) ReplaceInScripts(lines, {"*", NameAt(text, pos, 0), kBoomNames[count]});
+    if (count < std::size(kBoomNames)) text.Replace({"*", NameAt(statement, pos, 0), kBoomNames[count]});
     ++count;
   }
 }
 
 }  // namespace
 
-void NameStatics(LineList& lines, StaticPass pass, Progress& progress) {
+void NameStatics(Text& text, StaticPass pass, Progress& progress) {
+  const LineList& lines = text.lines;
   const Rule& rule = RuleOf(pass);
   const std::string_view key = rule.key;
+  const char first = key.front();
   int counter = 0;
   // The renaming below edits lines but never adds or removes one, so the
   // iterator stays valid.
   auto line = lines.begin();
   const size_t count = lines.size();
   for (size_t i = 0; i < count; ++i, ++line) {
-    const bool passes = HeadPasses(*line, key);
+    // The first character rules out nearly every line before the full test.
+    const bool passes = !line->empty() && UpperAZ(line->front()) == first && HeadPasses(*line, key);
     progress.At(i);
     if (!passes) continue;
 
     if (rule.yield == Yield::EveryLine) {
-      NameBoomStatics(lines, i);
+      NameBoomStatics(text, i);
     } else {
       const std::string name = FindName(lines, i, rule);
       if (!name.empty()) {
         const std::string newName = rule.counted ? rule.newName + std::to_string(counter) : rule.newName;
-        ReplaceInScripts(lines, {"*", name, newName});
+        text.Replace({"*", name, newName});
         ++counter;
         if (pass == StaticPass::Demo) {
-          ReplaceInScripts(lines, {"*", "unitviewer = 1", "unitviewer = TRUE"});
-          ReplaceInScripts(lines, {"*", "unitviewer = 0", "unitviewer = FALSE"});
+          text.Replace({"*", "unitviewer = 1", "unitviewer = TRUE"});
+          text.Replace({"*", "unitviewer = 0", "unitviewer = FALSE"});
         }
       }
     }
@@ -157,10 +161,10 @@ std::vector<bool> MarkStatics(const LineList& lines, size_t head) {
   return marks;
 }
 
-void MotionControlPass(LineList& lines, Progress& progress) {
-  const size_t head = FindHead(lines, progress, "MOTIONCONTROL");
-  if (head == lines.size()) return;
-  const std::vector<bool> marks = MarkStatics(lines, head);
+void MotionControlPass(Text& text, Progress& progress) {
+  const size_t head = FindHead(text.lines, progress, "MOTIONCONTROL");
+  if (head == text.lines.size()) return;
+  const std::vector<bool> marks = MarkStatics(text.lines, head);
 
   // Named in the order of their numbers, not of their use.
   static constexpr const char* kFlagNames[] = {"bMoving", "bAiming", "bCanaim", "bHover"};
@@ -172,7 +176,7 @@ void MotionControlPass(LineList& lines, Progress& progress) {
     oldName += static_cast<char>('0' + s % 10);
     const std::string newName =
         named < std::size(kFlagNames) ? std::string(kFlagNames[named]) : "baction_" + std::to_string(named);
-    ReplaceInScripts(lines, {"*", oldName, newName});
+    text.Replace({"*", oldName, newName});
     ++named;
   }
 }
