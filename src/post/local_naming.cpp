@@ -88,10 +88,22 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // line per number.
 class PieceNumberIndex {
  public:
-  PieceNumberIndex(const LineList& lines, std::initializer_list<std::string_view> heads) {
-    for (std::string_view head : heads) heads_.push_back(UpperAZ(head));
+  PieceNumberIndex(Text& text, std::initializer_list<std::string_view> heads) {
+    std::vector<uint64_t> headSets;
+    for (std::string_view head : heads) {
+      heads_.push_back(UpperAZ(head));
+      headSets.push_back(FoldedCharSet(heads_.back()));
+    }
+    const LineList& lines = text.lines;
     keysOf_.resize(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) Add(i, lines[i]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      for (uint64_t set : headSets) {
+        if (text.MayHold(i, set)) {
+          Add(i, lines[i]);
+          break;
+        }
+      }
+    }
   }
 
   // The lines that hold `upperSearch`, which begins with one of the heads.
@@ -169,16 +181,20 @@ void NamePieceNumber(Text& edited, const TextTable& pieceNames, PieceNumberIndex
 void NamePieceNumbers(Text& text, const TextTable& pieceNames, Progress& progress,
                       std::initializer_list<std::string_view> heads) {
   const LineList& lines = text.lines;
+  // A line can begin with a head only when it holds the characters that all
+  // the heads have.
+  uint64_t common = ~uint64_t{0};
+  for (std::string_view head : heads) common &= FoldedCharSet(UpperAZ(head));
   // Most files have no such line; the index is built at the first one.
   std::optional<PieceNumberIndex> index;
   // Naming edits lines but never adds or removes one.
   auto line = lines.begin();
   const size_t count = lines.size();
   for (size_t i = 0; i < count; ++i, ++line) {
-    const std::string_view statement = WithoutTabs(*line);
+    const std::string_view statement = text.MayHold(i, common) ? WithoutTabs(*line) : std::string_view();
     for (std::string_view head : heads) {
       if (statement.starts_with(head)) {
-        if (!index) index.emplace(lines, heads);
+        if (!index) index.emplace(text, heads);
         NamePieceNumber(text, pieceNames, *index, std::string(statement), head);
         break;
       }

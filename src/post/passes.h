@@ -130,6 +130,16 @@ class Progress {
     Status(status);
     if (setMaximum) display_.SetGaugeMaximum(ToGauge(lineCount));
   }
+  // At for every index from `first` to `last`.
+  void Through(size_t first, size_t last) {
+    if (first > last) return;
+    if (last > INT32_MAX) {
+      for (size_t i = first; i <= last; ++i) At(i);
+      return;
+    }
+    At(first);
+    runNext_ = static_cast<int64_t>(last) + 1;
+  }
   // Hands on the steps held back: before any other call of the display,
   // and at the end.
   void Flush() {
@@ -175,17 +185,28 @@ class Text {
   // ReplaceInLine on line `at`.
   bool ReplaceInLine(size_t at, std::string_view upperSearch, std::string_view replacement);
   // False when line `at` cannot hold a text whose folded set is `searchSet`.
-  bool MayHold(size_t at, uint64_t searchSet) { return (CharSet(at) & searchSet) == searchSet; }
+  bool MayHold(size_t at, uint64_t searchSet) {
+    const uint64_t set = sets_[at];
+    return ((set != kSetNotTaken ? set : TakeSet(at)) & searchSet) == searchSet;
+  }
+  // The first line at or after `from` that does not begin with a tab (a
+  // head, a declaration, an include or define line); the number of lines
+  // when there is none. Only such a line can begin with a script's name.
+  size_t NextHead(size_t from);
 
  private:
-  uint64_t CharSet(size_t at);
+  uint64_t TakeSet(size_t at);
   LineList& edited_;
   std::vector<uint64_t> sets_;  // one per line, kSetNotTaken until needed
+  // The lines that do not begin with a tab, in order; taken again after an
+  // edit that may have changed them.
+  std::vector<size_t> heads_;
+  bool headsTaken_ = false;
 };
 
 // First line at or after `from` whose head passes `upperKey`; the number of
 // lines when there is none. Moves the gauge as it walks.
-size_t FindHead(const LineList& lines, Progress& progress, std::string_view upperKey, size_t from = 0);
+size_t FindHead(Text& text, Progress& progress, std::string_view upperKey, size_t from = 0);
 
 // Deletes every line from `index` on while it begins with a tab. `onDeleted`
 // gets the deleted line's text without tabs and the walk index, which it

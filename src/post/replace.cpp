@@ -108,12 +108,14 @@ Text::Text(LineList& lines, int32_t declarationIndex)
     : lines(lines), declarationIndex(declarationIndex), edited_(lines), sets_(lines.size(), kSetNotTaken) {}
 
 void Text::Insert(size_t at, std::string line) {
+  headsTaken_ = false;
   edited_.insert(edited_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
   sets_.insert(sets_.begin() + static_cast<std::ptrdiff_t>(at), kSetNotTaken);
 }
 
 void Text::Erase(size_t first, size_t count) {
   if (count == 0) return;
+  headsTaken_ = false;
   const auto from = static_cast<std::ptrdiff_t>(first);
   const auto to = static_cast<std::ptrdiff_t>(first + count);
   edited_.erase(edited_.begin() + from, edited_.begin() + to);
@@ -123,6 +125,7 @@ void Text::Erase(size_t first, size_t count) {
 void Text::Assign(size_t at, std::string line) {
   edited_[at] = std::move(line);
   sets_[at] = kSetNotTaken;
+  headsTaken_ = false;
 }
 
 void Text::PushFront(std::string line) { Insert(0, std::move(line)); }
@@ -136,16 +139,29 @@ void Text::InsertDeclaration(const std::string& line, size_t& walkIndex) {
   if (at <= walkIndex) ++walkIndex;
 }
 
-uint64_t Text::CharSet(size_t at) {
-  uint64_t& set = sets_[at];
-  if (set == kSetNotTaken) set = FoldedCharSet(lines[at]);
-  return set;
-}
+uint64_t Text::TakeSet(size_t at) { return sets_[at] = FoldedCharSet(lines[at]); }
 
 bool Text::ReplaceInLine(size_t at, std::string_view upperSearch, std::string_view replacement) {
-  if (!post::ReplaceInLine(edited_[at], upperSearch, replacement)) return false;
+  std::string& line = edited_[at];
+  const bool wasBody = BeginsWithTab(line);
+  if (!post::ReplaceInLine(line, upperSearch, replacement)) return false;
   sets_[at] = kSetNotTaken;
+  if (BeginsWithTab(line) != wasBody) headsTaken_ = false;
   return true;
+}
+
+size_t Text::NextHead(size_t from) {
+  if (!headsTaken_ || heads_.size() > lines.size()) {
+    heads_.clear();
+    size_t i = 0;
+    for (const std::string& line : lines) {
+      if (!BeginsWithTab(line)) heads_.push_back(i);
+      ++i;
+    }
+    headsTaken_ = true;
+  }
+  const auto it = std::lower_bound(heads_.begin(), heads_.end(), from);
+  return it == heads_.end() ? lines.size() : *it;
 }
 
 size_t Text::Replace(const Replacement& row) {
@@ -164,10 +180,18 @@ size_t Text::Replace(const Replacement& row) {
     return edited;
   }
   // A run: the head that begins with the selector and the tab lines after it.
+  // Only a line without a leading tab can begin with a selector that has
+  // none.
   const std::string prefix = UpperAZ(row.selector);
+  const bool headsOnly = !BeginsWithTab(prefix);
   size_t i = 0;
   while (i < count) {
-    while (i < count && !StartsFolded(lines[i], prefix)) ++i;
+    if (headsOnly) {
+      for (i = NextHead(i); i < count && !StartsFolded(lines[i], prefix); i = NextHead(i + 1)) {
+      }
+    } else {
+      while (i < count && !StartsFolded(lines[i], prefix)) ++i;
+    }
     if (i == count) break;
     edited += replaceIn(i);
     for (++i; i < count && BeginsWithTab(lines[i]); ++i) edited += replaceIn(i);
@@ -186,13 +210,9 @@ void Text::Replace(std::span<const Replacement> rows) {
     return;
   }
 
-  std::vector<size_t> heads;
   const size_t count = lines.size();
-  {
-    auto line = lines.begin();
-    for (size_t i = 0; i < count; ++i, ++line)
-      if (!BeginsWithTab(*line)) heads.push_back(i);
-  }
+  std::vector<size_t> heads;
+  for (size_t h = NextHead(0); h < count; h = NextHead(h + 1)) heads.push_back(h);
   heads.push_back(count);  // the end closes the last run
 
   for (const Replacement& row : rows) {

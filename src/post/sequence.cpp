@@ -10,19 +10,21 @@
 
 namespace quorvel::post {
 
-size_t FindHead(const LineList& lines, Progress& progress, std::string_view upperKey, size_t from) {
-  if (from >= lines.size()) return lines.size();
-  auto line = lines.begin() + static_cast<std::ptrdiff_t>(from);
+size_t FindHead(Text& text, Progress& progress, std::string_view upperKey, size_t from) {
+  const LineList& lines = text.lines;
   const size_t count = lines.size();
-  // The first character rules out nearly every line before the full test.
-  const char first = upperKey.empty() ? '\0' : upperKey.front();
-  for (size_t i = from; i < count; ++i, ++line) {
-    const bool passes = (upperKey.empty() || (!line->empty() && UpperAZ(line->front()) == first)) &&
-                        HeadPasses(*line, upperKey);
-    progress.At(i);
-    if (passes) return i;
+  if (from >= count) return count;
+  // Every line looked at takes a gauge step; only the lines without a
+  // leading tab can pass, since no key begins with one.
+  size_t i = from;
+  if (BeginsWithTab(upperKey)) {
+    while (i < count && !HeadPasses(lines[i], upperKey)) ++i;
+  } else {
+    for (i = text.NextHead(from); i < count && !HeadPasses(lines[i], upperKey); i = text.NextHead(i + 1)) {
+    }
   }
-  return lines.size();
+  progress.Through(from, i < count ? i : count - 1);
+  return i;
 }
 
 void DeletingWalk(Text& text, Progress& progress, size_t index,
@@ -56,14 +58,14 @@ namespace {
 // The scripts that go whole: the head is deleted, or replaced by one line,
 // and the body goes with it.
 void DropScript(Text& text, Progress& progress, std::string_view key) {
-  const size_t head = FindHead(text.lines, progress, key);
+  const size_t head = FindHead(text, progress, key);
   if (head == text.lines.size()) return;
   text.Erase(head);
   DeletingWalk(text, progress, head);
 }
 
 void ReplaceScript(Text& text, Progress& progress, std::string_view key, const char* include) {
-  const size_t head = FindHead(text.lines, progress, key);
+  const size_t head = FindHead(text, progress, key);
   if (head == text.lines.size()) return;
   text.Assign(head, include);
   DeletingWalk(text, progress, head + 1);
@@ -72,7 +74,7 @@ void ReplaceScript(Text& text, Progress& progress, std::string_view key, const c
 }  // namespace
 
 void SmokeUnitPass(Text& text, Progress& progress) {
-  const size_t head = FindHead(text.lines, progress, "SMOKEUNIT");
+  const size_t head = FindHead(text, progress, "SMOKEUNIT");
   if (head == text.lines.size()) return;
   text.Assign(head, "#INCLUDE \"smokeunit.h\"");
   text.Insert(head + 1, "#INCLUDE \"exptype.h\"");
@@ -93,7 +95,7 @@ void SmokeUnitPass(Text& text, Progress& progress) {
 void InitStatePass(Text& text, Progress& progress) { DropScript(text, progress, "INITSTATE"); }
 
 void RequestStatePass(Text& text, Progress& progress) {
-  const size_t head = FindHead(text.lines, progress, "REQUESTSTATE");
+  const size_t head = FindHead(text, progress, "REQUESTSTATE");
   if (head == text.lines.size()) return;
   text.Erase(head);
   size_t walk = head;

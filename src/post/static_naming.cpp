@@ -111,17 +111,16 @@ void NameStatics(Text& text, StaticPass pass, Progress& progress) {
   const LineList& lines = text.lines;
   const Rule& rule = RuleOf(pass);
   const std::string_view key = rule.key;
-  const char first = key.front();
   int counter = 0;
-  // The renaming below edits lines but never adds or removes one, so the
-  // iterator stays valid.
-  auto line = lines.begin();
+  // The renaming below edits lines but never adds or removes one. Every
+  // line takes a gauge step; only a line without a leading tab can begin
+  // with a key.
   const size_t count = lines.size();
-  for (size_t i = 0; i < count; ++i, ++line) {
-    // The first character rules out nearly every line before the full test.
-    const bool passes = !line->empty() && UpperAZ(line->front()) == first && HeadPasses(*line, key);
-    progress.At(i);
-    if (!passes) continue;
+  size_t stepped = 0;  // the lines whose step is taken
+  for (size_t i = text.NextHead(0); i < count; i = text.NextHead(i + 1)) {
+    if (!HeadPasses(lines[i], key)) continue;
+    progress.Through(stepped, i);
+    stepped = i + 1;
 
     if (rule.yield == Yield::EveryLine) {
       NameBoomStatics(text, i);
@@ -139,6 +138,7 @@ void NameStatics(Text& text, StaticPass pass, Progress& progress) {
     }
     if (!rule.everyScript) return;
   }
+  if (count > 0) progress.Through(stepped, count - 1);
 }
 
 std::vector<bool> MarkStatics(const LineList& lines, size_t head) {
@@ -162,7 +162,7 @@ std::vector<bool> MarkStatics(const LineList& lines, size_t head) {
 }
 
 void MotionControlPass(Text& text, Progress& progress) {
-  const size_t head = FindHead(text.lines, progress, "MOTIONCONTROL");
+  const size_t head = FindHead(text, progress, "MOTIONCONTROL");
   if (head == text.lines.size()) return;
   const std::vector<bool> marks = MarkStatics(text.lines, head);
 
