@@ -1,6 +1,9 @@
 #include "cob/cob_file.h"
 
 #include <string.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <utility>
@@ -168,7 +171,24 @@ void CobFile::IndexReturnWords() {
   static constexpr uint8_t kReturnBytes[4] = {0x00, 0x50, 0x06, 0x10};
   const uint8_t* b = image_.data();
   const auto length = static_cast<size_t>(fileLength_);
-  for (size_t from = 0; from + 4 <= length;) {
+  size_t start = 0;
+#ifdef __SSE2__
+  // Sixteen positions at a time: each byte of the word compared at its
+  // distance, the four masks joined.
+  auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)); };
+  auto equal = [&](size_t at, int k) {
+    return _mm_cmpeq_epi8(load(at + static_cast<size_t>(k)), _mm_set1_epi8(static_cast<char>(kReturnBytes[k])));
+  };
+  for (; start + 19 <= length; start += 16) {
+    const __m128i hits =
+        _mm_and_si128(_mm_and_si128(equal(start, 0), equal(start, 1)), _mm_and_si128(equal(start, 2), equal(start, 3)));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+      const size_t offset = start + static_cast<size_t>(__builtin_ctz(mask));
+      returnOffsets_[offset % 4].push_back(static_cast<int32_t>(offset));
+    }
+  }
+#endif
+  for (size_t from = start; from + 4 <= length;) {
     const void* found = ::memmem(b + from, length - from, kReturnBytes, 4);
     if (found == nullptr) break;
     const auto offset = static_cast<size_t>(static_cast<const uint8_t*>(found) - b);

@@ -202,6 +202,7 @@ class Text {
   // edit that may have changed them.
   std::vector<size_t> heads_;
   bool headsTaken_ = false;
+  size_t nextHint_ = 0;  // where in heads_ the next search begins
 };
 
 // First line at or after `from` whose head passes `upperKey`; the number of

@@ -108,14 +108,24 @@ Text::Text(LineList& lines, int32_t declarationIndex)
     : lines(lines), declarationIndex(declarationIndex), edited_(lines), sets_(lines.size(), kSetNotTaken) {}
 
 void Text::Insert(size_t at, std::string line) {
-  headsTaken_ = false;
+  if (headsTaken_) {
+    // The heads below move down by one; the new line may be one.
+    auto it = std::lower_bound(heads_.begin(), heads_.end(), at);
+    for (auto moved = it; moved != heads_.end(); ++moved) ++*moved;
+    if (!BeginsWithTab(line)) heads_.insert(it, at);
+  }
   edited_.insert(edited_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
   sets_.insert(sets_.begin() + static_cast<std::ptrdiff_t>(at), kSetNotTaken);
 }
 
 void Text::Erase(size_t first, size_t count) {
   if (count == 0) return;
-  headsTaken_ = false;
+  if (headsTaken_) {
+    auto from = std::lower_bound(heads_.begin(), heads_.end(), first);
+    auto to = std::lower_bound(from, heads_.end(), first + count);
+    for (auto moved = to; moved != heads_.end(); ++moved) *moved -= count;
+    heads_.erase(from, to);
+  }
   const auto from = static_cast<std::ptrdiff_t>(first);
   const auto to = static_cast<std::ptrdiff_t>(first + count);
   edited_.erase(edited_.begin() + from, edited_.begin() + to);
@@ -123,9 +133,9 @@ void Text::Erase(size_t first, size_t count) {
 }
 
 void Text::Assign(size_t at, std::string line) {
+  if (BeginsWithTab(line) != BeginsWithTab(edited_[at])) headsTaken_ = false;
   edited_[at] = std::move(line);
   sets_[at] = kSetNotTaken;
-  headsTaken_ = false;
 }
 
 void Text::PushFront(std::string line) { Insert(0, std::move(line)); }
@@ -151,7 +161,7 @@ bool Text::ReplaceInLine(size_t at, std::string_view upperSearch, std::string_vi
 }
 
 size_t Text::NextHead(size_t from) {
-  if (!headsTaken_ || heads_.size() > lines.size()) {
+  if (!headsTaken_) {
     heads_.clear();
     size_t i = 0;
     for (const std::string& line : lines) {
@@ -159,9 +169,20 @@ size_t Text::NextHead(size_t from) {
       ++i;
     }
     headsTaken_ = true;
+    nextHint_ = 0;
   }
-  const auto it = std::lower_bound(heads_.begin(), heads_.end(), from);
-  return it == heads_.end() ? lines.size() : *it;
+  // The walks go forward, one head after the other: the entry after the
+  // last one found is tried first.
+  size_t k = nextHint_;
+  const bool hintHolds = k <= heads_.size() && (k == heads_.size() || heads_[k] >= from) &&
+                         (k == 0 || heads_[k - 1] < from);
+  if (!hintHolds) k = static_cast<size_t>(std::lower_bound(heads_.begin(), heads_.end(), from) - heads_.begin());
+  if (k == heads_.size()) {
+    nextHint_ = k;
+    return lines.size();
+  }
+  nextHint_ = k + 1;
+  return heads_[k];
 }
 
 size_t Text::Replace(const Replacement& row) {

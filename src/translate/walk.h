@@ -53,7 +53,14 @@ struct Walk {
   int32_t argumentCount = 0;
 
   int32_t Word(int64_t offset) const { return file.Word(offset); }
-  void Insert(const std::string& text) { lines.push_front(indent + text); }
+  void Insert(const std::string& text) {
+    // One allocation for the line: the indent and the text are joined in place.
+    std::string line;
+    line.reserve(indent.size() + text.size());
+    line += indent;
+    line += text;
+    lines.push_front(std::move(line));
+  }
   // True when a block ends at the word the cursor has reached.
   bool BlockEndsHere() const {
     return branchCursor >= 0 && file.BranchTargets()[static_cast<size_t>(branchCursor)] ==
