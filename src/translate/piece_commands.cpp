@@ -9,9 +9,23 @@ namespace quorvel {
 
 std::string FormatHundredths(int64_t h) {
   if (h == 0) return "0";
-  const int64_t magnitude = h < 0 ? -h : h;
-  const int64_t cents = magnitude % 100;
-  return std::string(h < 0 ? "-" : "") + Decimal(magnitude / 100) + "." + (cents < 10 ? "0" : "") + Decimal(cents);
+  // Written backwards into a buffer: the two decimals, the point, the whole
+  // part and the sign; one string made at the end.
+  uint64_t magnitude = h < 0 ? 0 - static_cast<uint64_t>(h) : static_cast<uint64_t>(h);
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  char* p = end;
+  const auto cents = static_cast<unsigned>(magnitude % 100);
+  *--p = static_cast<char>('0' + cents % 10);
+  *--p = static_cast<char>('0' + cents / 10);
+  *--p = '.';
+  magnitude /= 100;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (h < 0) *--p = '-';
+  return std::string(p, end);
 }
 
 namespace {
@@ -55,20 +69,34 @@ std::string Axis(const Walk& walk, int64_t w) { return Slot(FixedTables().axes, 
 
 // The end of MOVE and TURN once the target is read: the speed push below it
 // for the SPEED form, or NOW.
-Step FinishMotion(Motion& m, bool withSpeed, const std::string& head, Conversion speedConversion) {
+Step FinishMotion(Motion& m, bool withSpeed, std::string line, Conversion speedConversion) {
   m.Down(1);
-  std::string line;
   if (withSpeed) {
     const int32_t speed = m.Here();
     m.Down(1);
     const std::string speedText = m.Operand(speed, speedConversion, true, marks::kArrow);
     m.Down(1);
-    line = head + " SPEED " + speedText + ";";
+    line += " SPEED ";
+    line += speedText;
+    line += ';';
   } else {
-    line = head + " NOW" + ";";
+    line += " NOW;";
   }
-  m.walk.Insert(line);
+  m.walk.Insert(std::move(line));
   return Fitted(m.fits);
+}
+
+// "MOVE piece to axis " and the like, built in one string with room for the
+// rest of the line.
+std::string MotionHead(const Walk& walk, int64_t w, const char* command, const char* preposition) {
+  std::string text;
+  text.reserve(96);
+  text += command;
+  text += Piece(walk, w);
+  text += preposition;
+  text += Axis(walk, w);
+  text += ' ';
+  return text;
 }
 
 const char* ChainOperatorText(int32_t op) {
@@ -113,7 +141,7 @@ Step TranslateWait(Walk& walk, int32_t opcode) {
 // read or a GET frame, op an ADD, SUB or DIV.
 Step TranslateMove(Walk& walk, int32_t opcode) {
   const int64_t w = walk.cursor.offset;
-  const std::string text = "MOVE " + Piece(walk, w) + " to " + Axis(walk, w) + " ";
+  std::string text = MotionHead(walk, w, "MOVE ", " to ");
   Motion m{walk};
   m.Down(1);
   std::string target;
@@ -148,14 +176,15 @@ Step TranslateMove(Walk& walk, int32_t opcode) {
     m.Down(1);
     target = m.Operand(v, Linear, true, marks::kArrow);
   }
-  return FinishMotion(m, opcode == OP_MOVE, text + target, LinearSpeed);
+  text += target;
+  return FinishMotion(m, opcode == OP_MOVE, std::move(text), LinearSpeed);
 }
 
 // Layout as MOVE; the compound target is (X [* M] [op2 Z] op1 Y), every
 // operand a push and every constant an angle.
 Step TranslateTurn(Walk& walk, int32_t opcode) {
   const int64_t w = walk.cursor.offset;
-  const std::string text = "TURN " + Piece(walk, w) + " to " + Axis(walk, w) + " ";
+  std::string text = MotionHead(walk, w, "TURN ", " to ");
   Motion m{walk};
   m.Down(1);
   std::string target;
@@ -189,7 +218,8 @@ Step TranslateTurn(Walk& walk, int32_t opcode) {
     m.Down(1);
     target = m.Operand(v, Angle, true, marks::kArrow);
   }
-  return FinishMotion(m, opcode == OP_TURN, text + target, AngularSpeed);
+  text += target;
+  return FinishMotion(m, opcode == OP_TURN, std::move(text), AngularSpeed);
 }
 
 // Layout: W-4/W-3 the acceleration push, W-2/W-1 the speed push, W = SPIN,

@@ -61,6 +61,16 @@ struct Walk {
     line += text;
     lines.push_front(std::move(line));
   }
+  // The same for a text the caller gives up: the indent goes in front of it
+  // in place when it has the room.
+  void Insert(std::string&& text) {
+    if (text.capacity() < text.size() + indent.size()) {
+      Insert(static_cast<const std::string&>(text));
+      return;
+    }
+    text.insert(0, indent);
+    lines.push_front(std::move(text));
+  }
   // True when a block ends at the word the cursor has reached.
   bool BlockEndsHere() const {
     return branchCursor >= 0 && file.BranchTargets()[static_cast<size_t>(branchCursor)] ==
