@@ -13,8 +13,7 @@
 
 #include "cob/line_list.h"
 #include "cob/recorder.h"
-#include "decompiler/decompiler.h"
-#include "decompiler/round_trip.h"
+#include "decompiler/structured_open.h"
 #include "open/open_command.h"
 
 namespace {
@@ -107,10 +106,6 @@ std::string bosBytes;
 // Modes of quorvel.mjs, by number.
 enum Mode : int { kText = 0, kLiteral = 1, kStructured = 2 };
 
-// The window's status line while it shows the structured text: the first
-// line of the round trip's summary, as quorvel-cli --verify writes it.
-constexpr const char* kStructuredStatus = "STRUCTURED: ";
-
 }  // namespace
 
 extern "C" {
@@ -154,15 +149,13 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
     packed = out.bytes();
     return packed.data();
   }
-  std::optional<quorvel::decompiler::RoundTrip> roundTrip;
-  std::string summary;
+  std::optional<quorvel::decompiler::StructuredResult> structured;
   if (mode == kStructured) {
     quorvel::LineList().swap(lines);  // the walk's text is not shown
-    const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*result.file);
-    bosBytes = quorvel::decompiler::StructuredFileBytes(text);
-    roundTrip = quorvel::decompiler::VerifyRoundTrip(*result.file, text);
-    summary = quorvel::decompiler::RoundTripSummary(*roundTrip);
-    quorvel::ShowStatus(display, kStructuredStatus + summary.substr(0, summary.find('\n')));
+    structured = quorvel::decompiler::OpenStructured(*result.file);
+    bosBytes = structured->Bytes();
+    // The window's status line while it shows the structured text.
+    quorvel::ShowStatus(display, structured->StatusLine());
   } else {
     bosBytes = quorvel::BosFileBytes(lines);
   }
@@ -178,10 +171,10 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
   out.Texts(display.pscript);
   out.Word(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bosBytes.data())));
   out.Word(static_cast<uint32_t>(bosBytes.size()));
-  if (roundTrip) {
-    out.Word(static_cast<uint32_t>(roundTrip->Matching()));
-    out.Word(static_cast<uint32_t>(roundTrip->scripts.size()));
-    out.Text(summary);
+  if (structured) {
+    out.Word(static_cast<uint32_t>(structured->roundTrip->Matching()));
+    out.Word(static_cast<uint32_t>(structured->roundTrip->scripts.size()));
+    out.Text(structured->summary);
   }
   packed = out.bytes();
   return packed.data();

@@ -16,6 +16,11 @@ Mode TranslationMode(bool literal);
 // leaves the compiler's warnings out.
 Mode CompileMode(const compiler::CompileOptions& options, bool warnings);
 
+// The same, in the dialect that gives the most scripts of the shipped COB
+// file `shipped`; a line says how many and which, and one line each script
+// that differs.
+Mode CompileLikeMode(const compiler::CompileOptions& options, const std::string& shipped, bool warnings);
+
 // COB files to the structured BOS text, which compiles back to their code.
 Mode StructuredMode();
 
@@ -26,5 +31,11 @@ Mode VerifyMode();
 // A refusal as the status line gives it: the line names the file already,
 // so the name at the head of the window's status text goes.
 std::string WithoutPath(const std::string& message, const std::string& fullPath);
+
+// The status line of a file refused as a COB file: the refusal without the
+// path, or, for bytes that read as text, that they look like BOS source and
+// --compile compiles them (a header of text counts scripts by the million).
+std::string RefusedStatus(const std::string& message, const InputFile& input);
+bool LooksLikeSourceText(const std::vector<uint8_t>& bytes);
 
 }  // namespace quorvel

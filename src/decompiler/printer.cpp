@@ -32,20 +32,26 @@ struct Operator {
   int32_t opcode;
   const char* text;
   int precedence;
+  // The compiler reads "a && b && c" as a && (b && c): a run of && groups
+  // from the right, every other operator's from the left.
+  bool fromRight = false;
 };
 
 constexpr Operator kOperators[] = {
     {OP_MUL, "*", 13},          {OP_DIV, "/", 13},       {OP_ADD, "+", 12},          {OP_SUB, "-", 12},
     {OP_LESS, "<", 10},         {OP_LESS_EQUAL, "<=", 10}, {OP_GREATER, ">", 10},     {OP_GREATER_EQUAL, ">=", 10},
     {OP_EQUAL, "==", 9},        {OP_NOT_EQUAL, "!=", 9}, {OP_BITWISE_AND, "&", 8},   {OP_BITWISE_XOR, "^", 7},
-    {OP_BITWISE_OR, "|", 6},    {OP_AND, "&&", 5},       {OP_XOR, "^^", 4},          {OP_OR, "||", 3},
+    {OP_BITWISE_OR, "|", 6},    {OP_AND, "&&", 5, true}, {OP_XOR, "^^", 4},          {OP_OR, "||", 3},
 };
 
-const Operator& OperatorOf(int32_t opcode) {
+const Operator* FindOperator(int32_t opcode) {
   for (const Operator& o : kOperators)
-    if (o.opcode == opcode) return o;
-  return kOperators[0];  // the tree holds no other binary opcode
+    if (o.opcode == opcode) return &o;
+  return nullptr;
 }
+
+// The tree holds no binary opcode that PrintsOperator refuses.
+const Operator& OperatorOf(int32_t opcode) { return *FindOperator(opcode); }
 
 class ScriptPrinter {
  public:
@@ -250,13 +256,15 @@ class ScriptPrinter {
         const bool sum = units && (e.opcode == OP_ADD || e.opcode == OP_SUB);
         const bool product = units && (e.opcode == OP_MUL || e.opcode == OP_DIV);
         const bool flags = context == Context::ExplodeFlags && e.opcode == OP_BITWISE_OR;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence, true,
+        // An operand of the same precedence stands bare on the side the
+        // operator groups from.
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (op.fromRight ? 1 : 0), true,
               sum || product || flags ? context : Context::Number);
         out += " ";
         out += op.text;
         out += " ";
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + 1, parens ? false : followed,
-              sum || flags ? context : Context::Number);
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (op.fromRight ? 0 : 1),
+              parens ? false : followed, sum || flags ? context : Context::Number);
         if (parens) out += ")";
         return;
       }
@@ -349,6 +357,8 @@ class ScriptPrinter {
 };
 
 }  // namespace
+
+bool PrintsOperator(int32_t opcode) { return FindOperator(opcode) != nullptr; }
 
 std::string Names::Local(int32_t slot, int32_t argumentCount) const {
   return (slot < argumentCount ? argumentPrefix : localPrefix) + std::to_string(slot);
