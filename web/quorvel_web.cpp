@@ -20,8 +20,7 @@
 #include "cob/words.h"
 #include "compiler/compiler.h"
 #include "compiler/lexer.h"
-#include "decompiler/decompiler.h"
-#include "decompiler/round_trip.h"
+#include "decompiler/structured_open.h"
 #include "open/open_command.h"
 
 namespace {
@@ -215,10 +214,6 @@ constexpr TextMode kModes[] = {
     {"structured", false, true},  // blocks and expressions, compiling back to the code
 };
 
-// The window's status line while it shows the structured text: the first
-// line of the round trip's summary, as quorvel-cli --verify writes it.
-constexpr const char* kStructuredStatus = "STRUCTURED: ";
-
 // --- Compiling ----------------------------------------------------------------
 
 // The files of one compilation, held in memory by the names the page gave.
@@ -372,16 +367,14 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
     out.Key("refused").Latin1(result.message);
     return Finish(out.End());
   }
-  std::optional<quorvel::decompiler::RoundTrip> roundTrip;
-  std::string summary;
+  std::optional<quorvel::decompiler::StructuredResult> structured;
   std::string bos;
   if (mode->structured) {
     quorvel::LineList().swap(lines);  // the walk's text is not shown
-    const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*result.file);
-    bos = quorvel::decompiler::StructuredFileBytes(text);
-    roundTrip = quorvel::decompiler::VerifyRoundTrip(*result.file, text);
-    summary = quorvel::decompiler::RoundTripSummary(*roundTrip);
-    quorvel::ShowStatus(display, kStructuredStatus + summary.substr(0, summary.find('\n')));
+    structured = quorvel::decompiler::OpenStructured(*result.file);
+    bos = structured->Bytes();
+    // The window's status line while it shows the structured text.
+    quorvel::ShowStatus(display, structured->StatusLine());
   } else {
     bos = quorvel::BosFileBytes(lines);
   }
@@ -401,11 +394,11 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
   out.Key("pieces").Latin1s(display.lpieces);
   out.Key("extents").Latin1s(display.pscript);
   out.Key("bos").Bytes(std::move(bos));
-  if (roundTrip) {
+  if (structured) {
     out.Key("roundTrip").Begin();
-    out.Key("scripts").Number(static_cast<int64_t>(roundTrip->Matching()));
-    out.Key("of").Number(static_cast<int64_t>(roundTrip->scripts.size()));
-    out.Key("summary").Latin1(summary);
+    out.Key("scripts").Number(static_cast<int64_t>(structured->roundTrip->Matching()));
+    out.Key("of").Number(static_cast<int64_t>(structured->roundTrip->scripts.size()));
+    out.Key("summary").Latin1(structured->summary);
     out.End();
   }
   return Finish(out.End());

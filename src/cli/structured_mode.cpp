@@ -1,33 +1,27 @@
-// --structured: each COB file read as a file value and given back as BOS
-// text with blocks and expressions, which a compiler turns back into the
-// file's code.
+// --structured: each COB file given back as BOS text with blocks and
+// expressions, which a compiler turns back into the file's code; the status
+// line says how many scripts do come back.
 #include "cli/modes.h"
-#include "cob/cob_file.h"
-#include "decompiler/decompiler.h"
+#include "decompiler/structured_open.h"
 
 namespace quorvel {
 
 namespace {
 
 FileResult Structure(const InputFile& input) {
-  CobRead read = CobFile::FromBytes(input.bytes);
-  if (!read.file) return {Verdict::Failed, WithoutPath(read.refusal.Message(input.fullPath), input.fullPath), std::nullopt};
-  const decompiler::StructuredText text = decompiler::Decompile(*read.file);
-  size_t given = 0;
-  for (const decompiler::ScriptReport& s : text.scripts) given += s.readable;
-  FileResult result{Verdict::Clean,
-                    std::to_string(given) + " of " + std::to_string(text.scripts.size()) +
-                        " scripts written as statements",
-                    decompiler::StructuredFileBytes(text)};
-  if (!text.readable) {
-    result.verdict = Verdict::Warned;
-    result.status += "; the text says in comments what it leaves out";
-  }
-  return result;
+  decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
+  if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file);
+  const bool whole = result.text.readable && result.roundTrip && result.roundTrip->Complete();
+  return {whole ? Verdict::Clean : Verdict::Warned, result.WrittenLine(), result.Bytes()};
 }
 
 }  // namespace
 
-Mode StructuredMode() { return CobToBosMode(Structure); }
+Mode StructuredMode() {
+  Mode mode = CobToBosMode(Structure);
+  mode.inputLimit = kLongCobBytes + 1;
+  return mode;
+}
 
 }  // namespace quorvel

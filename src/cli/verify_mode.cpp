@@ -5,9 +5,7 @@
 #include <memory>
 
 #include "cli/modes.h"
-#include "cob/cob_file.h"
-#include "decompiler/decompiler.h"
-#include "decompiler/round_trip.h"
+#include "decompiler/structured_open.h"
 
 namespace quorvel {
 
@@ -19,15 +17,15 @@ struct Totals {
 };
 
 FileResult Verify(const InputFile& input, Totals& totals) {
-  CobRead read = CobFile::FromBytes(input.bytes);
-  if (!read.file) return {Verdict::Failed, WithoutPath(read.refusal.Message(input.fullPath), input.fullPath), std::nullopt};
-  const decompiler::StructuredText text = decompiler::Decompile(*read.file);
-  const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(*read.file, text);
+  decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
+  if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file);
+  const decompiler::RoundTrip& r = *result.roundTrip;
   ++totals.files;
   totals.scripts += r.scripts.size();
   totals.same += r.Matching();
   totals.between += static_cast<size_t>(r.wordsBetweenScripts);
-  return {r.Complete() ? Verdict::Clean : Verdict::Failed, decompiler::RoundTripSummary(r), std::nullopt};
+  return {r.Complete() ? Verdict::Clean : Verdict::Failed, result.summary, std::nullopt};
 }
 
 std::string Closing(const Totals& t) {
@@ -45,6 +43,7 @@ Mode VerifyMode() {
   auto totals = std::make_shared<Totals>();
   Mode mode = CobToBosMode([totals](const InputFile& input) { return Verify(input, *totals); });
   mode.doneWord = "verified";
+  mode.inputLimit = kLongCobBytes + 1;
   mode.closingLine = [totals] { return Closing(*totals); };
   return mode;
 }

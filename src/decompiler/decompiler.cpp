@@ -97,9 +97,13 @@ StructuredText Decompile(const CobFile& file) {
     ScriptReport report;
     report.name = code.name;
     report.readable = s.readable && unusable.empty();
+    report.leavesOut = !s.readable;
     report.first = code.first;
     report.last = code.last;
-    report.gap = code.last >= code.first ? std::max(code.bound - code.last - 1, 0) : 0;
+    // Counted once where scripts share their code.
+    report.gap = code.last >= code.first && !code.sharesCode
+                     ? std::max(code.bound - code.last - 1 - s.reachedAfterReturn, 0)
+                     : 0;
     out.scripts.push_back(std::move(report));
   }
 

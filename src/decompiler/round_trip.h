@@ -21,6 +21,10 @@ struct ScriptCheck {
   int32_t offset = 0;
   std::optional<int32_t> fileWord, compiledWord;
   bool jumpTarget = false;  // the words are jump targets, counted from the script's first word
+  // The words compared are the same, but the text leaves words of the
+  // script out: it does not round-trip, since the game runs words the text
+  // lacks.
+  bool leftOut = false;
 };
 
 struct RoundTrip {
@@ -36,7 +40,7 @@ struct RoundTrip {
 
 // Compares each script's words, from its first word to its closing RETURN,
 // with the words the compiler laid out for the script of the same place in
-// the table. Jump targets count from the script's first word on both sides,
+// the table. A script whose text leaves words out never matches. Jump targets count from the script's first word on both sides,
 // so that words between scripts, which no text gives, move nothing.
 RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
 

@@ -1,6 +1,6 @@
 // quorvel-cli --structured: the structured text of each file, to standard
 // output, a file or a mirrored folder, with CR LF line ends, and a status line
-// that counts the scripts written as statements.
+// that counts the scripts written as statements and those that round-trip.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +31,7 @@ TEST(CliStructured, OneFileAStatusLineAndTheTextWithCRLF) {
   const CliRun out = RunQuorvelCli({"--structured", path});
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.out, expected);
-  EXPECT_EQ(out.err, path + ": 2 of 2 scripts written as statements\n");
+  EXPECT_EQ(out.err, path + ": 2 of 2 scripts written as statements; 2 of 2 scripts round-trip\n");
 
   const CliRun file = RunQuorvelCli({"--structured", "-o", dir.path() + "/unit.bos", path});
   EXPECT_EQ(file.status, 0);
@@ -47,7 +47,9 @@ TEST(CliStructured, StatusLinesOfWhatIsLeftOutAndOfRefusals) {
   const std::string partial = dir.Write("partial.cob", UnreadableCob());
   const CliRun r = RunQuorvelCli({"--structured", "-q", partial});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, partial + ": 0 of 1 scripts written as statements; the text says in comments what it leaves out\n");
+  EXPECT_EQ(r.err, partial +
+                       ": 0 of 1 scripts written as statements; 0 of 1 scripts round-trip; the text says in comments "
+                       "what it leaves out\n");
   EXPECT_NE(r.out.find("// Words 2 to 3 of the code are not given back"), std::string::npos);
 
   const std::string refused = Make(dir, "refused.cob", Kind::Refused);
