@@ -440,10 +440,12 @@ function render(entry) {
   });
   $('warning').hidden = !result?.warning;
   $('save').disabled = !result?.bos;
+  // A source's view saves the compiled file instead.
+  $('save').hidden = source;
   $('copy').disabled = !shownText();
   $('edit').disabled = !shownText() || shownText().length > VIEW_LIMIT;
   renderCob(source ? result?.cob : null, entry);
-  renderMessages(source ? result : null, entry);
+  renderMessages(source ? result : null);
   const text = $('bos-text');
   const note = $('text-note');
   note.hidden = true;
@@ -491,7 +493,7 @@ const PLACE = /^(.+?):(\d+):(?:(\d+):)? /;
 // The compiler's errors and warnings as quorvel-cli prints them, then the
 // lines of the scripts that differ from the shipped file, each linked to
 // its line in the view.
-function renderMessages(result, entry) {
+function renderMessages(result) {
   const list = $('messages');
   const lines = result ? [...result.diagnostics.map((d) => ({ text: d.text, severity: d.severity })),
     ...result.status.split('\n').slice(1).map((text) => ({ text, severity: 'note' }))] : [];
@@ -512,10 +514,7 @@ function renderMessages(result, entry) {
     }
     return item;
   }));
-  if (result?.like) renderLike(result, entry);
 }
-
-function renderLike() {}
 
 // The file a message names among a source's files: by its path, else by its
 // name, as the compiler found it.
@@ -772,7 +771,8 @@ function wire() {
     headers.length = 0;
     stopEditing();
     renderCob(null, null);
-    renderMessages(null, null);
+    renderMessages(null);
+    $('save').hidden = false;
     $('edit').disabled = true;
     $('files').hidden = true;
     buildPanel();
