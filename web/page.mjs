@@ -304,8 +304,18 @@ function compileSettings() {
 
 // Jobs read in one task go to the worker in one message.
 let outbox = [];
+// Text given as a COB file: a source picked with the wrong button, most
+// likely. A COB header's first words are small counts, with zero bytes in
+// the first eight; text has none, and no control bytes but tabs, line ends
+// and form feeds.
+function looksLikeSource(bytes) {
+  const head = bytes.subarray(0, 256);
+  return head.length >= 8 && head.every((c) => c >= 0x20 || [9, 10, 12, 13].includes(c));
+}
+
 function send(job, message) {
   const id = nextId++;
+  if (message.bytes) job.entry.looksLikeSource = looksLikeSource(message.bytes);
   const inView = job.entry === shown && job.mode === modeOf(job.entry);
   pending.set(id, { job, onProgress: (progress) => job.entry === shown && job.mode === modeOf(job.entry) &&
     renderProgress(progress.status, progress.percent) });
@@ -330,7 +340,9 @@ function finished(results) {
     if (call.job.generation !== call.job.entry.generation) continue;
     const word = call.job.mode === COMPILE ? 'not compiled: ' : 'not translated: ';
     settle(call.job, error !== undefined ? { state: 'failed', reason: word + error }
-      : result.refused !== undefined ? { state: 'refused', reason: result.refused }
+      : result.refused !== undefined ? { state: 'refused', reason: call.job.entry.looksLikeSource
+        ? `${call.job.entry.name} is refused: it looks like BOS source, not a COB file; Open .BOS compiles it`
+        : result.refused }
       // A source with errors keeps its result: the errors are shown.
       : call.job.mode === COMPILE && !result.cob ? { state: 'refused', result }
       : { state: 'done', result }, false);

@@ -37,7 +37,9 @@ const bosName = (file) => path.basename(file).replace(/\.cob$/i, '') + '.bos';
 function expected(file, { mode = 'text' } = {}) {
   const cli = cliTranslate(file, { mode });
   const name = path.basename(file);
-  const want = { bos: renamed(cli.bos, file, name), message: renamedText(cli.message, file, name), ok: cli.ok };
+  // Text given as a COB file: the page names its own button for compiling.
+  const message = renamedText(cli.message, file, name).replace('quorvel-cli --compile compiles it', 'Open .BOS compiles it');
+  const want = { bos: renamed(cli.bos, file, name), message, ok: cli.ok };
   if (mode === 'structured' && cli.ok) {
     const [status] = cliVerify(file).summary.split('\n');
     const warned = expected(file).message.endsWith(warningText);
@@ -76,7 +78,9 @@ async function pickSources(...files) {
   await input.uploadFile(...files);
 }
 
-// Brings the file of line `n` (from 1) into view through its link.
+// Brings the file of line `n` (from 1) into view through its link. Clicked
+// in the page: a click at a place on the screen may land beside a line that
+// the list lays out only once it is scrolled into sight.
 async function showLine(n) {
   await page.$eval(`#file-list li:nth-child(${n}) a`, (link) => link.click());
   await page.waitForSelector(`#file-list li:nth-child(${n}).shown`);
@@ -233,7 +237,7 @@ describe('the page in Chromium', () => {
     const files = [byName('sample.cob'), byName('calls.cob'), fixtures.bad.empty];
     await pick(...files);
     await settledLines(files.length);
-    await page.click('#file-list li:nth-child(2) a');
+    await showLine(2);
     for (const mode of ['structured', 'literal', 'text']) {
       await page.select('#mode', mode);
       const lines = await settledLines(files.length);
@@ -285,7 +289,7 @@ describe('the page in Chromium', () => {
 
     // The first file is still there.
     assert.equal(lines[0].text, 'UNSCRIPT COMPLETED');
-    await page.click('#file-list li:first-child a');
+    await showLine(1);
     assert.equal((await view()).text, latin1(sampleBos));
     assert.ok((await saveShown()).bytes.equals(sampleBos));
   });
@@ -311,7 +315,7 @@ describe('the page in Chromium', () => {
     for (const [name, bytes] of Object.entries(want)) assert.ok(Buffer.from(entries[name]).equals(bytes), name);
 
     // The link shows that file's text.
-    await page.click('#file-list li:nth-child(2) a');
+    await showLine(2);
     assert.equal((await view()).text, latin1(expected(files[1]).bos));
   });
 
