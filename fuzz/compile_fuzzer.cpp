@@ -1,7 +1,9 @@
 // libFuzzer entry for the compiler: the bytes up to the first two zero bytes
 // are the source; what follows them is every file it includes, whatever the
 // name, so that headers are fuzzed too. The input's length picks the
-// dialect. A file that compiles and reads back must write back the same.
+// dialect among every combination of settings, or none, so that a source's
+// own "#pragma quorvel dialect" line is read. A file that compiles and reads
+// back must write back the same; the dialect's text must read back as it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,8 +37,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = input.find(std::string_view("\0\0", 2));
   FuzzReader reader(input.substr(0, split), split == std::string_view::npos ? "" : input.substr(split + 2));
   quorvel::compiler::CompileOptions options;
-  const auto& dialects = quorvel::compiler::KnownDialects();
-  options.dialect = dialects[size % dialects.size()].dialect;
+  // linear x angular x rounding x return x logic x own-return-test, and none.
+  constexpr int64_t kLinear[] = {163840, 65536, 81920, 40960};
+  constexpr int64_t kAngular[][2] = {{182, 1}, {182044, 1000}, {65536, 360}};
+  constexpr size_t kCombinations = 4 * 3 * 2 * 2 * 3 * 2;
+  if (size_t k = size % (kCombinations + 1); k < kCombinations) {
+    quorvel::compiler::Dialect d;
+    d.linearScale = kLinear[k % 4], k /= 4;
+    d.angularScale = kAngular[k % 3][0], d.angularDivisor = kAngular[k % 3][1], k /= 3;
+    d.rounding = k % 2 ? quorvel::compiler::Rounding::Nearest : quorvel::compiler::Rounding::TowardZero, k /= 2;
+    d.returnNewLocal = k % 2, k /= 2;
+    d.logic = static_cast<quorvel::compiler::LogicGrouping>(k % 3), k /= 3;
+    d.ownReturnTest = k % 2;
+    if (quorvel::compiler::ParseDialect(quorvel::compiler::FormatDialect(d)) != d) __builtin_trap();
+    options.dialect = d;
+  }
   const quorvel::compiler::CompileResult r = quorvel::compiler::CompileBos("unit.bos", reader, options);
   // A compiled file that reads back as a COB file writes back the same.
   if (r.ok) {

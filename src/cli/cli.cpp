@@ -28,7 +28,8 @@ constexpr const char* kUsage =
     "       quorvel-cli [--literal | --structured] [-q] [-j N] --out-dir DIR INPUT...\n"
     "       quorvel-cli --info FILE.cob\n"
     "       quorvel-cli --verify [-q] [-j N] INPUT...\n"
-    "       quorvel-cli --compile [-w] [-I DIR]... [-D NAME[=VALUE]]... [--dialect NAME] [-o FILE.cob] FILE.bos\n"
+    "       quorvel-cli --compile [-w] [-I DIR]... [-D NAME[=VALUE]]... [--dialect SETTINGS] [-o FILE.cob] FILE.bos\n"
+    "       quorvel-cli --compile [-w] [-I DIR]... [-D NAME[=VALUE]]... --like SHIPPED.cob [-o FILE.cob] FILE.bos\n"
     "       quorvel-cli --compile [-w] [-I DIR]... [-q] [-j N] --out-dir DIR INPUT...\n"
     "\n"
     "Translates compiled Total Annihilation unit scripts (COB) back into BOS\n"
@@ -67,9 +68,27 @@ constexpr const char* kUsage =
     "                 including file's folder; may be given again\n"
     "  -D NAME[=VALUE]  with --compile: #define NAME VALUE (1 without a value)\n"
     "                 before the source; may be given again\n"
-    "  --dialect NAME with --compile: the conventions of another compiler of\n"
-    "                 the shipped files: truncating (the default), rounding,\n"
-    "                 truncating-65536, rounding-65536, own-return-test\n"
+    "  --dialect SETTINGS  with --compile: the conventions of another compiler\n"
+    "                 of the shipped files, as a preset or settings separated\n"
+    "                 by commas, each changing what stands before it:\n"
+    "                   presets: truncating (the default), rounding,\n"
+    "                   truncating-65536, rounding-65536, own-return-test\n"
+    "                   linear=N         words of [1] (163840, 65536, 81920, 40960)\n"
+    "                   angular=N        words of <1> (182, 182.044, 65536/360)\n"
+    "                   truncate, round  scaled constants cut toward zero or\n"
+    "                                    to the nearest word\n"
+    "                   return=zero|local  'return;' as push 0 or a new local\n"
+    "                   logic=c|right|left  && and || as in C, or one\n"
+    "                                    level grouped from the right or left\n"
+    "                   own-return-test  an empty script after another still\n"
+    "                                    gets its return\n"
+    "                 A source may carry its own: a line\n"
+    "                 '#pragma quorvel dialect SETTINGS' before its first\n"
+    "                 declaration; --dialect wins over it, with a warning\n"
+    "  --like SHIPPED.cob  with --compile: compile in the settings that give\n"
+    "                 the most scripts of SHIPPED.cob as they are there, say\n"
+    "                 how many and with which --dialect, and for each script\n"
+    "                 that differs its first differing word and source line\n"
     "  -h, --help     print this help\n"
     "  --version      print the version\n"
     "\n"
@@ -99,6 +118,7 @@ struct Options {
   std::vector<std::string> includeDirs;
   std::vector<std::pair<std::string, std::string>> defines;
   std::optional<std::string> dialect;
+  std::optional<std::string> like;  // a shipped COB file to match
   std::optional<std::string> output;
   std::optional<std::string> outDir;
   int jobs = 0;  // 0: one per core
@@ -164,11 +184,16 @@ std::string AddDefine(Options& o, const std::string& name, const std::string& va
 
 std::string SetDialect(Options& o, const std::string& name, const std::string& value) {
   if (std::string error = Once(&o.dialect, name, value); !error.empty()) return error;
-  for (const compiler::NamedDialect& d : compiler::KnownDialects())
-    if (d.name == value) return "";
+  std::string reason;
+  if (compiler::ParseDialect(value, &reason)) return "";
   std::string known;
   for (const compiler::NamedDialect& d : compiler::KnownDialects()) known += (known.empty() ? "" : ", ") + std::string(d.name);
-  return "unknown dialect " + Quoted(value) + "; the dialects are " + known;
+  return "invalid dialect " + Quoted(value) + ": " + reason + "; the presets are " + known +
+         ", the settings linear=N, angular=N, truncate, round, return=zero|local, logic=c|right|left, own-return-test";
+}
+
+std::string SetLike(Options& o, const std::string& name, const std::string& value) {
+  return Once(&o.like, name, value);
 }
 
 constexpr KnownOption kOptions[] = {
@@ -187,6 +212,7 @@ constexpr KnownOption kOptions[] = {
     {"-I", nullptr, true, AddIncludeDir},
     {"-D", nullptr, true, AddDefine},
     {nullptr, "--dialect", true, SetDialect},
+    {nullptr, "--like", true, SetLike},
 };
 
 // Parses the arguments in the manner of getopt_long: "--name=value",
@@ -242,9 +268,11 @@ std::string CheckOptions(const Options& o) {
   if (o.compile && o.structured) return "--compile takes no --structured";
   if (o.compile) {
     if (o.info || o.literal) return "--compile takes no --info or --literal";
-  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.dialect || o.noWarnings) {
-    return "-w, -I, -D and --dialect are for --compile";
+  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.dialect || o.like || o.noWarnings) {
+    return "-w, -I, -D, --dialect and --like are for --compile";
   }
+  if (o.like && o.dialect) return "--like finds the dialect itself; it takes no --dialect";
+  if (o.like && (o.outDir || o.inputs.size() > 1)) return "--like compares one BOS file with one COB file";
   const char* kind = o.compile ? "BOS" : "COB";
   if (o.inputs.empty()) return std::string("no ") + kind + " file given";
   if (o.structured && o.literal) return "--structured and --literal cannot be given together";
@@ -345,8 +373,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     compiler::CompileOptions compile;
     compile.includeDirs = options.includeDirs;
     compile.defines = options.defines;
-    for (const compiler::NamedDialect& d : compiler::KnownDialects())
-      if (options.dialect && d.name == *options.dialect) compile.dialect = d.dialect;
+    if (options.dialect) compile.dialect = compiler::ParseDialect(*options.dialect);
+    if (options.like)
+      return RunBatch(CompileLikeMode(compile, *options.like, !options.noWarnings), options.inputs, destination, settings,
+                      out, err);
     return RunBatch(CompileMode(compile, !options.noWarnings), options.inputs, destination, settings, out, err);
   }
   const Mode mode = options.verify       ? VerifyMode()

@@ -1,6 +1,8 @@
 // The compile mode: each BOS source compiled into a COB file, its errors
 // and warnings printed as compilers print them, before its status line.
 #include "cli/modes.h"
+#include "cob/file_bytes.h"
+#include "compare/compile_compare.h"
 #include "compiler/compiler.h"
 
 namespace quorvel {
@@ -27,11 +29,17 @@ class SourceReader : public compiler::FileReader {
 
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
+FileResult Report(const compiler::CompileResult& r, bool warnings);
+
 FileResult Compile(const InputFile& input, const compiler::CompileOptions& options, bool warnings) {
   if (input.bytes.size() > compiler::kMaxSourceBytes)
     return {Verdict::Failed, "not compiled: larger than 64 MB", std::nullopt, {}};
   SourceReader reader(input);
-  compiler::CompileResult r = compiler::CompileBos(input.shown, reader, options);
+  return Report(compiler::CompileBos(input.shown, reader, options), warnings);
+}
+
+// The messages, the status and the bytes of a compilation.
+FileResult Report(const compiler::CompileResult& r, bool warnings) {
   FileResult result{Verdict::Failed, "", std::nullopt, {}};
   for (const compiler::Diagnostic& d : r.diagnostics)
     if (warnings || d.severity == compiler::Severity::Error) result.messages.push_back(compiler::FormatDiagnostic(d));
@@ -46,7 +54,44 @@ FileResult Compile(const InputFile& input, const compiler::CompileOptions& optio
   return result;
 }
 
+// The compilation in the dialect closest to a shipped file: its status line
+// says how close, with the --dialect that gives the same without --like,
+// then a line for each script that differs.
+FileResult CompileLike(const InputFile& input, const compiler::CompileOptions& options, const std::string& shippedPath,
+                       bool warnings) {
+  if (input.bytes.size() > compiler::kMaxSourceBytes)
+    return {Verdict::Failed, "not compiled: larger than 64 MB", std::nullopt, {}};
+  std::vector<uint8_t> shipped;
+  if (const std::string error = ReadInputFile(shippedPath, static_cast<size_t>(kCobImageSize) + 1, &shipped);
+      !error.empty())
+    return {Verdict::Failed, "not compiled: " + shippedPath + ": " + error, std::nullopt, {}};
+  const CobRead read = CobFile::FromBytes(shipped);
+  if (!read.file) return {Verdict::Failed, "not compiled: " + shippedPath + ": " + read.refusal.reason, std::nullopt, {}};
+  SourceReader reader(input);
+  const compare::LikeMatch like = compare::CompileLike(input.shown, reader, options, shipped);
+  FileResult result = Report(like.result, warnings);
+  if (!like.result.ok) return result;
+  const compare::FileComparison& f = like.comparison;
+  result.status = std::to_string(f.identicalScripts) + " of " + std::to_string(f.shippedScripts) + " scripts as in " +
+                  shippedPath + " with --dialect " + compiler::FormatDialect(like.result.dialect);
+  for (const std::string& note : f.notes) result.status += "\n" + input.shown + ": " + note;
+  for (const compare::ScriptDifference& d : f.differences) {
+    const CobParts::Script& ours = like.result.parts.scripts[d.oursScript];
+    const std::string place = compiler::PlaceOfWord(like.result, static_cast<size_t>(ours.codeIndex) + d.word);
+    result.status += "\n" + (place.empty() ? input.shown : place) + ": script '" + d.script + "' differs at word " +
+                     std::to_string(d.word) + ": " + d.oursText + " here, " + d.shippedText + " in the shipped file";
+  }
+  if (f.identicalScripts != f.shippedScripts && result.verdict == Verdict::Clean) result.verdict = Verdict::Warned;
+  return result;
+}
+
 }  // namespace
+
+Mode CompileLikeMode(const compiler::CompileOptions& options, const std::string& shipped, bool warnings) {
+  Mode mode = CompileMode(options, warnings);
+  mode.run = [options, shipped, warnings](const InputFile& input) { return CompileLike(input, options, shipped, warnings); };
+  return mode;
+}
 
 Mode CompileMode(const compiler::CompileOptions& options, bool warnings) {
   Mode mode;

@@ -16,6 +16,11 @@ Mode TranslationMode(bool literal);
 // leaves the compiler's warnings out.
 Mode CompileMode(const compiler::CompileOptions& options, bool warnings);
 
+// The same, in the dialect that gives the most scripts of the shipped COB
+// file `shipped`; a line says how many and which, and one line each script
+// that differs.
+Mode CompileLikeMode(const compiler::CompileOptions& options, const std::string& shipped, bool warnings);
+
 // COB files to the structured BOS text, which compiles back to their code.
 Mode StructuredMode();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "cob/cob_writer.h"
@@ -137,6 +138,7 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
     }
     ScriptDifference d;
     d.script = shipped->scripts[k].name;
+    d.oursScript = static_cast<size_t>(it - oursLower.begin());
     while (d.word < a.words.size() && d.word < b.words.size() && a.words[d.word] == b.words[d.word]) ++d.word;
     d.ours = d.word < a.words.size() ? a.words[d.word] : -1;
     d.shipped = d.word < b.words.size() ? b.words[d.word] : -1;
@@ -147,11 +149,85 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
   return f;
 }
 
+std::vector<compiler::Dialect> CandidateDialects(const compiler::DialectUse& use) {
+  using compiler::Dialect;
+  std::vector<Dialect> out{Dialect{}};
+  // Each setting the source depends on multiplies the list by its values,
+  // the default's first.
+  auto expand = [&](bool used, auto&& variants) {
+    if (!used) return;
+    std::vector<Dialect> next;
+    for (const Dialect& d : out) {
+      for (const auto& set : variants) {
+        Dialect v = d;
+        set(v);
+        next.push_back(v);
+      }
+    }
+    out = std::move(next);
+  };
+  using Set = std::function<void(Dialect&)>;
+  const bool scaled = use.linear || use.angular;
+  expand(scaled, std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.rounding = compiler::Rounding::Nearest; }});
+  expand(use.emptyReturn, std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.returnNewLocal = true; }});
+  expand(use.linear, std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.linearScale = compiler::kSmallLinearScale; },
+                                      [](Dialect& d) { d.linearScale = 81920; },
+                                      [](Dialect& d) { d.linearScale = 40960; }});
+  // Files whose every angle fits a unit in [182.044, 182.04401): <90> is
+  // 16383 there, where 65536 / 360 gives 16384.
+  expand(use.angular, std::vector<Set>{[](Dialect&) {},
+                                       [](Dialect& d) {
+                                         d.angularScale = 182044;
+                                         d.angularDivisor = 1000;
+                                       },
+                                       [](Dialect& d) {
+                                         d.angularScale = compiler::kFullTurn;
+                                         d.angularDivisor = compiler::kDegreesPerTurn;
+                                       }});
+  expand(use.logic, std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.logic = compiler::LogicGrouping::Right; },
+                                     [](Dialect& d) { d.logic = compiler::LogicGrouping::Left; }});
+  expand(use.emptyScript, std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.ownReturnTest = true; }});
+  // Fewest changes first, so that of equal results the plainest is kept.
+  auto changes = [](const Dialect& d) {
+    const Dialect base;
+    return (d.rounding != base.rounding) + (d.returnNewLocal != base.returnNewLocal) +
+           (d.linearScale != base.linearScale) + (d.angularScale != base.angularScale) + (d.logic != base.logic) +
+           (d.ownReturnTest != base.ownReturnTest);
+  };
+  std::stable_sort(out.begin(), out.end(), [&](const Dialect& a, const Dialect& b) { return changes(a) < changes(b); });
+  return out;
+}
+
+LikeMatch CompileLike(const std::string& path, compiler::FileReader& reader, compiler::CompileOptions options,
+                      const std::vector<uint8_t>& shipped) {
+  const std::string base = path;
+  options.dialect = compiler::Dialect{};
+  LikeMatch best{compiler::CompileBos(path, reader, options), {}};
+  best.comparison = CompareModule(base, best.result, shipped);
+  best.comparison.dialect = best.result.dialect;
+  const auto done = [](const FileComparison& f) {
+    return (f.outcome != FileComparison::Outcome::ScriptsDiffer && f.outcome != FileComparison::Outcome::NamesDiffer) ||
+           f.identicalScripts == f.shippedScripts;
+  };
+  if (done(best.comparison)) return best;
+  const std::vector<compiler::Dialect> candidates = CandidateDialects(best.result.use);
+  for (size_t k = 1; k < candidates.size(); ++k) {
+    options.dialect = candidates[k];
+    compiler::CompileResult r = compiler::CompileBos(path, reader, options);
+    FileComparison f = CompareModule(base, r, shipped);
+    f.dialect = candidates[k];
+    if (f.identicalScripts > best.comparison.identicalScripts ||
+        (f.outcome == FileComparison::Outcome::Identical && best.comparison.outcome != f.outcome)) {
+      best = {std::move(r), std::move(f)};
+      if (done(best.comparison)) break;
+    }
+  }
+  return best;
+}
+
 CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
                                compiler::FileReader& reader, const compiler::CompileOptions& options) {
   CorpusComparison c;
-  c.filesByDialect.assign(compiler::KnownDialects().size(), 0);
-  c.scriptsByDialect.assign(compiler::KnownDialects().size(), 0);
   std::vector<std::string> sources;
   for (const std::string& name : reader.List(sourceDir))
     if (EndsWithFolded(name, ".bos")) sources.push_back(name);
@@ -169,23 +245,16 @@ CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& 
       const compiler::FileContent content = reader.Read(compiler::JoinPath(cobDir, cob->second));
       shipped.assign(content.bytes.begin(), content.bytes.end());
     }
-    FileComparison f;
-    for (size_t d = 0; d < compiler::KnownDialects().size(); ++d) {
-      compiler::CompileOptions o = options;
-      o.dialect = compiler::KnownDialects()[d].dialect;
-      FileComparison g = CompareModule(base, compiler::CompileBos(path, reader, o), shipped);
-      g.dialect = d;
-      if (d == 0 || g.identicalScripts > f.identicalScripts) f = std::move(g);
-      if (f.outcome != FileComparison::Outcome::ScriptsDiffer && f.outcome != FileComparison::Outcome::NamesDiffer)
-        break;
-    }
+    FileComparison f = CompileLike(path, reader, options, shipped).comparison;
+    f.base = base;
     ++c.sources;
     c.scripts += f.shippedScripts;
     c.identicalScripts += f.identicalScripts;
-    c.scriptsByDialect[f.dialect] += f.identicalScripts;
+    const std::string dialect = compiler::FormatDialect(f.dialect);
+    c.scriptsByDialect[dialect] += f.identicalScripts;
     if (f.outcome == FileComparison::Outcome::Identical) {
       ++c.identicalFiles;
-      ++c.filesByDialect[f.dialect];
+      ++c.filesByDialect[dialect];
     }
     c.files.push_back(std::move(f));
   }
@@ -196,9 +265,10 @@ void PrintReport(const CorpusComparison& c, std::ostream& out) {
   static const char* const kOutcome[] = {"identical", "scripts differ", "names differ", "compile errors",
                                          "no shipped file"};
   for (const FileComparison& f : c.files) {
-    const std::string dialect = f.dialect == 0 ? "" : " in the " + std::string(compiler::KnownDialects()[f.dialect].name) + " dialect";
+    const bool plain = f.dialect == compiler::Dialect{};
+    const std::string dialect = plain ? "" : " with --dialect " + compiler::FormatDialect(f.dialect);
     if (f.outcome == FileComparison::Outcome::Identical) {
-      if (f.dialect != 0) out << f.base << ": identical" << dialect << "\n";
+      if (!plain) out << f.base << ": identical" << dialect << "\n";
       continue;
     }
     out << f.base << ": " << kOutcome[static_cast<int>(f.outcome)] << " (" << f.identicalScripts << " of "
@@ -208,11 +278,10 @@ void PrintReport(const CorpusComparison& c, std::ostream& out) {
       out << "  " << d.script << ": word " << d.word << ": source " << d.oursText << ", shipped " << d.shippedText
           << "\n";
   }
-  auto byDialect = [](const std::vector<size_t>& counts) {
+  auto byDialect = [](const std::map<std::string, size_t>& counts) {
     std::string text;
-    for (size_t d = 0; d < counts.size(); ++d)
-      text += std::string(d == 0 ? " (" : ", ") + std::to_string(counts[d]) + " " + std::string(compiler::KnownDialects()[d].name);
-    return text + ")";
+    for (const auto& [dialect, n] : counts) text += std::string(text.empty() ? " (" : ", ") + std::to_string(n) + " " + dialect;
+    return text.empty() ? text : text + ")";
   };
   out << "files identical: " << c.identicalFiles << " of " << c.sources << byDialect(c.filesByDialect) << "\n";
   out << "scripts identical: " << c.identicalScripts << " of " << c.scripts << byDialect(c.scriptsByDialect) << "\n";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace quorvel::compare {
 
 struct ScriptDifference {
   std::string script;
+  size_t oursScript = 0;  // its index in our file's table
   // First word that differs, counted from the script's first word; jump
   // targets are compared relative to the script, script numbers by name.
   size_t word = 0;
@@ -30,9 +32,8 @@ struct FileComparison {
     CompileErrors,   // did not compile
     NoShippedFile,   // nothing to compare with
   } outcome = Outcome::Identical;
-  // The dialect that matched most scripts, an index into
-  // compiler::KnownDialects() (the earliest tried when equal).
-  size_t dialect = 0;
+  // The dialect that matched most scripts (the earliest tried when equal).
+  compiler::Dialect dialect;
   size_t shippedScripts = 0;
   size_t identicalScripts = 0;  // shipped scripts whose words ours match
   std::vector<ScriptDifference> differences;
@@ -44,16 +45,29 @@ struct CorpusComparison {
   size_t identicalFiles = 0;
   size_t scripts = 0;  // of the shipped files compared
   size_t identicalScripts = 0;
-  // Files and scripts identical in each dialect tried.
-  std::vector<size_t> filesByDialect, scriptsByDialect;
+  // Files and scripts identical in each dialect found, by its --dialect text.
+  std::map<std::string, size_t> filesByDialect, scriptsByDialect;
   std::vector<FileComparison> files;
 };
 
+// The dialects worth trying for a source whose default compilation used
+// `use`: every combination of the settings it depends on, the default
+// first, then the fewest and most common changes first.
+std::vector<compiler::Dialect> CandidateDialects(const compiler::DialectUse& use);
+
+// A source compiled in the dialect that gives the most scripts of a shipped
+// file (of equals, the first of CandidateDialects). The given dialect in
+// `options` is ignored.
+struct LikeMatch {
+  compiler::CompileResult result;
+  FileComparison comparison;
+};
+LikeMatch CompileLike(const std::string& path, compiler::FileReader& reader, compiler::CompileOptions options,
+                      const std::vector<uint8_t>& shipped);
+
 // Sources are the *.bos files of sourceDir in sorted order; each COB file is
-// found in cobDir by base name, in any letter case. A source that does not
-// give its shipped file in the first dialect is compiled in the others of
-// compiler::KnownDialects() too, and the dialect that matches most scripts
-// is kept.
+// found in cobDir by base name, in any letter case. Each is compiled in the
+// dialect that gives the most scripts of its shipped file (CompileLike).
 CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
                                compiler::FileReader& reader, const compiler::CompileOptions& options);
 

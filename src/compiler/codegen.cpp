@@ -13,21 +13,21 @@ namespace {
 
 class CodeGen {
  public:
-  CodeGen(const Program& p, const Dialect& dialect, Diagnostics& diags, CobParts& out)
-      : p_(p), dialect_(dialect), diags_(diags), out_(out), code_(out.code) {}
+  CodeGen(const Program& p, const Dialect& dialect, Diagnostics& diags, CobParts& out, std::vector<CodePlace>& places,
+          DialectUse& use)
+      : p_(p), dialect_(dialect), diags_(diags), out_(out), code_(out.code), places_(places), use_(use) {}
 
   void Run() {
     // Script names are found in any letter case.
     std::unordered_map<std::string, int32_t> scriptIndex;
-    std::vector<int32_t> slots;  // each script's table entry; -1 for a redefinition
+    std::vector<int32_t> slots;  // each script's table entry
     slots.reserve(p_.scripts.size());
     for (const Script& s : p_.scripts) {
       const int32_t slot = static_cast<int32_t>(out_.scripts.size());
-      if (!scriptIndex.emplace(FoldLower(s.name), slot).second) {
-        diags_.Error(s.pos, "redefinition of script '" + s.name + "'");
-        slots.push_back(-1);
-        continue;
-      }
+      // Shipped files hold both scripts of a name defined twice, in order;
+      // a call names the first.
+      if (!scriptIndex.emplace(FoldLower(s.name), slot).second)
+        diags_.Warning(s.pos, "script '" + s.name + "' is defined again: both are laid out, and calls start the first");
       slots.push_back(slot);
       out_.scripts.push_back({s.name, 0});
     }
@@ -46,6 +46,7 @@ class CodeGen {
       const int32_t k = slots[n];
       const int32_t start = Here();
       out_.scripts[static_cast<size_t>(k)].codeIndex = start;
+      Mark(s.pos);
       for (uint32_t i = 0; i < s.argCount; ++i) Emit(OP_CREATE_LOCAL);
       exits_.clear();
       Statement(s.body, true);
@@ -54,8 +55,10 @@ class CodeGen {
       // that word, and even when the RETURN word is the previous script's,
       // so that an empty script after another has no code at all. Some
       // look at the script's own code only.
+      if (Here() == start && !code_.empty() && code_.back() == OP_RETURN) use_.emptyScript = true;
       const bool ownCode = !dialect_.ownReturnTest || Here() > start;
       if (code_.empty() || code_.back() != OP_RETURN || !ownCode) {
+        Mark(s.end.line != 0 ? s.end : s.pos);
         Emit(OP_PUSH_CONSTANT, 0);
         Emit(OP_RETURN);
       } else if (Here() == start) {
@@ -106,6 +109,8 @@ class CodeGen {
   }
 
   int32_t Here() const { return static_cast<int32_t>(code_.size()); }
+  // The words from here on come from `pos`, up to the next mark.
+  void Mark(SourcePos pos) { places_.push_back({Here(), pos}); }
   void Emit(int32_t word) { code_.push_back(word); }
   void Emit(int32_t word, int32_t operand) {
     code_.push_back(word);
@@ -212,6 +217,7 @@ class CodeGen {
   // so that a script can tell which of them leave its code.
   bool Statement(uint32_t index, bool live) {
     const Stmt& s = p_.stmts[index];
+    if (s.kind != StmtKind::Block) Mark(s.pos);
     switch (s.kind) {
       case StmtKind::Block:
         for (uint32_t k = 0; k < s.itemCount; ++k) live = Statement(p_.lists[s.firstItem + k], live);
@@ -234,6 +240,7 @@ class CodeGen {
           Land(toElse);
           return bodyLive || toElseTaken;
         }
+        Mark(s.pos);
         const size_t toEnd = EmitJump(OP_JUMP);
         if (bodyLive) NoteExit(toEnd, s.pos, "when this condition is true");
         Land(toElse);
@@ -249,6 +256,7 @@ class CodeGen {
         const size_t toEnd = EmitJump(OP_JUMP_IF_FALSE);
         if (toEndTaken) NoteExit(toEnd, s.pos, "when this condition is false");
         Statement(s.body, live && c.canBeTrue);
+        Mark(s.pos);
         Emit(OP_JUMP, top);
         Land(toEnd);
         return toEndTaken;
@@ -314,15 +322,18 @@ class CodeGen {
   Diagnostics& diags_;
   CobParts& out_;
   std::vector<int32_t>& code_;
+  std::vector<CodePlace>& places_;
+  DialectUse& use_;
   std::vector<int32_t> refs_;
   std::vector<Exit> exits_;  // of the script being laid out
 };
 
 }  // namespace
 
-CobParts GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags) {
+CobParts GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags,
+                      std::vector<CodePlace>& places, DialectUse& use) {
   CobParts out;
-  CodeGen gen(program, dialect, diags, out);
+  CodeGen gen(program, dialect, diags, out, places, use);
   gen.Run();
   return out;
 }

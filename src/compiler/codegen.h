@@ -12,7 +12,9 @@ namespace quorvel::compiler {
 // Errors (a script defined twice, a call of a script that does not exist)
 // go to `diags`, and warnings where the game would run past a script's code:
 // a jump to its end when no closing return is laid out, a script with no
-// code. The dialect's code shapes are followed.
-CobParts GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags);
+// code. The dialect's code shapes are followed. `places` gets where each
+// statement's words begin, in code order.
+CobParts GenerateCode(const Program& program, const Dialect& dialect, Diagnostics& diags,
+                      std::vector<CodePlace>& places, DialectUse& use);
 
 }  // namespace quorvel::compiler

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "compiler/dialect.h"
 #include "compiler/file_reader.h"
 #include "compiler/source.h"
+#include "compiler/syntax.h"
 
 namespace quorvel::compiler {
 
@@ -26,7 +28,10 @@ struct CompileOptions {
   // Macros defined before the source: {"NOHEATCLOUD", "128"} is
   // "#define NOHEATCLOUD 128".
   std::vector<std::pair<std::string, std::string>> defines;
-  Dialect dialect = kTruncatingDialect;
+  // The conventions to compile in. Without one, the source's own
+  // "#pragma quorvel dialect" line, or the default; with one, it wins over
+  // that line (with a warning where they differ).
+  std::optional<Dialect> dialect;
   // A compilation stops after this many errors.
   size_t maxErrors = 20;
 };
@@ -36,9 +41,19 @@ struct CompileResult {
   CobParts parts;
   std::vector<uint8_t> bytes;
   std::vector<Diagnostic> diagnostics;  // errors and warnings, in the order found
+  Dialect dialect;                      // what it was compiled in
+  DialectUse use;                       // the settings that could change its code
+  // Where the code came from: the statement that laid out each run of words,
+  // in code order; the files by SourcePos::file.
+  std::vector<CodePlace> places;
+  std::vector<std::string> files;
 
   size_t Count(Severity severity) const;
 };
+
+// "armpw.bos:12", the source line that laid out word `word` of the code;
+// "" when none did.
+std::string PlaceOfWord(const CompileResult& r, size_t word);
 
 CompileResult CompileBos(const std::string& path, FileReader& reader, const CompileOptions& options = {});
 

@@ -9,7 +9,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, Rounding rounding) {
-  if (scale <= 0 || scale > (int64_t{1} << 31)) return std::nullopt;
+  return ScaledWord(text, scale, 1, rounding);
+}
+
+std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, int64_t divisor, Rounding rounding) {
+  if (scale <= 0 || scale > (int64_t{1} << 31) || divisor <= 0 || divisor > (int64_t{1} << 31)) return std::nullopt;
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -41,8 +45,15 @@ std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, Rounding
     firstDecimal = t % 10;
     carry = t / 10;
   }
-  int64_t magnitude = whole * scale + carry;  // whole <= 2^31, scale <= 2^31: fits
-  if (rounding == Rounding::Nearest && firstDecimal >= 5) ++magnitude;
+  // x * scale is product + r, 0 <= r < 1, with firstDecimal the first
+  // decimal of r; divided by the divisor: quotient q and remainder m, and
+  // (m + r) / divisor < 1, so q is the part toward zero, and it rounds up
+  // when (m + r) / divisor >= 1/2.
+  const __int128 product = static_cast<__int128>(whole) * scale + carry;
+  __int128 magnitude = product / divisor;
+  const __int128 m = product % divisor;
+  const bool up = 2 * m >= divisor || (2 * m + 1 == divisor && firstDecimal >= 5);
+  if (rounding == Rounding::Nearest && up) ++magnitude;
   if (magnitude > limit) return std::nullopt;
   return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
@@ -74,19 +85,24 @@ __int128 Magnitude(int32_t word) { return word < 0 ? -static_cast<__int128>(word
 }  // namespace
 
 std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding) {
-  if (word == 0 || scale <= 0) return "0";
-  const __int128 w = Magnitude(word);
-  // The magnitudes that give w: [w, w + 1) / scale toward zero,
-  // [w - 1/2, w + 1/2) / scale to the nearest.
-  if (rounding == Rounding::Nearest) return ShortestIn(word, 2 * w - 1, 2 * w + 1, 2 * static_cast<__int128>(scale));
-  return ShortestIn(word, w, w + 1, scale);
+  return ShortestScaledText(word, scale, 1, rounding);
 }
 
-std::string ShortestScaledTextInBothRoundings(int32_t word, int64_t scale) {
-  if (word == 0 || scale <= 0) return "0";
-  // Where the two ranges above meet: [w, w + 1/2) / scale.
+std::string ShortestScaledText(int32_t word, int64_t scale, int64_t divisor, Rounding rounding) {
+  if (word == 0 || scale <= 0 || divisor <= 0) return "0";
   const __int128 w = Magnitude(word);
-  return ShortestIn(word, 2 * w, 2 * w + 1, 2 * static_cast<__int128>(scale));
+  // The magnitudes that give w: [w, w + 1) * divisor / scale toward zero,
+  // [w - 1/2, w + 1/2) * divisor / scale to the nearest.
+  if (rounding == Rounding::Nearest)
+    return ShortestIn(word, (2 * w - 1) * divisor, (2 * w + 1) * divisor, 2 * static_cast<__int128>(scale));
+  return ShortestIn(word, w * divisor, (w + 1) * divisor, scale);
+}
+
+std::string ShortestScaledTextInBothRoundings(int32_t word, int64_t scale, int64_t divisor) {
+  if (word == 0 || scale <= 0 || divisor <= 0) return "0";
+  // Where the two ranges above meet: [w, w + 1/2) * divisor / scale.
+  const __int128 w = Magnitude(word);
+  return ShortestIn(word, 2 * w * divisor, (2 * w + 1) * divisor, 2 * static_cast<__int128>(scale));
 }
 
 }  // namespace quorvel::compiler

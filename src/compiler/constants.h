@@ -17,6 +17,9 @@ namespace quorvel::compiler {
 inline constexpr int64_t kLinearScale = 163840;
 inline constexpr int64_t kSmallLinearScale = 65536;
 inline constexpr int64_t kAngularScale = 182;
+// The exact degree of other compilers: 65536 / 360 words.
+inline constexpr int64_t kFullTurn = 65536;
+inline constexpr int64_t kDegreesPerTurn = 360;
 
 // How the exact product of a number and its scale becomes a whole word. The
 // shipped files come from compilers of both kinds.
@@ -29,6 +32,8 @@ enum class Rounding {
 // more digits; ".5" and "5." included) times `scale`, computed exactly.
 // nullopt when the text is no such number or the word does not fit 32 bits.
 std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, Rounding rounding = Rounding::TowardZero);
+// The same with a scale of scale / divisor, exactly: 65536 / 360 degrees.
+std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, int64_t divisor, Rounding rounding);
 
 inline std::optional<int32_t> LinearWord(std::string_view text, Rounding r = Rounding::TowardZero) {
   return ScaledWord(text, kLinearScale, r);
@@ -38,9 +43,10 @@ inline std::optional<int32_t> LinearWord(std::string_view text, Rounding r = Rou
 // nearest to zero) whose ScaledWord is `word`: "0" for 0, "1" for one unit,
 // "-0.5" for minus half a unit.
 std::string ShortestScaledText(int32_t word, int64_t scale, Rounding rounding = Rounding::TowardZero);
+std::string ShortestScaledText(int32_t word, int64_t scale, int64_t divisor, Rounding rounding);
 
 // The same for a text that gives `word` whichever way the compiler rounds,
 // for a text that must compile back under any of them.
-std::string ShortestScaledTextInBothRoundings(int32_t word, int64_t scale);
+std::string ShortestScaledTextInBothRoundings(int32_t word, int64_t scale, int64_t divisor = 1);
 
 }  // namespace quorvel::compiler

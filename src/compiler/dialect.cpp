@@ -1,5 +1,8 @@
 #include "compiler/dialect.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace quorvel::compiler {
 
 const std::vector<NamedDialect>& KnownDialects() {
@@ -11,6 +14,150 @@ const std::vector<NamedDialect>& KnownDialects() {
       {"own-return-test", kOwnReturnTestDialect},
   };
   return dialects;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A whole number from 1 to 2^31, the range a scale may take.
+std::optional<int64_t> Scale(std::string_view text) {
+  int64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 1 || v > (int64_t{1} << 31)) return std::nullopt;
+  return v;
+}
+
+bool Fail(std::string* error, std::string message) {
+  if (error != nullptr) *error = std::move(message);
+  return false;
+}
+
+bool Apply(std::string_view item, Dialect& d, std::string* error) {
+  // A setting as well as a preset: alone it is the preset, after others it
+  // changes only itself.
+  if (item == "own-return-test") {
+    d.ownReturnTest = true;
+    return true;
+  }
+  for (const NamedDialect& preset : KnownDialects()) {
+    if (item == preset.name) {
+      d = preset.dialect;
+      return true;
+    }
+  }
+  if (item == "truncate" || item == "round") {
+    d.rounding = item == "round" ? Rounding::Nearest : Rounding::TowardZero;
+    return true;
+  }
+  const size_t eq = item.find('=');
+  const std::string_view key = item.substr(0, eq);
+  const std::string_view value = eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
+  if (eq != std::string_view::npos && key == "linear") {
+    const auto scale = Scale(value);
+    if (!scale) return Fail(error, "linear= takes a whole number of words from 1 to 2147483648");
+    d.linearScale = *scale;
+    return true;
+  }
+  if (eq != std::string_view::npos && key == "angular" && value.find('.') != std::string_view::npos) {
+    // A decimal unit, 182.044: digits over a power of ten.
+    const size_t point = value.find('.');
+    const std::string_view decimals = value.substr(point + 1);
+    const auto scale = Scale(std::string(value.substr(0, point)) + std::string(decimals));
+    if (!scale || decimals.empty() || decimals.size() > 6 || decimals.find_first_not_of("0123456789") != std::string_view::npos)
+      return Fail(error, "angular= takes a number such as 182.044, or a fraction such as 65536/360");
+    d.angularScale = *scale;
+    d.angularDivisor = 1;
+    for (size_t k = 0; k < decimals.size(); ++k) d.angularDivisor *= 10;
+    return true;
+  }
+  if (eq != std::string_view::npos && key == "angular") {
+    const size_t slash = value.find('/');
+    const auto scale = Scale(value.substr(0, slash));
+    const auto divisor = slash == std::string_view::npos ? std::optional<int64_t>(1) : Scale(value.substr(slash + 1));
+    if (!scale || !divisor || *divisor > 1000000)
+      return Fail(error, "angular= takes a whole number of words, or a fraction such as 65536/360");
+    d.angularScale = *scale;
+    d.angularDivisor = *divisor;
+    return true;
+  }
+  if (eq != std::string_view::npos && key == "return" && (value == "zero" || value == "local")) {
+    d.returnNewLocal = value == "local";
+    return true;
+  }
+  if (eq != std::string_view::npos && key == "logic" && (value == "c" || value == "right" || value == "left")) {
+    d.logic = value == "right" ? LogicGrouping::Right : value == "left" ? LogicGrouping::Left : LogicGrouping::C;
+    return true;
+  }
+  return Fail(error, "unknown dialect setting '" + std::string(item) + "'");
+}
+
+}  // namespace
+
+std::optional<Dialect> ParseDialect(std::string_view text, std::string* error) {
+  Dialect d;
+  if (Trim(text).empty()) {
+    Fail(error, "no dialect given");
+    return std::nullopt;
+  }
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view item = Trim(text.substr(0, comma));
+    if (item.empty()) {
+      Fail(error, "an empty dialect setting");
+      return std::nullopt;
+    }
+    if (!Apply(item, d, error)) return std::nullopt;
+    if (comma == std::string_view::npos) return d;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+std::string FormatDialect(const Dialect& d) {
+  for (const NamedDialect& preset : KnownDialects())
+    if (preset.dialect == d) return std::string(preset.name);
+  std::string text;
+  auto add = [&](const std::string& item) { text += (text.empty() ? "" : ",") + item; };
+  const Dialect base;
+  if (d.linearScale != base.linearScale) add("linear=" + std::to_string(d.linearScale));
+  if (d.angularScale != base.angularScale || d.angularDivisor != base.angularDivisor) {
+    int places = 0;
+    for (int64_t p = d.angularDivisor; p % 10 == 0 && p > 1; p /= 10) ++places;
+    std::string text;
+    if (d.angularDivisor > 1 && d.angularDivisor == static_cast<int64_t>(std::pow(10, places))) {
+      text = std::to_string(d.angularScale);
+      if (text.size() <= static_cast<size_t>(places)) text.insert(0, static_cast<size_t>(places) + 1 - text.size(), '0');
+      text.insert(text.size() - static_cast<size_t>(places), ".");
+    } else {
+      text = std::to_string(d.angularScale) + (d.angularDivisor == 1 ? "" : "/" + std::to_string(d.angularDivisor));
+    }
+    add("angular=" + text);
+  }
+  if (d.rounding != base.rounding) add("round");
+  if (d.returnNewLocal != base.returnNewLocal) add("return=local");
+  if (d.logic != base.logic) add(d.logic == LogicGrouping::Right ? "logic=right" : "logic=left");
+  if (d.ownReturnTest != base.ownReturnTest) add("own-return-test");
+  return text;
+}
+
+std::string DialectSettingsHelp() {
+  std::string presets;
+  for (const NamedDialect& preset : KnownDialects())
+    presets += (presets.empty() ? "" : ", ") + std::string(preset.name);
+  return "presets: " + presets +
+         "\n"
+         "settings, separated by commas, each changing what stands before it:\n"
+         "  linear=N          words of [1] (163840; 65536, 81920, 40960 are known)\n"
+         "  angular=N         words of <1>: 182, 182.044, 65536/360\n"
+         "  truncate, round   scaled constants cut toward zero or to the nearest word\n"
+         "  return=zero|local 'return;' as push 0, RETURN or CREATE_LOCAL, RETURN\n"
+         "  logic=c|right|left  && and || as in C, or one level grouped from the\n"
+         "                    right or from the left\n"
+         "  own-return-test   an empty script after another still gets its return\n";
 }
 
 }  // namespace quorvel::compiler

@@ -204,11 +204,23 @@ Token Lexer::Scan() {
     }
     t.kind = TokenKind::String;
   } else {
-    static constexpr std::string_view kTwo[] = {"&&", "||", "^^", "==", "!=", "<=", ">=", "##", "++", "--"};
-    static constexpr std::string_view kOne = "()[]{},;=+-*/%&|^!~<>#.:?";
-    const std::string_view two = text_.substr(i_, 2);
-    if (std::find(std::begin(kTwo), std::end(kTwo), two) != std::end(kTwo)) ++end;
-    t.kind = kOne.find(c) != std::string_view::npos ? TokenKind::Punct : TokenKind::Invalid;
+    // A switch rather than a search: this runs for every operator of every
+    // source and header.
+    const char next = At(i_ + 1);
+    t.kind = TokenKind::Punct;
+    switch (c) {
+      case '&': case '|': case '^': case '#': case '+': case '-':  // && || ^^ ## ++ --
+        if (next == c) ++end;
+        break;
+      case '=': case '!': case '<': case '>':  // == != <= >=
+        if (next == '=') ++end;
+        break;
+      case '(': case ')': case '[': case ']': case '{': case '}': case ',': case ';':
+      case '*': case '/': case '%': case '~': case '.': case ':': case '?':
+        break;
+      default:
+        t.kind = TokenKind::Invalid;
+    }
   }
   Skip(end - i_);  // no token holds a line end
   t.text = text_.substr(start, i_ - start);

@@ -7,6 +7,7 @@
 
 #include "cob/words.h"
 #include "compiler/constants.h"
+#include "compiler/operators.h"
 
 namespace quorvel::compiler {
 
@@ -52,28 +53,6 @@ constexpr std::string_view kReserved[] = {
 };
 
 
-struct BinaryOp {
-  std::string_view punct;  // the operator's spelling, or
-  std::string_view word;   // its keyword
-  int level;               // C's precedence, higher binds tighter
-  int32_t opcode;
-};
-
-constexpr BinaryOp kBinaryOps[] = {
-    {"||", "or", 1, OP_OR},        {"^^", "", 2, OP_XOR},       {"&&", "and", 3, OP_AND},
-    {"|", "", 4, OP_BITWISE_OR},   {"^", "", 5, OP_BITWISE_XOR}, {"&", "", 6, OP_BITWISE_AND},
-    {"==", "", 7, OP_EQUAL},       {"!=", "", 7, OP_NOT_EQUAL}, {"<", "", 8, OP_LESS},
-    {"<=", "", 8, OP_LESS_EQUAL},  {">", "", 8, OP_GREATER},    {">=", "", 8, OP_GREATER_EQUAL},
-    {"+", "", 9, OP_ADD},          {"-", "", 9, OP_SUB},        {"*", "", 10, OP_MUL},
-    {"/", "", 10, OP_DIV},
-};
-
-const BinaryOp* BinaryOpOf(int32_t opcode) {
-  for (const BinaryOp& op : kBinaryOps)
-    if (op.opcode == opcode) return &op;
-  return nullptr;
-}
-
 // A prefix operator of an operand.
 struct Prefix {
   char op = 0;  // '!', '-' or '+'
@@ -82,11 +61,16 @@ struct Prefix {
 
 class Parser {
  public:
-  Parser(Preprocessor& pp, Diagnostics& diags, const Dialect& dialect, Program& program)
-      : pp_(pp), diags_(diags), dialect_(dialect), p_(program) {
+  Parser(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect, Program& program,
+         DialectUse& use)
+      : pp_(pp), diags_(diags), given_(given), dialect_(dialect), p_(program), use_(use) {
+    pp_.onDialectPragma = [this](SourcePos pos, const std::string& text) { DialectPragma(pos, text); };
     cur_ = pp_.Next();
+    begun_ = true;
   }
+  ~Parser() { pp_.onDialectPragma = nullptr; }
 
+  // program := {"piece" names ";" | "static-var" names ";" | script | ";"}
   void Run() {
     while (cur_.kind != TokenKind::End && !Stopped()) {
       if (IsWord("piece")) {
@@ -108,6 +92,7 @@ class Parser {
   // --- tokens -------------------------------------------------------------
 
   void Advance() {
+    prev_ = cur_;
     if (havePeek_) {
       cur_ = peek_;
       havePeek_ = false;
@@ -195,6 +180,29 @@ class Parser {
 
   // --- declarations -------------------------------------------------------
 
+  // #pragma quorvel dialect SETTINGS, before the first declaration: the
+  // constants met so far were converted without it.
+  void DialectPragma(SourcePos pos, const std::string& text) {
+    std::string reason;
+    const std::optional<Dialect> d = ParseDialect(text, &reason);
+    if (!d) {
+      diags_.Error(pos, "invalid dialect line: " + reason);
+      return;
+    }
+    if (begun_) {
+      diags_.Error(pos, "the dialect line must come before the first declaration");
+      return;
+    }
+    if (given_) {
+      if (*d != *given_)
+        diags_.Warning(pos, "this source is written for the dialect '" + FormatDialect(*d) + "'; compiling in '" +
+                                FormatDialect(*given_) + "' as asked");
+      return;
+    }
+    dialect_ = *d;
+  }
+
+  // names := name {"," name}
   void NameList(std::vector<std::string>& names, NameIndex& index, const char* what) {
     Advance();
     for (;;) {
@@ -204,7 +212,10 @@ class Parser {
         return;
       }
       const Folded folded(cur_.text);
-      if (index.count(folded)) {
+      if (index.count(folded) && &names == &p_.pieces) {
+        // The shipped files of sources that repeat a piece have one entry.
+        diags_.Warning(cur_.pos, "piece " + Quoted(cur_.text) + " is declared again: it is the same piece");
+      } else if (index.count(folded)) {
         Error(cur_.pos, std::string("redefinition of ") + what + " " + Quoted(cur_.text));
       } else {
         index.emplace(std::string(folded.view()), static_cast<int32_t>(names.size()));
@@ -226,12 +237,13 @@ class Parser {
     }
   }
 
+  // script := name "(" [name {"," name}] ")" block
   void ScriptDefinition() {
     Script script;
     script.name = std::string(cur_.text);
     script.pos = cur_.pos;
     Advance();
-    locals_.clear();
+    localIndex_.clear();
     if (!Expect("(", "'(' after the script name")) {
       SkipTopLevel();
       return;
@@ -255,7 +267,9 @@ class Parser {
       SkipTopLevel();
       return;
     }
+    lastClose_ = {};
     script.body = Block(1);
+    script.end = lastClose_;
     panic_ = false;
     p_.scripts.push_back(std::move(script));
   }
@@ -266,11 +280,10 @@ class Parser {
       return false;
     }
     const Folded folded(cur_.text);
-    if (std::find(locals_.begin(), locals_.end(), folded) != locals_.end()) {
+    if (!localIndex_.emplace(std::string(folded.view()), static_cast<int32_t>(localIndex_.size())).second) {
       Error(cur_.pos, "redefinition of local variable " + Quoted(cur_.text));
       return false;
     }
-    locals_.emplace_back(folded.view());
     Advance();
     return true;
   }
@@ -286,7 +299,7 @@ class Parser {
     return static_cast<uint32_t>(p_.exprs.size() - 1);
   }
 
-  // cur_ is '{'.
+  // block := "{" {statement} "}"   (cur_ is '{')
   uint32_t Block(int depth) {
     Stmt block;
     block.kind = StmtKind::Block;
@@ -295,19 +308,28 @@ class Parser {
     std::vector<uint32_t> items;
     while (!cur_.Is("}") && !Stopped()) {
       if (cur_.kind == TokenKind::End) {
-        Error(cur_.pos, "expected '}' at end of input");
-        stop_ = true;
+        // Sources whose last '{' is never closed compiled as if the end of
+        // the input closed it.
+        if (!pp_.Stopped() && !panic_)
+          diags_.Warning(block.pos, "this '{' is never closed: the end of the input closes it");
         break;
       }
       items.push_back(Statement(depth));
     }
-    if (cur_.Is("}")) Advance();
+    if (cur_.Is("}")) {
+      lastClose_ = cur_.pos;
+      Advance();
+    }
     block.firstItem = static_cast<uint32_t>(p_.lists.size());
     block.itemCount = static_cast<uint32_t>(items.size());
     p_.lists.insert(p_.lists.end(), items.begin(), items.end());
     return Add(block);
   }
 
+  // statement := block | ";" | ("++" | "--") variable ";"
+  //            | "if" "(" value ")" statement ["else" statement]
+  //            | "while" "(" value ")" statement
+  //            | keyword-statement ";" | assignment ";"
   uint32_t Statement(int depth) {
     if (depth > kMaxNesting) {
       Error(cur_.pos, "statements nested too deeply");
@@ -334,100 +356,13 @@ class Parser {
       return Add(s);
     }
     const Folded word(cur_.text);
-    bool ok = true;
-    if (word == "if" || word == "while") {
+    if (word == "if" || word == "while") return Conditional(s, word == "if", depth);
+    bool ok;
+    if (const KeywordStatement* k = FindKeywordStatement(word)) {
       Advance();
-      s.kind = word == "if" ? StmtKind::If : StmtKind::While;
-      ok = Expect("(", word == "if" ? "'(' after 'if'" : "'(' after 'while'") && Value(&s.value) &&
-           Expect(")", "')' after the condition");
-      if (!ok) {
-        SkipStatement();
-        return Add(s);
-      }
-      s.body = Statement(depth + 1);
-      if (s.kind == StmtKind::If && IsWord("else")) {
-        Advance();
-        s.elseBody = Statement(depth + 1);
-      }
-      return Add(s);
-    }
-    if (word == "var") {
-      Advance();
-      s.kind = StmtKind::Locals;
-      for (ok = DeclareLocal(); ok; ok = DeclareLocal()) {
-        ++s.index;
-        if (!cur_.Is(",")) break;
-        Advance();
-      }
-    } else if (word == "return") {
-      Advance();
-      s.kind = StmtKind::Return;
-      if (!cur_.Is(";")) ok = Value(&s.value);
-    } else if (word == "sleep" || word == "signal" || word == "set-signal-mask" || word == "drop-unit") {
-      Advance();
-      s.kind = StmtKind::ValueCommand;
-      s.opcode = word == "sleep" ? OP_SLEEP : word == "signal" ? OP_SIGNAL : word == "drop-unit" ? OP_DROP_UNIT : OP_SET_SIGNAL_MASK;
-      ok = Value(&s.value);
-    } else if (word == "start-script" || word == "call-script") {
-      Advance();
-      s.kind = StmtKind::Call;
-      s.opcode = word == "start-script" ? OP_START_SCRIPT : OP_CALL_SCRIPT;
-      ok = CallStatement(&s);
-    } else if (word == "move" || word == "turn") {
-      Advance();
-      s.kind = StmtKind::Motion;
-      ok = Piece(&s.piece) && ExpectWord("to") && Axis(&s.axis) && Value(&s.value);
-      if (ok && IsWord("now")) {
-        Advance();
-        s.opcode = word == "move" ? OP_MOVE_NOW : OP_TURN_NOW;
-      } else if (ok) {
-        s.opcode = word == "move" ? OP_MOVE : OP_TURN;
-        ok = IsWord("speed") ? (Advance(), Value(&s.extra)) : (Error(cur_.pos, "expected 'speed' or 'now'"), false);
-      }
-    } else if (word == "spin") {
-      Advance();
-      s.kind = StmtKind::Spin;
-      ok = Piece(&s.piece) && ExpectWord("around") && Axis(&s.axis) && ExpectWord("speed") && Value(&s.value);
-      if (ok && IsWord("accelerate")) {
-        Advance();
-        ok = Value(&s.extra);
-      }
-    } else if (word == "stop-spin") {
-      Advance();
-      s.kind = StmtKind::StopSpin;
-      ok = Piece(&s.piece) && ExpectWord("around") && Axis(&s.axis);
-      if (ok && IsWord("decelerate")) {
-        Advance();
-        ok = Value(&s.value);
-      }
-    } else if (word == "wait-for-turn" || word == "wait-for-move") {
-      Advance();
-      s.kind = StmtKind::Wait;
-      s.opcode = word == "wait-for-turn" ? OP_WAIT_FOR_TURN : OP_WAIT_FOR_MOVE;
-      ok = Piece(&s.piece) && ExpectWord(word == "wait-for-turn" ? "around" : "along") && Axis(&s.axis);
-    } else if (const int32_t op = PieceCommandOpcode(word); op != 0) {
-      Advance();
-      s.kind = StmtKind::PieceCommand;
-      s.opcode = op;
-      ok = Piece(&s.piece);
-    } else if (word == "emit-sfx") {
-      Advance();
-      s.kind = StmtKind::PieceValue;
-      s.opcode = OP_EMIT_SFX;
-      ok = Value(&s.value) && ExpectWord("from") && Piece(&s.piece);
-    } else if (word == "explode") {
-      Advance();
-      s.kind = StmtKind::PieceValue;
-      s.opcode = OP_EXPLODE;
-      ok = Piece(&s.piece) && ExpectWord("type") && Value(&s.value);
-    } else if (word == "set") {
-      Advance();
-      s.kind = StmtKind::Set;
-      ok = Value(&s.value) && ExpectWord("to") && Value(&s.extra);
-    } else if (word == "attach-unit") {
-      Advance();
-      s.kind = StmtKind::AttachUnit;
-      ok = Value(&s.value) && ExpectWord("to") && Value(&s.extra);
+      s.kind = k->kind;
+      s.opcode = k->opcode;
+      ok = (this->*k->parse)(&s);
     } else if (IsReserved(word)) {
       Error(cur_.pos, "expected a statement, not " + Quoted(cur_.text));
       ok = false;
@@ -438,9 +373,145 @@ class Parser {
     return Add(s);
   }
 
+  // if-statement := "if" "(" value ")" statement ["else" statement]
+  // while-statement := "while" "(" value ")" statement
+  uint32_t Conditional(Stmt s, bool isIf, int depth) {
+    Advance();
+    s.kind = isIf ? StmtKind::If : StmtKind::While;
+    if (!(Expect("(", isIf ? "'(' after 'if'" : "'(' after 'while'") && Value(&s.value) &&
+          Expect(")", "')' after the condition"))) {
+      SkipStatement();
+      return Add(s);
+    }
+    s.body = Statement(depth + 1);
+    if (isIf && IsWord("else")) {
+      Advance();
+      s.elseBody = Statement(depth + 1);
+    }
+    return Add(s);
+  }
+
+  // The statements that a keyword begins, each read after its keyword by a
+  // method whose production stands above it; the ';' is read by Statement.
+  struct KeywordStatement {
+    std::string_view word;
+    StmtKind kind;
+    int32_t opcode;
+    bool (Parser::*parse)(Stmt*);
+  };
+  static const KeywordStatement* FindKeywordStatement(std::string_view word) {
+    static constexpr KeywordStatement kTable[] = {
+        {"var", StmtKind::Locals, 0, &Parser::VarRest},
+        {"return", StmtKind::Return, 0, &Parser::ReturnRest},
+        {"sleep", StmtKind::ValueCommand, OP_SLEEP, &Parser::ValueRest},
+        {"signal", StmtKind::ValueCommand, OP_SIGNAL, &Parser::ValueRest},
+        {"set-signal-mask", StmtKind::ValueCommand, OP_SET_SIGNAL_MASK, &Parser::ValueRest},
+        {"drop-unit", StmtKind::ValueCommand, OP_DROP_UNIT, &Parser::ValueRest},
+        {"start-script", StmtKind::Call, OP_START_SCRIPT, &Parser::CallStatement},
+        {"call-script", StmtKind::Call, OP_CALL_SCRIPT, &Parser::CallStatement},
+        {"move", StmtKind::Motion, OP_MOVE, &Parser::MotionRest},
+        {"turn", StmtKind::Motion, OP_TURN, &Parser::MotionRest},
+        {"spin", StmtKind::Spin, OP_SPIN, &Parser::SpinRest},
+        {"stop-spin", StmtKind::StopSpin, OP_STOP_SPIN, &Parser::StopSpinRest},
+        {"wait-for-turn", StmtKind::Wait, OP_WAIT_FOR_TURN, &Parser::WaitRest},
+        {"wait-for-move", StmtKind::Wait, OP_WAIT_FOR_MOVE, &Parser::WaitRest},
+        {"show", StmtKind::PieceCommand, OP_SHOW, &Parser::PieceRest},
+        {"hide", StmtKind::PieceCommand, OP_HIDE, &Parser::PieceRest},
+        {"cache", StmtKind::PieceCommand, OP_CACHE, &Parser::PieceRest},
+        {"dont-cache", StmtKind::PieceCommand, OP_DONT_CACHE, &Parser::PieceRest},
+        {"shade", StmtKind::PieceCommand, OP_SHADE, &Parser::PieceRest},
+        {"dont-shade", StmtKind::PieceCommand, OP_DONT_SHADE, &Parser::PieceRest},
+        {"emit-sfx", StmtKind::PieceValue, OP_EMIT_SFX, &Parser::EmitSfxRest},
+        {"explode", StmtKind::PieceValue, OP_EXPLODE, &Parser::ExplodeRest},
+        {"set", StmtKind::Set, OP_SET, &Parser::ValueToValueRest},
+        {"attach-unit", StmtKind::AttachUnit, OP_ATTACH_UNIT, &Parser::ValueToValueRest},
+    };
+    for (const KeywordStatement& k : kTable)
+      if (k.word == word) return &k;
+    return nullptr;
+  }
+
+  // "var" name {"," name}
+  bool VarRest(Stmt* s) {
+    bool ok;
+    for (ok = DeclareLocal(); ok; ok = DeclareLocal()) {
+      ++s->index;
+      if (!cur_.Is(",")) break;
+      Advance();
+    }
+    return ok;
+  }
+
+  // "return" [value]
+  bool ReturnRest(Stmt* s) {
+    if (!cur_.Is(";")) return Value(&s->value);
+    use_.emptyReturn = true;
+    return true;
+  }
+
+  // ("sleep" | "signal" | "set-signal-mask" | "drop-unit") value
+  bool ValueRest(Stmt* s) { return Value(&s->value); }
+
+  // ("move" | "turn") piece "to" axis value ("now" | "speed" value)
+  bool MotionRest(Stmt* s) {
+    const bool move = s->opcode == OP_MOVE;
+    if (!(Piece(&s->piece) && ExpectWord("to") && Axis(&s->axis) && Value(&s->value))) return false;
+    if (IsWord("now")) {
+      Advance();
+      s->opcode = move ? OP_MOVE_NOW : OP_TURN_NOW;
+      return true;
+    }
+    if (!IsWord("speed")) {
+      Error(cur_.pos, "expected 'speed' or 'now'");
+      return false;
+    }
+    Advance();
+    return Value(&s->extra);
+  }
+
+  // "spin" piece "around" axis "speed" value ["accelerate" value]
+  bool SpinRest(Stmt* s) {
+    if (!(Piece(&s->piece) && ExpectWord("around") && Axis(&s->axis) && ExpectWord("speed") && Value(&s->value)))
+      return false;
+    if (!IsWord("accelerate")) return true;
+    Advance();
+    return Value(&s->extra);
+  }
+
+  // "stop-spin" piece "around" axis ["decelerate" value]
+  bool StopSpinRest(Stmt* s) {
+    if (!(Piece(&s->piece) && ExpectWord("around") && Axis(&s->axis))) return false;
+    if (!IsWord("decelerate")) return true;
+    Advance();
+    return Value(&s->value);
+  }
+
+  // "wait-for-turn" piece "around" axis | "wait-for-move" piece "along" axis
+  bool WaitRest(Stmt* s) {
+    return Piece(&s->piece) && ExpectWord(s->opcode == OP_WAIT_FOR_TURN ? "around" : "along") && Axis(&s->axis);
+  }
+
+  // ("show" | "hide" | "cache" | "dont-cache" | "shade" | "dont-shade") piece
+  bool PieceRest(Stmt* s) { return Piece(&s->piece); }
+
+  // "emit-sfx" value "from" piece
+  bool EmitSfxRest(Stmt* s) { return Value(&s->value) && ExpectWord("from") && Piece(&s->piece); }
+
+  // "explode" piece "type" value
+  bool ExplodeRest(Stmt* s) { return Piece(&s->piece) && ExpectWord("type") && Value(&s->value); }
+
+  // ("set" | "attach-unit") value "to" value
+  bool ValueToValueRest(Stmt* s) { return Value(&s->value) && ExpectWord("to") && Value(&s->extra); }
+
   bool EndOfStatement() {
     if (!cur_.Is(";")) {
-      Error(cur_.pos, "expected ';' after statement");
+      // A ';' forgotten at a line's end is reported there, not at the next
+      // line's first token.
+      const bool lineEnd = cur_.lineStart && prev_.pos.line != 0 && prev_.pos.file == cur_.pos.file;
+      const SourcePos at = lineEnd ? SourcePos{prev_.pos.file, prev_.pos.line,
+                                               prev_.pos.column + static_cast<uint32_t>(prev_.text.size())}
+                                   : cur_.pos;
+      Error(at, "expected ';' after statement");
       return false;
     }
     Advance();
@@ -456,9 +527,9 @@ class Parser {
       Error(name.pos, "expected a variable name");
       return false;
     }
-    if (const auto local = std::find(locals_.begin(), locals_.end(), folded); local != locals_.end()) {
+    if (const auto local = localIndex_.find(folded); local != localIndex_.end()) {
       s->opcode = OP_POP_LOCAL;
-      s->index = static_cast<int32_t>(local - locals_.begin());
+      s->index = local->second;
     } else if (const auto st = staticIndex_.find(folded); st != staticIndex_.end()) {
       s->opcode = OP_POP_STATIC;
       s->index = st->second;
@@ -493,24 +564,16 @@ class Parser {
     s->value = Add(sum);
   }
 
-  static int32_t PieceCommandOpcode(std::string_view word) {
-    if (word == "show") return OP_SHOW;
-    if (word == "hide") return OP_HIDE;
-    if (word == "cache") return OP_CACHE;
-    if (word == "dont-cache") return OP_DONT_CACHE;
-    if (word == "shade") return OP_SHADE;
-    if (word == "dont-shade") return OP_DONT_SHADE;
-    return 0;
-  }
-
+  // assignment := variable "=" value | variable ("++" | "--")
   bool Assignment(Stmt* s) {
     s->kind = StmtKind::Assign;
     const Token name = cur_;
     const Folded folded(name.text);
-    const bool known = std::find(locals_.begin(), locals_.end(), folded) != locals_.end() || staticIndex_.count(folded);
+    const bool known = localIndex_.count(folded) || staticIndex_.count(folded);
     if (!known) {
       const Token& next = Peek();
       Error(name.pos, next.Is("=") || next.Is("++") || next.Is("--") ? "use of undeclared variable " + Quoted(name.text)
+                      : next.Is(";")                                  ? Quoted(name.text) + " is not defined"
                                                                      : "unknown statement " + Quoted(name.text));
       return false;
     }
@@ -524,6 +587,7 @@ class Parser {
     return Expect("=", "'=' after the variable") && Value(&s->value);
   }
 
+  // ("start-script" | "call-script") name "(" [value {"," value}] ")"
   bool CallStatement(Stmt* s) {
     if (cur_.kind != TokenKind::Identifier || IsReserved(Folded(cur_.text))) {
       Error(cur_.pos, "expected a script name");
@@ -586,12 +650,12 @@ class Parser {
     return *node != kNoNode;
   }
 
-  const BinaryOp* CurrentBinaryOp() const {
+  const BinaryOperator* CurrentBinaryOp() const {
     if (cur_.kind == TokenKind::Punct) {
-      for (const BinaryOp& op : kBinaryOps)
-        if (cur_.text == op.punct) return &op;
+      for (const BinaryOperator& op : BinaryOperators(dialect_.logic))
+        if (cur_.text == op.spelling) return &op;
     } else if (cur_.kind == TokenKind::Identifier && cur_.text.size() <= 3) {
-      for (const BinaryOp& op : kBinaryOps)
+      for (const BinaryOperator& op : BinaryOperators(dialect_.logic))
         if (!op.word.empty() && EqualsFolded(cur_.text, op.word)) return &op;
     }
     return nullptr;
@@ -599,18 +663,16 @@ class Parser {
 
   // `first`: a prefix that stands before the operand in another token, the
   // second sign of "a--b" (a minus and a negative b) or "a++b".
+  // value := unary {binary-operator unary}, by the precedence and grouping
+  // of the operator table
   uint32_t BinaryExpr(int minLevel, Prefix first = {}) {
     uint32_t left = UnaryExpr(first);
     while (left != kNoNode) {
       const bool doubled = cur_.Is("--") || cur_.Is("++");
-      const BinaryOp* op = doubled ? BinaryOpOf(cur_.Is("--") ? OP_SUB : OP_ADD) : CurrentBinaryOp();
-      if (op == nullptr || op->level <= minLevel) {
-        if (cur_.Is("%")) {
-          Error(cur_.pos, "the '%' operator has no code word");
-          return kNoNode;
-        }
-        break;
-      }
+      const BinaryOperator* op =
+          doubled ? FindBinaryOperator(cur_.Is("--") ? OP_SUB : OP_ADD, dialect_.logic) : CurrentBinaryOp();
+      if (op == nullptr || op->precedence <= minLevel) break;
+      if (op->opcode == OP_AND || op->opcode == OP_OR || op->opcode == OP_XOR) use_.logic = true;
       Expr e;
       e.kind = ExprKind::Binary;
       e.value = op->opcode;
@@ -618,9 +680,7 @@ class Parser {
       const Prefix sign = doubled ? Prefix{cur_.text[0], cur_.pos} : Prefix{};
       Advance();
       e.left = left;
-      // AND groups from the right in the shipped files ("a AND b AND c" is
-      // a AND (b AND c)); every other operator from the left.
-      e.right = BinaryExpr(op->opcode == OP_AND ? op->level - 1 : op->level, sign);
+      e.right = BinaryExpr(op->grouping == Grouping::Right ? op->precedence - 1 : op->precedence, sign);
       if (e.right == kNoNode) return kNoNode;
       left = Add(e);
     }
@@ -629,6 +689,7 @@ class Parser {
 
   // Prefix operators are gathered in a loop, so that a long run of them
   // takes no stack.
+  // unary := {"!" | "not" | "-" | "+"} primary
   uint32_t UnaryExpr(Prefix first) {
     std::vector<Prefix> prefixes;
     if (first.op != 0) prefixes.push_back(first);
@@ -703,6 +764,9 @@ class Parser {
     return Add(e);
   }
 
+  // primary := number | "[" number "]" | "<" number ">" | "(" value ")"
+  //          | "true" | "false" | rand | get | "unknown_unit_value" "(" value ")"
+  //          | local | static | piece
   uint32_t Primary() {
     const Token t = cur_;
     if (t.kind == TokenKind::Number) {
@@ -749,9 +813,9 @@ class Parser {
     Advance();
     Expr e;
     e.pos = t.pos;
-    if (const auto local = std::find(locals_.begin(), locals_.end(), word); local != locals_.end()) {
+    if (const auto local = localIndex_.find(word); local != localIndex_.end()) {
       e.kind = ExprKind::Local;
-      e.value = static_cast<int32_t>(local - locals_.begin());
+      e.value = local->second;
     } else if (const auto st = staticIndex_.find(word); st != staticIndex_.end()) {
       e.kind = ExprKind::Static;
       e.value = st->second;
@@ -784,7 +848,20 @@ class Parser {
       return true;
     }
     if (!valid && !hex && LinearWord(text)) {
-      Error(t.pos, "a number with a point must stand in [ ] or < >");
+      // The shipped files hold such a number's integer part, cut toward
+      // zero, as a constant of its own: 2.2 * v is push 2, push v, MUL.
+      const std::string_view whole = text.substr(0, text.find('.'));
+      uint64_t w = 0;
+      for (const char c : whole) w = std::min<uint64_t>(w * 10 + static_cast<uint64_t>(c - '0'), limit + 1);
+      if (w <= limit) {
+        const uint32_t bits = static_cast<uint32_t>(w);
+        *value = static_cast<int32_t>(negated ? 0u - bits : bits);
+        if (text.find_first_not_of("0", text.find('.') + 1) != std::string_view::npos)
+          diags_.Warning(t.pos, "the fraction of " + Quoted(text) + " is dropped: outside [ ] and < > it is " +
+                                    std::to_string(negated ? -static_cast<int64_t>(w) : static_cast<int64_t>(w)));
+        return true;
+      }
+      Error(t.pos, "constant out of range");
     } else {
       Error(t.pos, valid ? "constant out of range" : "invalid number " + Quoted(text));
     }
@@ -808,7 +885,10 @@ class Parser {
     const Token number = cur_;
     text += std::string(number.text);
     Advance();
-    const std::optional<int32_t> word = ScaledWord(text, linear ? dialect_.linearScale : kAngularScale, dialect_.rounding);
+    (linear ? use_.linear : use_.angular) = true;
+    const std::optional<int32_t> word =
+        linear ? ScaledWord(text, dialect_.linearScale, 1, dialect_.rounding)
+               : ScaledWord(text, dialect_.angularScale, dialect_.angularDivisor, dialect_.rounding);
     if (!word) {
       // A malformed number, or one whose word does not fit.
       const std::string_view n = number.text;
@@ -821,6 +901,7 @@ class Parser {
     return Constant(*word, open.pos);
   }
 
+  // rand := "rand" "(" value "," value ")"
   uint32_t RandExpr() {
     Expr e;
     e.kind = ExprKind::Rand;
@@ -835,7 +916,7 @@ class Parser {
     return Add(e);
   }
 
-  // get VALUE, or get FUNCTION(arguments) with up to four arguments.
+  // get := "get" primary ["(" [value {"," value}] ")"], at most four values
   uint32_t GetExpr() {
     Expr e;
     e.pos = cur_.pos;
@@ -874,16 +955,20 @@ class Parser {
 
   Preprocessor& pp_;
   Diagnostics& diags_;
-  Dialect dialect_;
+  const std::optional<Dialect>& given_;
+  Dialect& dialect_;
   Program& p_;
+  DialectUse& use_;
+  bool begun_ = false;  // a token of the program has been read
+  SourcePos lastClose_;  // of the last block closed
   Token cur_;
+  Token prev_;  // the token before cur_
   Token peek_;
   bool havePeek_ = false;
   bool panic_ = false;
   bool stop_ = false;
   int depth_ = 0;
-  std::vector<std::string> locals_;
-  NameIndex pieceIndex_, staticIndex_;
+  NameIndex localIndex_, pieceIndex_, staticIndex_;  // locals: of the script being read
 };
 
 }  // namespace
@@ -893,8 +978,10 @@ bool IsReserved(std::string_view folded) {
   return reserved.count(folded) != 0;
 }
 
-void ParseProgram(Preprocessor& pp, Diagnostics& diags, const Dialect& dialect, Program& program) {
-  Parser parser(pp, diags, dialect, program);
+void ParseProgram(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect,
+                  Program& program, DialectUse& use) {
+  dialect = given.value_or(Dialect{});
+  Parser parser(pp, diags, given, dialect, program, use);
   parser.Run();
 }
 

@@ -16,7 +16,10 @@ bool IsReserved(std::string_view folded);
 
 // Parses everything the preprocessor gives; errors go to `diags`, and the
 // program holds what could be read. [ ] and < > constants are converted
-// with the dialect's rounding, [ ] with its linear scale.
-void ParseProgram(Preprocessor& pp, Diagnostics& diags, const Dialect& dialect, Program& program);
+// in `dialect`. Without a `given` one, a "#pragma quorvel dialect" line
+// before the first declaration sets it; with one, the pragma is checked
+// against it and the given one wins. `dialect` ends as the one used.
+void ParseProgram(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect,
+                  Program& program, DialectUse& use);
 
 }  // namespace quorvel::compiler

@@ -451,7 +451,18 @@ void Preprocessor::Directive(const Token& hash) {
     for (const Token& t : line) text += (text.empty() ? "" : " ") + std::string(t.text);
     diags_.Error(name.pos, "#error " + text);
   } else if (d == "pragma") {
-    // No pragma means anything here.
+    // Only this program's own pragma means anything; other compilers skip
+    // it as an unknown one.
+    if (line.size() >= 2 && line[0].text == "quorvel" && line[1].text == "dialect" && onDialectPragma) {
+      std::string text;
+      for (size_t k = 2; k < line.size(); ++k) text += std::string(k > 2 && line[k].spaceBefore ? " " : "") + std::string(line[k].text);
+      onDialectPragma(name.pos, text);
+    }
+  } else if (EqualsFolded(d, "define") || EqualsFolded(d, "include")) {
+    // "#DEFINE" and "#INCLUDE" begin lines of the reading text of a COB file.
+    diags_.Error(name.pos, "invalid preprocessing directive #" + std::string(name.text) +
+                               ": this looks like the reading text of a COB file, which does not compile; "
+                               "the structured text (quorvel-cli --structured) does");
   } else {
     diags_.Error(name.pos, "invalid preprocessing directive #" + std::string(name.text));
   }
@@ -592,6 +603,22 @@ std::string Preprocessor::Resolve(const std::string& name, const std::string& fr
   return "";
 }
 
+// The first file that the open includes repeat, as ": a cycle, 'a.h'
+// includes 'b.h', which includes 'a.h'", or "" when none repeats.
+std::string Preprocessor::IncludeCycle() const {
+  for (size_t j = 0; j < frames_.size(); ++j) {
+    for (size_t k = j + 1; k < frames_.size(); ++k) {
+      if (frames_[k].lexer->FileId() != frames_[j].lexer->FileId()) continue;
+      std::string text = ": a cycle, ";
+      for (size_t i = j; i <= k; ++i)
+        text += (i == j ? "" : i == j + 1 ? " includes " : ", which includes ") +
+                Quoted(sources_.File(frames_[i].lexer->FileId()).path);
+      return text;
+    }
+  }
+  return "";
+}
+
 void Preprocessor::Include(const std::vector<Token>& line, const Token& directive) {
   std::string name;
   if (!line.empty() && line[0].kind == TokenKind::String && line[0].text.size() >= 2 && line[0].text.back() == '"') {
@@ -606,7 +633,7 @@ void Preprocessor::Include(const std::vector<Token>& line, const Token& directiv
     return;
   }
   if (frames_.size() >= kMaxIncludeDepth) {
-    Fatal(directive.pos, "#include nested too deeply");
+    Fatal(directive.pos, "#include nested too deeply" + IncludeCycle());
     return;
   }
   if (++includes_ > kMaxIncludes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,10 @@ class Preprocessor {
   Token Next();
   // True once an input has passed a bound: the tokens ended early.
   bool Stopped() const { return fatal_; }
+
+  // Called for each "#pragma quorvel dialect TEXT" line that is not skipped,
+  // with the place of "pragma" and TEXT.
+  std::function<void(SourcePos, const std::string&)> onDialectPragma;
 
  private:
   // A definition; its parameters and body lie in params_ and bodies_.
@@ -80,6 +85,7 @@ class Preprocessor {
   bool Defined(std::string_view name) const;
   void Define(const std::vector<Token>& line, const Token& directive);
   void Include(const std::vector<Token>& line, const Token& directive);
+  std::string IncludeCycle() const;
   bool Evaluate(const std::vector<Token>& line, const Token& directive);
   bool Skipping() const { return !conditions_.empty() && !conditions_.back().active; }
   // The path under which an include file is found, with what reading it

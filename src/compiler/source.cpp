@@ -108,4 +108,8 @@ void Diagnostics::FileError(const std::string& path, std::string message) {
 
 void Diagnostics::Warning(SourcePos pos, std::string message) { Add(pos, std::move(message), Severity::Warning); }
 
+void Diagnostics::FileWarning(const std::string& path, std::string message) {
+  list_.push_back({path, 0, 0, std::move(message), Severity::Warning});
+}
+
 }  // namespace quorvel::compiler

@@ -42,6 +42,7 @@ class SourceSet {
   // Adds a file's bytes, cleaned; returns its number.
   uint32_t Add(std::string path, std::string_view bytes);
   const SourceFile& File(uint32_t id) const { return files_[id]; }
+  size_t Size() const { return files_.size(); }
   // The number of a file already read under this path, or -1.
   int64_t Find(const std::string& path) const;
   // Keeps a text alive as long as the set (a token joined across a splice).
@@ -81,6 +82,7 @@ class Diagnostics {
   // An error about a file that has no number (the main file unread).
   void FileError(const std::string& path, std::string message);
   void Warning(SourcePos pos, std::string message);
+  void FileWarning(const std::string& path, std::string message);
   bool AnyErrors() const { return errors_ > 0; }
   // True once the limit is reached: callers stop at the next easy point.
   bool Full() const { return errors_ >= maxErrors_; }

@@ -73,6 +73,7 @@ struct Stmt {
 struct Script {
   std::string name;
   SourcePos pos;
+  SourcePos end;  // its closing '}'
   uint32_t argCount = 0;
   uint32_t body = kNoNode;  // a Block
 };
@@ -80,6 +81,12 @@ struct Script {
 // A script named by start-script or call-script, found by name later.
 struct ScriptRef {
   std::string name;
+  SourcePos pos;
+};
+
+// The words from `word` on, up to the next place, come from `pos`.
+struct CodePlace {
+  int32_t word;
   SourcePos pos;
 };
 

@@ -65,6 +65,7 @@ TEST(CliCompile, CompilerOptions) {
       {{"-I", "include"}, Compiled(kUnit)},
       {{"-Iinclude", "--dialect", "rounding"}, Compiled(kUnit, rounding)},
       {{"-I", "nothing", "-I", "include", "--dialect=truncating"}, Compiled(kUnit)},
+      {{"-Iinclude", "--dialect", "linear=163840,round,return=local"}, Compiled(kUnit, rounding)},
       // A -D comes before the source: the header's #define replaces it.
       {{"-I", "include", "-D", "LEVEL=7", "-DOTHER"}, Compiled(kUnit)},
   };
@@ -81,6 +82,45 @@ TEST(CliCompile, CompilerOptions) {
   const CliRun r = RunQuorvelCli({"--compile", "-D", "LEVEL=7", "-o", "d.cob", "d.bos"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile("d.cob"), Compiled("static-var s; Go() { s = 7; }"));
+}
+
+// --like: the settings that give the most scripts of a shipped file, said so
+// that the same compile runs without it; a line per script that differs.
+TEST(CliCompile, LikeAShippedFile) {
+  ScratchDir dir;
+  const std::string shippedSource =
+      "piece base;\nstatic-var s;\nWalk() { move base to y-axis [1] speed [2]; }\n"
+      "Aim(h) { if (s && h == 1 || h == 4) return (1); turn base to y-axis <90> now; }\nStop() { hide base; }\n";
+  compiler::CompileOptions old;
+  old.dialect = compiler::ParseDialect("linear=81920,angular=182.044,logic=right");
+  const compiler::CompileResult shipped = CompileText(shippedSource, old);
+  ASSERT_TRUE(shipped.ok);
+  dir.Write("shipped.cob", std::string(shipped.bytes.begin(), shipped.bytes.end()));
+  // The source as it stands now: Stop shows the piece where the shipped file hides it.
+  std::string source = shippedSource;
+  source.replace(source.find("hide base"), 4, "show");
+  dir.Write("unit.bos", source);
+  InFolder here(dir.path());
+
+  const CliRun like = RunQuorvelCli({"--compile", "--like", "shipped.cob", "unit.bos"});
+  EXPECT_EQ(like.status, 0);
+  EXPECT_EQ(like.err,
+            "unit.bos: 2 of 3 scripts as in shipped.cob with --dialect linear=81920,angular=182.044,logic=right\n"
+            "unit.bos:5: script 'Stop' differs at word 0: SHOW here, HIDE in the shipped file\n");
+  const std::string liked = ReadFile("unit.cob");
+  const CliRun plain =
+      RunQuorvelCli({"--compile", "--dialect", "linear=81920,angular=182.044,logic=right", "-o", "plain.cob", "unit.bos"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(ReadFile("plain.cob"), liked);
+
+  // The source carries its dialect: a plain compile gives the same bytes.
+  dir.Write("carried.bos", "#pragma quorvel dialect linear=81920,angular=182.044,logic=right\n" + source);
+  EXPECT_EQ(RunQuorvelCli({"--compile", "carried.bos"}).status, 0);
+  EXPECT_EQ(ReadFile("carried.cob"), liked);
+
+  const CliRun notCob = RunQuorvelCli({"--compile", "--like", "unit.bos", "unit.bos"});
+  EXPECT_EQ(notCob.status, 1);
+  EXPECT_EQ(notCob.err.rfind("unit.bos: not compiled: unit.bos: ", 0), 0u) << notCob.err;
 }
 
 TEST(CliCompile, ErrorsAndExitStatus) {
@@ -168,13 +208,18 @@ TEST(CliCompile, UsageErrors) {
       {{"--compile"}, "no BOS file given"},
       {{"--compile", "--info", "a.bos"}, "--compile takes no --info or --literal"},
       {{"--compile", "--literal", "a.bos"}, "--compile takes no --info or --literal"},
-      {{"-I", "inc", "a.cob"}, "-w, -I, -D and --dialect are for --compile"},
-      {{"-D", "X", "a.cob"}, "-w, -I, -D and --dialect are for --compile"},
-      {{"--dialect", "rounding", "a.cob"}, "-w, -I, -D and --dialect are for --compile"},
-      {{"-w", "a.cob"}, "-w, -I, -D and --dialect are for --compile"},
+      {{"-I", "inc", "a.cob"}, "-w, -I, -D, --dialect and --like are for --compile"},
+      {{"-D", "X", "a.cob"}, "-w, -I, -D, --dialect and --like are for --compile"},
+      {{"--dialect", "rounding", "a.cob"}, "-w, -I, -D, --dialect and --like are for --compile"},
+      {{"--like", "a.cob", "b.cob"}, "-w, -I, -D, --dialect and --like are for --compile"},
+      {{"-w", "a.cob"}, "-w, -I, -D, --dialect and --like are for --compile"},
       {{"--compile", "--dialect", "exact", "a.bos"},
-       "unknown dialect 'exact'; the dialects are truncating, rounding, truncating-65536, rounding-65536, "
-       "own-return-test"},
+       "invalid dialect 'exact': unknown dialect setting 'exact'; the presets are truncating, rounding, "
+       "truncating-65536, rounding-65536, own-return-test, the settings linear=N, angular=N, truncate, round, "
+       "return=zero|local, logic=c|right|left, own-return-test"},
+      {{"--compile", "--like", "a.cob", "--dialect", "round", "a.bos"},
+       "--like finds the dialect itself; it takes no --dialect"},
+      {{"--compile", "--like", "a.cob", "--out-dir", "o", "a.bos"}, "--like compares one BOS file with one COB file"},
       {{"--compile", "--dialect", "rounding", "--dialect", "rounding", "a.bos"}, "option '--dialect' is given twice"},
       {{"--compile", "-D", "9X=1", "a.bos"}, "option '-D' needs NAME or NAME=VALUE, not '9X=1'"},
       {{"--compile", "-D", "=1", "a.bos"}, "option '-D' needs NAME or NAME=VALUE, not '=1'"},

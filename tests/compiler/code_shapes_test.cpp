@@ -254,6 +254,68 @@ TEST(CodeShapes, ScaledConstants) {
   });
 }
 
+// The conventions of the compilers of the shipped files, one shipped shape
+// each, in the settings that give it.
+TEST(CodeShapes, HistoricalConventions) {
+  const auto in = [](const char* settings) { return *compiler::ParseDialect(settings); };
+  RunShapeTable({
+      {.name = "a decimal outside brackets is its integer part, a constant of its own",
+       .source = "Go() { s0 = (11000) / (2.2 * s1); s0 = -1.75 * s1; }",
+       .listing = "script Go\n push_const 11000\n push_const 2\n push_static 1\n MUL\n DIV\n POP_STATIC 0\n"
+                  " push_const -1\n push_static 1\n MUL\n POP_STATIC 0\n push_const 0\n RETURN"},
+      {.name = "... from a definition too, never folded with a bracketed constant",
+       .source = "#define SCALE 1.15\nGo() { s0 = [-0.5] * SCALE; }",
+       .listing = "script Go\n push_const -81920\n push_const 1\n MUL\n POP_STATIC 0\n push_const 0\n RETURN"},
+      {.name = "the linear unit 81920",
+       .source = "Go() { turn turret to y-axis <0> speed 1.5 * [5.0]; s0 = [11.927712]; }",
+       .listing = "script Go\n push_const 1\n push_const 409600\n MUL\n push_const 0\n TURN 1 1\n"
+                  " push_const 977118\n POP_STATIC 0\n push_const 0\n RETURN",
+       .dialect = in("linear=81920")},
+      {.name = "the linear unit 40960",
+       .source = "Go() { s0 = [1]; }",
+       .listing = "script Go\n push_const 40960\n POP_STATIC 0\n push_const 0\n RETURN",
+       .dialect = in("linear=40960")},
+      {.name = "the angular unit 182.044: <90> is 16383",
+       .source = "Go() { s0 = <90>; }",
+       .listing = "script Go\n push_const 16383\n POP_STATIC 0\n push_const 0\n RETURN",
+       .dialect = in("angular=182.044")},
+      {.name = "the angular unit 65536/360: <400> is 72817",
+       .source = "Go() { s0 = <400>; s0 = <90>; }",
+       .listing = "script Go\n push_const 72817\n POP_STATIC 0\n push_const 16384\n POP_STATIC 0\n"
+                  " push_const 0\n RETURN",
+       .dialect = in("angular=65536/360")},
+      {.name = "return; as a new local while constants are truncated",
+       .source = "Go() { s0 = [4.809619]; if (s0) return; }",
+       .listing = "script Go\n push_const 788007\n POP_STATIC 0\n push_static 0\n JUMP_IF_FALSE @end\n"
+                  " CREATE_LOCAL\n RETURN\n@end:",
+       .dialect = in("return=local")},
+      {.name = "&& and || on one level, grouped from the right",
+       .source = "Go() { s0 = s0 && s1 == 1 || s1 == 4; s0 = s1 < -1 || s1 > 1 || s1 > -2 && s1 < 2; }",
+       .listing = "script Go\n push_static 0\n push_static 1\n push_const 1\n EQUAL\n push_static 1\n push_const 4\n"
+                  " EQUAL\n OR\n AND\n POP_STATIC 0\n"
+                  " push_static 1\n push_const -1\n LESS\n push_static 1\n push_const 1\n GREATER\n"
+                  " push_static 1\n push_const -2\n GREATER\n push_static 1\n push_const 2\n LESS\n AND\n OR\n OR\n"
+                  " POP_STATIC 0\n push_const 0\n RETURN",
+       .dialect = in("logic=right")},
+      {.name = "... grouped from the left",
+       .source = "Go() { if (s0 OR s1 AND s0) hide base; }",
+       .listing = "script Go\n push_static 0\n push_static 1\n OR\n push_static 0\n AND\n JUMP_IF_FALSE @end\n"
+                  " HIDE 0\n@end:\n push_const 0\n RETURN",
+       .dialect = in("logic=left")},
+      {.name = "% is the engine's remainder, as tight as * and /",
+       .source = "Go() { s0 = s1 + s1 % 3 * 2; }",
+       .listing = "script Go\n push_static 1\n push_static 1\n push_const 3\n word 0x10034001\n push_const 2\n MUL\n"
+                  " ADD\n POP_STATIC 0\n push_const 0\n RETURN"},
+      {.name = "the end of the input closes the blocks left open",
+       .source = "Go() { if (s0) { hide base;",
+       .listing = "script Go\n push_static 0\n JUMP_IF_FALSE @end\n HIDE 0\n@end:\n push_const 0\n RETURN"},
+      {.name = "a script defined twice: both, in order",
+       .source = "A() { hide base; }\nB() { start-script A(); }\nA() { show base; }",
+       .listing = "script A\n HIDE 0\n push_const 0\n RETURN\nscript B\n START_SCRIPT 0 0\n push_const 0\n RETURN\n"
+                  "script A\n SHOW 0\n push_const 0\n RETURN"},
+  });
+}
+
 TEST(CodeShapes, DeclarationsAndTables) {
   const compiler::CompileResult r =
       CompileText("piece Base, turret;\nstatic-var a, b, c;\nCreate() { a = BASE; }\nKilled(severity) {}");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "compare/compile_compare.h"
 
@@ -14,7 +15,7 @@ struct CorpusFigures {
   const char* name;
   std::vector<std::pair<std::string, std::string>> defines;
   size_t identicalFiles, identicalScripts;
-  std::vector<size_t> filesByDialect, scriptsByDialect;
+  std::map<std::string, size_t> filesByDialect, scriptsByDialect;
 };
 
 TEST(CorpusCompile, SourcesGiveTheirShippedFiles) {
@@ -22,9 +23,25 @@ TEST(CorpusCompile, SourcesGiveTheirShippedFiles) {
   if (!std::filesystem::is_directory(corpus + "/ba-src") || !std::filesystem::is_directory(corpus + "/ba"))
     GTEST_SKIP() << "no corpus at " << corpus;
   const CorpusFigures runs[] = {
-      {"as the headers are", {}, 291, 4326, {202, 19, 32, 33, 5}, {2760, 341, 521, 635, 69}},
+      {"as the headers are",
+       {},
+       293,
+       4338,
+       {{"linear=65536,round", 33}, {"linear=65536,round,logic=left", 2}, {"own-return-test", 5}, {"round", 19},
+        {"truncating", 202}, {"truncating-65536", 32}},
+       {{"linear=65536,round", 613}, {"linear=65536,round,logic=left", 24},
+        {"linear=81920,angular=182.044,return=local", 76}, {"own-return-test", 69}, {"round", 275},
+        {"truncating", 2760}, {"truncating-65536", 521}}},
       // No header of the corpus defines NOHEATCLOUD; the shipped files hold 128 for it.
-      {"with NOHEATCLOUD 128", {{"NOHEATCLOUD", "128"}}, 302, 4494, {211, 19, 34, 33, 5}, {2896, 341, 553, 635, 69}},
+      {"with NOHEATCLOUD 128",
+       {{"NOHEATCLOUD", "128"}},
+       305,
+       4507,
+       {{"angular=182.044", 1}, {"linear=65536,round", 33}, {"linear=65536,round,logic=left", 2},
+        {"own-return-test", 5}, {"round", 19}, {"truncating", 211}, {"truncating-65536", 34}},
+       {{"angular=182.044", 16}, {"linear=65536,round", 613}, {"linear=65536,round,logic=left", 24},
+        {"linear=81920,angular=182.044,return=local", 76}, {"own-return-test", 69}, {"round", 275},
+        {"truncating", 2881}, {"truncating-65536", 553}}},
   };
   for (const CorpusFigures& run : runs) {
     SCOPED_TRACE(run.name);

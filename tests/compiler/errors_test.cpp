@@ -35,7 +35,8 @@ std::string Repeat(const std::string& s, int n) {
 TEST(CompileErrors, Lexing) {
   RunErrorTable({
       {"unterminated comment", "a() { /* x",
-       {"unit.bos:1:7: error: unterminated comment", "unit.bos:1:11: error: expected '}' at end of input"}},
+       {"unit.bos:1:7: error: unterminated comment",
+        "unit.bos:1:5: warning: this '{' is never closed: the end of the input closes it"}},
       {"unterminated string", "#include \"abc\na() {}",
        {"unit.bos:1:10: error: missing terminating '\"' character", "unit.bos:1:10: error: #include expects \"FILENAME\""}},
       {"a byte that begins no token", "a() { \x01 }", {"unit.bos:1:7: error: stray '\\x01' in program"}},
@@ -48,7 +49,6 @@ TEST(CompileErrors, Declarations) {
       {"not a declaration", "42;", {"unit.bos:1:1: error: expected a declaration or a script"}},
       {"a piece that is no name", "piece a, 5;", {"unit.bos:1:10: error: expected a piece name"}},
       {"an empty static list", "static-var ;", {"unit.bos:1:12: error: expected a static variable name"}},
-      {"a piece twice, in another case", "piece a, A;", {"unit.bos:1:10: error: redefinition of piece 'A'"}},
       {"a static twice", "static-var s, S;", {"unit.bos:1:15: error: redefinition of static variable 'S'"}},
       {"names without a comma", "piece a b;", {"unit.bos:1:9: error: expected ',' or ';' after a name"}},
       {"a script without arguments", "a { }", {"unit.bos:1:3: error: expected '(' after the script name"}},
@@ -56,8 +56,14 @@ TEST(CompileErrors, Declarations) {
       {"no body", "a() x", {"unit.bos:1:5: error: expected '{' to begin the script's body"}},
       {"an argument that is no name", "a(1) {}", {"unit.bos:1:3: error: expected a variable name"}},
       {"a local twice", "a(x) { var X; }", {"unit.bos:1:12: error: redefinition of local variable 'X'"}},
-      {"the end of the file in a block", "a() { sleep 1;", {"unit.bos:1:15: error: expected '}' at end of input"}},
-      {"a script twice", "a() {}\nA() {}", {"unit.bos:2:1: error: redefinition of script 'A'"}},
+      {"no script", "piece a;", {"unit.bos: error: no script in this source: a COB file holds one at least"}},
+      {"an empty source", "", {"unit.bos: error: no script in this source: a COB file holds one at least"}},
+      {"a compiled file", std::string("\x04\0\0\0\x02\0\0\0", 8),
+       {"unit.bos: error: this looks like a compiled COB file, not a BOS source: --compile takes the source, and a "
+        "COB file is translated without it"}},
+      {"the reading text of a COB file", "piece a ;\n#DEFINE SIG 4\nGo()\n{\n}",
+       {"unit.bos:2:2: error: invalid preprocessing directive #DEFINE: this looks like the reading text of a COB "
+        "file, which does not compile; the structured text (quorvel-cli --structured) does"}},
       {"a call of a script that is not there", "a() { start-script b(); }",
        {"unit.bos:1:20: error: call of undefined script 'b'"}},
   });
@@ -71,6 +77,10 @@ TEST(CompileErrors, Statements) {
       {"if without '('", "a() { if 1) sleep 1; }", {"unit.bos:1:10: error: expected '(' after 'if'"}},
       {"if without ')'", "a() { if (1 sleep 1; }", {"unit.bos:1:13: error: expected ')' after the condition"}},
       {"a missing semicolon", "a() { sleep 1 sleep 2; }", {"unit.bos:1:15: error: expected ';' after statement"}},
+      {"... at a line's end: told there", "a() {\n  sleep 1\n  sleep 2; }",
+       {"unit.bos:2:10: error: expected ';' after statement"}},
+      {"a name that is not defined as a statement", "a() { NOHEATCLOUD; }",
+       {"unit.bos:1:7: error: 'NOHEATCLOUD' is not defined"}},
       {"an assignment to an unknown name", "a() { x = 1; }", {"unit.bos:1:7: error: use of undeclared variable 'x'"}},
       {"an unknown word", "a() { foo bar; }", {"unit.bos:1:7: error: unknown statement 'foo'"}},
       {"a call of no name", "a() { call-script 5(); }", {"unit.bos:1:19: error: expected a script name"}},
@@ -95,7 +105,6 @@ TEST(CompileErrors, Statements) {
 TEST(CompileErrors, Expressions) {
   const std::string s = "static-var s; a() { s = ";
   RunErrorTable({
-      {"the % operator", s + "5 % 2; }", {"unit.bos:1:27: error: the '%' operator has no code word"}},
       {"a decimal number out of range", s + "2147483648; }", {"unit.bos:1:25: error: constant out of range"}},
       {"a hexadecimal number out of range", s + "0x100000000; }", {"unit.bos:1:25: error: constant out of range"}},
       {"a linear constant out of range", s + "[99999]; }", {"unit.bos:1:26: error: constant out of range"}},
@@ -106,8 +115,8 @@ TEST(CompileErrors, Expressions) {
       {"no value", s + "; }", {"unit.bos:1:25: error: expected an expression"}},
       {"a keyword for a value", s + "while; }", {"unit.bos:1:25: error: expected an expression, not 'while'"}},
       {"an unknown name", s + "t; }", {"unit.bos:1:25: error: use of undeclared identifier 't'"}},
-      {"a number with a point outside brackets", s + "1.5; }",
-       {"unit.bos:1:25: error: a number with a point must stand in [ ] or < >"}},
+      {"a number with a point outside brackets, too large", s + "2147483648.5; }",
+       {"unit.bos:1:25: error: constant out of range"}},
       {"letters in a number", s + "12ab; }", {"unit.bos:1:25: error: invalid number '12ab'"}},
       {"two points", s + "[1.2.3]; }", {"unit.bos:1:26: error: invalid number '1.2.3'"}},
       {"a name in brackets", s + "[x]; }", {"unit.bos:1:26: error: expected a number in [ ]"}},
@@ -171,9 +180,10 @@ TEST(CompileErrors, Includes) {
       {"a missing file", "#include \"missing.h\"", {"unit.bos:1:10: error: cannot find include file 'missing.h'"}},
       {"a folder", "#include \"folder\"", {"unit.bos:1:10: error: include file 'folder' is a folder"},
        {{"folder/x.h", ""}}},
-      {"a file that includes itself", "#include \"unit.bos\"", {"unit.bos:1:2: error: #include nested too deeply"}},
+      {"a file that includes itself", "#include \"unit.bos\"",
+       {"unit.bos:1:2: error: #include nested too deeply: a cycle, 'unit.bos' includes 'unit.bos'"}},
       {"two files that include each other twice", "#include \"a.h\"",
-       {"a.h:1:2: error: #include nested too deeply"},
+       {"a.h:1:2: error: #include nested too deeply: a cycle, 'a.h' includes 'b.h', which includes 'a.h'"},
        {{"a.h", "#include \"b.h\"\n#include \"b.h\""}, {"b.h", "#include \"a.h\"\n#include \"a.h\""}}},
       {"thousands of includes", Repeat("#include \"empty.h\"\n", 4097),
        {"unit.bos:4097:2: error: too many #include directives"}, {{"empty.h", ""}}},
@@ -235,9 +245,9 @@ TEST(CompileErrors, StopAfterTheLimit) {
   compiler::CompileOptions options;
   options.maxErrors = 3;
   const compiler::CompileResult r = CompileText("a() { x; x; x; x; x; }", options);
-  EXPECT_EQ(Messages(r), (std::vector<std::string>{"unit.bos:1:7: error: unknown statement 'x'",
-                                                   "unit.bos:1:10: error: unknown statement 'x'",
-                                                   "unit.bos:1:13: error: unknown statement 'x'"}));
+  EXPECT_EQ(Messages(r), (std::vector<std::string>{"unit.bos:1:7: error: 'x' is not defined",
+                                                   "unit.bos:1:10: error: 'x' is not defined",
+                                                   "unit.bos:1:13: error: 'x' is not defined"}));
 }
 
 }  // namespace

@@ -104,6 +104,36 @@ TEST(CompileWarnings, ShapesThatStayInside) {
   });
 }
 
+// What real sources hold that compiled: said, with the shipped shape kept.
+TEST(CompileWarnings, SourcesThatCompiledAsTheyAre) {
+  RunWarningTable({
+      {"a fraction dropped outside brackets; none to drop in 5.0",
+       "Go() { s0 = 2.2 * s1 + 5.0; }",
+       {"unit.bos:2:13: warning: the fraction of '2.2' is dropped: outside [ ] and < > it is 2"}},
+      {"a piece declared again", "piece base;\nGo() { hide base; }",
+       {"unit.bos:2:7: warning: piece 'base' is declared again: it is the same piece"}},
+      {"a block never closed", "Go() {\n  if (s0) {\n    hide base;",
+       {"unit.bos:3:11: warning: this '{' is never closed: the end of the input closes it",
+        "unit.bos:2:6: warning: this '{' is never closed: the end of the input closes it"}},
+      {"a script defined twice", "Go() { hide base; }\nGo() { show base; }",
+       {"unit.bos:3:1: warning: script 'Go' is defined again: both are laid out, and calls start the first"}},
+  });
+  const compiler::CompileResult r = CompileText(std::string(kDeclarations) + "piece base, other;\nGo() {}");
+  EXPECT_EQ(r.parts.pieces, (std::vector<std::string>{"base", "other"}));
+}
+
+// Files that COB readers refuse are written, as asked, with a warning.
+TEST(CompileWarnings, FilesPastTheReadersLimits) {
+  std::string many;
+  for (int i = 0; i < 11000; ++i) many += "S" + std::to_string(i) + "(){}\n";
+  const compiler::CompileResult r = CompileText(many);
+  ASSERT_TRUE(r.ok);
+  EXPECT_GT(r.bytes.size(), 131072u);
+  const std::vector<std::string> messages = Messages(r);
+  EXPECT_EQ(messages.back(), "unit.bos: warning: the file is " + std::to_string(r.bytes.size()) +
+                                 " bytes, more than the 131072 that COB readers take: the game and translators refuse it");
+}
+
 TEST(CompileWarnings, NoErrorLimitAndNoEffectOnErrors) {
   // A hundred warnings with a limit of one error: still a file.
   std::string many = "Go() { return (0); }\n";
