@@ -1,7 +1,10 @@
 // The page: picks or drops .cob files, has the worker translate them one at
 // a time, and shows the one in view as the window does (information panel,
-// status text, pie, red warning, text). Every file of the visit keeps its
-// line in the list, with its status or the reason it was refused.
+// status text, pie, red warning, text). BOS sources picked or dropped with
+// their headers are compiled, each with the headers given beside it, and
+// matched against a shipped .cob of their name given with them. Every file
+// of the visit keeps its line in the list, with its status or the reason it
+// was refused.
 import { zipSync } from './vendor/fflate.mjs';
 import { latin1 } from './latin1.mjs';
 
@@ -21,9 +24,8 @@ const $ = (id) => document.getElementById(id);
 // size and date, about half a millisecond a file.
 const READ_AHEAD = 32;
 const AHEAD = 128;
-// The core takes at most this many bytes; one more tells it the file is too
-// long, so no more is read of a larger file.
-const COB_LIMIT = 131072;
+// The core says how many bytes it takes of a COB file and of a source
+// (about.limits); one more tells it a file is too long, so no more is read.
 
 let worker = null;
 let nextId = 1;
@@ -56,7 +58,7 @@ function startWorker() {
         continue;
       }
       sent--;
-      settle(call.job, { state: 'failed', reason: 'not translated: ' + reason }, false);
+      settle(call.job, { state: 'failed', reason: (call.job.mode === COMPILE ? 'not compiled: ' : 'not translated: ') + reason }, false);
     }
     pump();
   };
@@ -72,11 +74,14 @@ function ask(message) {
 
 // --- Files and their lines ------------------------------------------------
 
-// One file of the visit: { file, bytes, name, line, stateText, outcomes },
-// `bytes` the promise of its bytes once it is read.
+// One file of the visit: { kind, file, bytes, name, line, stateText,
+// outcomes }, `bytes` the promise of its bytes once it is read, `kind`
+// "cob" (translated) or "source" (compiled).
 // `outcomes` holds by mode what came of the file: { state, result, reason },
 // state being "running", "done", "refused" or "failed"; a mode without one
-// is "waiting".
+// is "waiting". A source has one outcome, under COMPILE, whatever the mode;
+// it has its `headers` and the shipped file it is matched with (`like`), as
+// { file, name, bytes } each, or its `text` when it was edited on the page.
 const entries = [];
 const lineEntries = new WeakMap();
 // Jobs { entry, mode } waiting to be read and sent, in order.
@@ -86,19 +91,56 @@ let sent = 0;
 let shown = null;
 let mode = 'text';
 
-const outcomeOf = (entry) => entry.outcomes[mode] ?? { state: 'waiting' };
+const COMPILE = 'compile';
+const modeOf = (entry) => (entry.kind === 'source' ? COMPILE : mode);
+const outcomeOf = (entry) => entry.outcomes[modeOf(entry)] ?? { state: 'waiting' };
 
-function bosName(name) {
-  const base = name.slice(name.lastIndexOf('/') + 1);
-  return base.replace(/\.cob$/i, '') + '.bos';
+const baseName = (name) => name.slice(name.lastIndexOf('/') + 1);
+const stem = (name) => baseName(name).replace(/\.[^.]*$/, '');
+const bosName = (name) => stem(name) + '.bos';
+const cobName = (name) => stem(name) + '.cob';
+
+const isCob = (name) => /\.cob$/i.test(name);
+const isSource = (name) => /\.bos$/i.test(name);
+const folderOf = (name) => name.slice(0, name.lastIndexOf('/') + 1);
+
+// Headers given so far, the latest last: a source given later finds them
+// too.
+const headers = [];
+
+// Files picked or dropped together. Sources are compiled with the headers
+// given with them (those of their own folder first), then those given
+// before; a .cob of a source's name is its shipped file, which it is
+// matched with rather than translated; every other .cob is translated.
+function addFiles(files) {
+  const sources = files.filter(({ name }) => isSource(name));
+  const given = files.filter(({ name }) => !isSource(name) && !isCob(name));
+  const shipped = new Map();
+  for (const { file, name } of files) {
+    if (isCob(name)) shipped.set(stem(name).toLowerCase(), { file, name, bytes: null });
+  }
+  const cobs = files.filter(({ name }) => isCob(name) &&
+    !sources.some((source) => stem(source.name).toLowerCase() === stem(name).toLowerCase()));
+  const pool = given.map(({ file, name }) => ({ file, name, bytes: null }));
+  const earlier = headers.slice().reverse();
+  headers.push(...pool);
+  addEntries([
+    ...cobs.map(({ file, name }) => ({ kind: 'cob', file, name })),
+    ...sources.map(({ file, name }) => ({
+      kind: 'source', file, name,
+      headers: [...pool.filter((h) => folderOf(h.name) === folderOf(name)),
+        ...pool.filter((h) => folderOf(h.name) !== folderOf(name)), ...earlier],
+      like: shipped.get(stem(name).toLowerCase()) ?? null,
+    })),
+  ]);
 }
 
-function addFiles(files) {
+function addEntries(list) {
   // For timing the page (web/speed.mjs): from the pick to the last outcome.
   performance.mark('quorvel:picked');
   const rows = document.createDocumentFragment();
   const added = [];
-  for (const { file, name } of files) {
+  for (const fields of list) {
     const line = document.createElement('li');
     // The list's own numbers would be clipped by the lines' containment.
     const number = document.createElement('span');
@@ -107,11 +149,11 @@ function addFiles(files) {
     number.textContent = `${entries.length + 1}.`;
     const link = document.createElement('a');
     link.href = '#';
-    link.textContent = name;
+    link.textContent = fields.name;
     const stateText = document.createElement('span');
     stateText.className = 'state';
     line.append(number, link, ' ', stateText);
-    const entry = { file, bytes: null, name, line, stateText, outcomes: {} };
+    const entry = { bytes: null, line, stateText, outcomes: {}, generation: 0, ...fields };
     lineEntries.set(line, entry);
     updateLine(entry);
     rows.append(line);
@@ -122,8 +164,14 @@ function addFiles(files) {
   $('files').hidden = entries.length === 0;
   summarize();
   if (added.length === 1) show(added[0]);
-  for (const entry of added) queue.push({ entry, mode });
+  for (const entry of added) queue.push({ entry, mode: modeOf(entry), generation: 0 });
   pump();
+  return added;
+}
+
+// A refusal names the file at its start, and the line names it already.
+function withoutName(reason, name) {
+  return reason.startsWith(name + ' ') ? reason.slice(name.length + 1) : reason;
 }
 
 function updateLine(entry) {
@@ -131,35 +179,51 @@ function updateLine(entry) {
   entry.line.dataset.state = state;
   entry.line.classList.toggle('warned', result?.warning === true);
   entry.stateText.textContent = state === 'waiting' ? 'waiting'
-    : state === 'running' ? 'translating'
-    : state === 'done' ? result.status + (result.warning ? '; ' + windowTexts.warning.join('') : '')
-    : reason;
+    : state === 'running' ? (entry.kind === 'source' ? 'compiling' : 'translating')
+    : result && entry.kind === 'source' ? lineStatus(result)
+    : state === 'done' ? result.status + (result.warning ? '; ' + about.warning.join('') : '')
+    : withoutName(reason, entry.name);
 }
 
-// The count of translated files, once a frame however many files finish.
+// A compilation's status as quorvel-cli's line gives it, without the lines
+// of the scripts that differ from the shipped file.
+const lineStatus = (result) => result.status.split('\n')[0];
+
+// The count of files done, once a frame however many files finish.
 let summaryPending = false;
 function summarize() {
   if (summaryPending) return;
   summaryPending = true;
   requestAnimationFrame(() => {
     summaryPending = false;
-    const done = entries.filter((e) => outcomeOf(e).state === 'done').length;
-    $('download-all').disabled = done === 0;
-    $('files-summary').textContent = `${done} of ${entries.length} files translated`;
+    const count = (kind, done) => entries.filter((e) => e.kind === kind && (!done || outcomeOf(e).result?.[done])).length;
+    const cobs = count('cob');
+    const sources = count('source');
+    const translated = count('cob', 'bos');
+    const compiled = count('source', 'cob');
+    $('download-all').disabled = translated + compiled === 0;
+    const parts = [];
+    if (cobs > 0 || sources === 0) parts.push(`${translated} of ${cobs} files translated`);
+    if (sources > 0) parts.push(`${compiled} of ${sources} sources compiled`);
+    $('files-summary').textContent = parts.join(', ');
   });
 }
 
 // Reads the next files and hands them to the worker, as far ahead as it may.
 function pump() {
+  // Nothing is read before the core has said how much it takes.
+  if (!about.limits) return;
   while (reading < READ_AHEAD && reading + sent < AHEAD && queue.length > 0) {
     const job = queue.shift();
     if (job.entry.outcomes[job.mode] || job.entry.cleared) continue;
     job.entry.outcomes[job.mode] = { state: 'running' };
-    if (job.mode === mode) changed(job.entry);
+    if (job.mode === modeOf(job.entry)) changed(job.entry);
     reading++;
-    read(job.entry).then((bytes) => {
+    const work = job.mode === COMPILE ? compileJob(job.entry) : read(job.entry).then((bytes) => ({ bytes }));
+    work.then((message) => {
       reading--;
-      send(job, bytes);
+      if (message.refused) settle(job, { state: 'refused', reason: message.refused });
+      else send(job, message);
     }, (error) => {
       reading--;
       settle(job, { state: 'failed', reason: 'cannot read: ' + (error?.message ?? error) });
@@ -168,26 +232,27 @@ function pump() {
   if (reading === 0 && sent === 0 && queue.length === 0) performance.mark('quorvel:settled');
 }
 
-// The file's first COB_LIMIT + 1 bytes, read once for every mode.
-function read(entry) {
-  entry.bytes ??= readStart(entry.file);
+// The file's first bytes, as many as the core takes and one more, read once
+// for every mode.
+function read(entry, limit = about.limits.cob) {
+  entry.bytes ??= readStart(entry.file, limit);
   entry.file = null;
   return entry.bytes;
 }
 
-async function readStart(file) {
+async function readStart(file, limit) {
   const reader = file.stream().getReader();
   const parts = [];
   let size = 0;
-  while (size <= COB_LIMIT) {
+  while (size <= limit) {
     const { done, value } = await reader.read();
     if (done) break;
     parts.push(value);
     size += value.length;
   }
-  if (size > COB_LIMIT) reader.cancel();
-  if (parts.length === 1 && size <= COB_LIMIT) return parts[0];
-  const bytes = new Uint8Array(Math.min(size, COB_LIMIT + 1));
+  if (size > limit) reader.cancel();
+  if (parts.length === 1 && size <= limit) return parts[0];
+  const bytes = new Uint8Array(Math.min(size, limit + 1));
   let at = 0;
   for (const part of parts) {
     bytes.set(part.subarray(0, bytes.length - at), at);
@@ -196,11 +261,63 @@ async function readStart(file) {
   return bytes;
 }
 
+// Why a file given as a source cannot be one, before the compiler is asked:
+// the compiler would see only stray characters in it.
+function notASource(bytes) {
+  if (bytes.length === 0) return 'not compiled: the file is empty';
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (bytes.length >= 4 && [4, 6].includes(view.getUint32(0, true))) {
+    return 'not compiled: this is a COB file, not BOS source; Open .COB translates it';
+  }
+  if (bytes.subarray(0, 65536).includes(0)) return 'not compiled: a binary file, not BOS source text';
+  return null;
+}
+
+// What the worker needs to compile a source: its bytes, its headers' and
+// its shipped file's, and the compile settings of the page.
+async function compileJob(entry) {
+  const limit = about.limits.bos;
+  const bytes = entry.text ?? await read(entry, limit);
+  const files = [{ name: entry.name, bytes }];
+  entry.sourceFiles = files;
+  if (!entry.text) {
+    const refusal = notASource(bytes);
+    if (refusal) return { refused: refusal };
+  }
+  for (const header of entry.headers) {
+    header.bytes ??= readStart(header.file, limit);
+    files.push({ name: header.name, bytes: await header.bytes });
+  }
+  const options = compileSettings();
+  if (entry.like) {
+    entry.like.bytes ??= entry.like.file ? readStart(entry.like.file, about.limits.cob) : null;
+    options.like = await entry.like.bytes;
+  }
+  return { compile: { files, options } };
+}
+
+// The dialect and definitions chosen on the page.
+function compileSettings() {
+  const defines = $('defines').value.split(/[\s,]+/).filter(Boolean).map((d) => d.replace(/^-D/, ''));
+  return { dialect: $('dialect').value, defines };
+}
+
 // Jobs read in one task go to the worker in one message.
 let outbox = [];
-function send(job, bytes) {
+// Text given as a COB file: a source picked with the wrong button, most
+// likely. A COB header's first words are small counts, with zero bytes in
+// the first eight; text has none, and no control bytes but tabs, line ends
+// and form feeds.
+function looksLikeSource(bytes) {
+  const head = bytes.subarray(0, 256);
+  return head.length >= 8 && head.every((c) => c >= 0x20 || [9, 10, 12, 13].includes(c));
+}
+
+function send(job, message) {
   const id = nextId++;
-  pending.set(id, { job, onProgress: (progress) => job.entry === shown && job.mode === mode &&
+  if (message.bytes) job.entry.looksLikeSource = looksLikeSource(message.bytes);
+  const inView = job.entry === shown && job.mode === modeOf(job.entry);
+  pending.set(id, { job, onProgress: (progress) => job.entry === shown && job.mode === modeOf(job.entry) &&
     renderProgress(progress.status, progress.percent) });
   sent++;
   if (outbox.length === 0) {
@@ -209,7 +326,7 @@ function send(job, bytes) {
       outbox = [];
     });
   }
-  outbox.push({ id, bytes, name: job.entry.name, mode: job.mode, progress: job.entry === shown && job.mode === mode });
+  outbox.push({ id, name: job.entry.name, mode: job.mode, progress: inView, ...message });
 }
 
 // Results from the worker.
@@ -219,8 +336,15 @@ function finished(results) {
     if (!call) continue;
     pending.delete(id);
     sent--;
-    settle(call.job, error !== undefined ? { state: 'failed', reason: 'not translated: ' + error }
-      : result.refused !== undefined ? { state: 'refused', reason: result.refused }
+    // Compiled with settings changed since: it is compiled again.
+    if (call.job.generation !== call.job.entry.generation) continue;
+    const word = call.job.mode === COMPILE ? 'not compiled: ' : 'not translated: ';
+    settle(call.job, error !== undefined ? { state: 'failed', reason: word + error }
+      : result.refused !== undefined ? { state: 'refused', reason: call.job.entry.looksLikeSource
+        ? `${call.job.entry.name} is refused: it looks like BOS source, not a COB file; Open .BOS compiles it`
+        : result.refused }
+      // A source with errors keeps its result: the errors are shown.
+      : call.job.mode === COMPILE && !result.cob ? { state: 'refused', result }
       : { state: 'done', result }, false);
   }
   pump();
@@ -228,7 +352,7 @@ function finished(results) {
 
 function settle({ entry, mode: jobMode }, outcome, next = true) {
   entry.outcomes[jobMode] = outcome;
-  if (jobMode === mode) changed(entry);
+  if (jobMode === modeOf(entry)) changed(entry);
   if (next) pump();
 }
 
@@ -245,25 +369,44 @@ function chooseMode(chosen) {
   mode = chosen;
   for (const entry of entries) updateLine(entry);
   summarize();
-  const missing = entries.filter((entry) => !entry.outcomes[mode]);
+  const missing = entries.filter((entry) => entry.kind === 'cob' && !entry.outcomes[mode]);
   if (missing.includes(shown)) {
     missing.splice(missing.indexOf(shown), 1);
     missing.unshift(shown);
   }
-  queue = missing.map((entry) => ({ entry, mode }));
+  queue = [...missing.map((entry) => ({ entry, mode, generation: entry.generation })), ...queue.filter((job) => job.mode === COMPILE)];
   if (shown) render(shown);
   if (queue.length > 0) performance.mark('quorvel:picked');
   pump();
 }
 
+// Other compile settings: every source is compiled again, the one in view
+// first.
+function recompile(only = null) {
+  const sources = entries.filter((entry) => entry.kind === 'source' && (!only || entry === only));
+  if (sources.includes(shown)) sources.unshift(...sources.splice(sources.indexOf(shown), 1));
+  for (const entry of sources) {
+    entry.generation++;
+    entry.outcomes = {};
+    updateLine(entry);
+  }
+  summarize();
+  queue = [...sources.map((entry) => ({ entry, mode: COMPILE, generation: entry.generation })),
+    ...queue.filter((job) => !sources.includes(job.entry))];
+  if (shown) render(shown);
+  if (sources.length > 0) performance.mark('quorvel:picked');
+  pump();
+}
+
 // --- The view of one file ---------------------------------------------------
 
-let windowTexts = { title: '', captions: [], warning: [] };
+// What the core says of itself (quorvel.mjs about()), once it has started.
+let about = { title: '', captions: [], warning: [], dialects: [], limits: null };
 
 function buildPanel() {
   const rows = $('info');
   rows.replaceChildren();
-  windowTexts.captions.forEach((caption, i) => {
+  about.captions.forEach((caption, i) => {
     const row = document.createElement('div');
     row.className = i === 0 ? 'row file' : 'row';
     const dt = document.createElement('dt');
@@ -273,13 +416,13 @@ function buildPanel() {
     row.append(dt, dd);
     rows.append(row);
   });
-  $('warning').replaceChildren(...windowTexts.warning.map((text) => {
+  $('warning').replaceChildren(...about.warning.map((text) => {
     const p = document.createElement('p');
     p.textContent = text;
     return p;
   }));
-  document.title = windowTexts.title;
-  $('title').textContent = windowTexts.title;
+  document.title = about.title;
+  $('title').textContent = about.title;
 }
 
 function renderProgress(status, percent) {
@@ -292,33 +435,41 @@ function renderProgress(status, percent) {
 
 function show(entry) {
   shown = entry;
+  stopEditing();
   for (const e of entries) e.line.classList.toggle('shown', e === entry);
   // A file brought into view waits for no other.
-  const at = queue.findIndex((job) => job.entry === entry && job.mode === mode);
+  const at = queue.findIndex((job) => job.entry === entry && job.mode === modeOf(entry));
   if (at > 0) queue.unshift(...queue.splice(at, 1));
   render(entry);
 }
 
 function render(entry) {
   const { state, result, reason } = outcomeOf(entry);
+  const source = entry.kind === 'source';
   const values = $('info').querySelectorAll('dd');
-  windowTexts.captions.forEach((caption, i) => {
-    values[i].textContent = result ? result.info[caption] : i === 0 ? entry.name : UNKNOWN;
+  about.captions.forEach((caption, i) => {
+    values[i].textContent = result && !source ? result.info[caption] : i === 0 ? entry.name : UNKNOWN;
   });
   $('warning').hidden = !result?.warning;
-  $('save').disabled = $('copy').disabled = !result;
+  $('save').disabled = !result?.bos;
+  // A source's view saves the compiled file instead.
+  $('save').hidden = source;
+  $('copy').disabled = !shownText();
+  $('edit').disabled = !shownText() || shownText().length > VIEW_LIMIT;
+  renderCob(source ? result?.cob : null, entry);
+  renderMessages(source ? result : null);
   const text = $('bos-text');
   const note = $('text-note');
+  note.hidden = true;
   if (state === 'running' || state === 'waiting') {
     renderProgress(state === 'running' ? '' : 'waiting', 0);
-    text.textContent = '';
-    note.hidden = true;
+    text.textContent = source && entry.sourceFiles ? latin1(entry.sourceFiles[0].bytes) : '';
     return;
   }
-  renderProgress(result ? result.status : reason, result ? 100 : 0);
+  renderProgress(result ? lineStatus(result) : reason, result ? 100 : 0);
+  if (source) return renderSource(entry);
   if (!result) {
     text.textContent = '';
-    note.hidden = true;
     return;
   }
   const bos = result.bos;
@@ -326,6 +477,151 @@ function render(entry) {
   note.hidden = bos.length <= VIEW_LIMIT;
   note.textContent = `The text is ${bos.length.toLocaleString('en')} bytes long; this view shows its first ` +
     `${VIEW_LIMIT.toLocaleString('en')}. "Save as .BOS" and "Copy" take all of it.`;
+}
+
+// "Save as .COB": a link that downloads the compiled file, there only while
+// a source that compiled is in view.
+let cobUrl = null;
+function renderCob(cob, entry) {
+  const link = $('save-cob');
+  if (cobUrl) URL.revokeObjectURL(cobUrl);
+  cobUrl = null;
+  link.hidden = entry?.kind !== 'source';
+  if (cob) {
+    cobUrl = URL.createObjectURL(new Blob([cob], { type: 'application/octet-stream' }));
+    link.href = cobUrl;
+    link.download = cobName(entry.name);
+    link.removeAttribute('aria-disabled');
+  } else {
+    link.removeAttribute('href');
+    link.removeAttribute('download');
+    link.setAttribute('aria-disabled', 'true');
+  }
+}
+
+// A place in a message: "FILE:LINE:" or "FILE:LINE:COLUMN:" at its start.
+const PLACE = /^(.+?):(\d+):(?:(\d+):)? /;
+
+// The compiler's errors and warnings as quorvel-cli prints them, then the
+// lines of the scripts that differ from the shipped file, each linked to
+// its line in the view.
+function renderMessages(result) {
+  const list = $('messages');
+  const lines = result ? [...result.diagnostics.map((d) => ({ text: d.text, severity: d.severity })),
+    ...result.status.split('\n').slice(1).map((text) => ({ text, severity: 'note' }))] : [];
+  list.hidden = lines.length === 0;
+  list.replaceChildren(...lines.map(({ text, severity }) => {
+    const item = document.createElement('li');
+    item.className = `message-${severity}`;
+    const place = text.match(PLACE);
+    if (place) {
+      const link = document.createElement('a');
+      link.href = '#';
+      link.textContent = text;
+      link.dataset.file = place[1];
+      link.dataset.line = place[2];
+      item.append(link);
+    } else {
+      item.textContent = text;
+    }
+    return item;
+  }));
+}
+
+// The file a message names among a source's files: by its path, else by its
+// name, as the compiler found it.
+function fileNamed(entry, name) {
+  const files = entry.sourceFiles ?? [];
+  const base = baseName(name);
+  return files.find((f) => f.name === name) ?? files.find((f) => baseName(f.name) === base) ??
+    files.find((f) => baseName(f.name).toLowerCase() === base.toLowerCase()) ?? null;
+}
+
+// The source in view, or the file and line of the message chosen, that
+// line marked and scrolled to.
+function renderSource(entry) {
+  const text = $('bos-text');
+  const note = $('text-note');
+  const place = entry.place;
+  const file = (place && fileNamed(entry, place.file)) ?? entry.sourceFiles?.[0];
+  if (!file) {
+    text.textContent = '';
+    return;
+  }
+  const content = latin1(file.bytes.length > VIEW_LIMIT ? file.bytes.subarray(0, VIEW_LIMIT) : file.bytes);
+  if (file !== entry.sourceFiles[0]) {
+    note.hidden = false;
+    note.textContent = `${file.name}, included by ${entry.name}`;
+  }
+  if (!place) {
+    text.textContent = content;
+    return;
+  }
+  // Lines end in LF, CR LF or CR, as the compiler counts them.
+  const ends = /\r\n|\r|\n/g;
+  let start = 0;
+  for (let line = 1; line < place.line; ++line) {
+    if (!ends.exec(content)) break;
+    start = ends.lastIndex;
+  }
+  ends.lastIndex = start;
+  const end = ends.exec(content)?.index ?? content.length;
+  const mark = document.createElement('mark');
+  mark.textContent = content.slice(start, end);
+  text.replaceChildren(content.slice(0, start), mark, content.slice(end));
+  mark.scrollIntoView({ block: 'center' });
+}
+
+// --- Editing: the text in view changed and compiled back ----------------------
+
+function startEditing() {
+  const text = shownText();
+  if (!text) return;
+  const area = $('bos-edit');
+  area.value = latin1(text);
+  area.hidden = false;
+  $('bos-text').hidden = true;
+  $('edit').setAttribute('aria-pressed', 'true');
+  $('compile').hidden = false;
+  area.focus();
+}
+
+function stopEditing() {
+  $('bos-edit').hidden = true;
+  $('bos-text').hidden = false;
+  $('edit').setAttribute('aria-pressed', 'false');
+  $('compile').hidden = true;
+}
+
+// Compiles the text being edited: a translated file's text becomes a source
+// of its name, matched with the file it came from; a source is compiled
+// again with its new text. Either is then in view.
+function compileEdited() {
+  if (!shown) return;
+  const bytes = textBytes($('bos-edit').value);
+  let entry = shown;
+  if (entry.kind === 'cob') {
+    const from = entry;
+    entry = from.edited && !from.edited.cleared ? from.edited : null;
+    if (!entry) {
+      [entry] = addEntries([{ kind: 'source', name: bosName(from.name), text: bytes, headers: [],
+        like: { name: baseName(from.name), bytes: from.bytes } }]);
+      from.edited = entry;
+      show(entry);
+      return;
+    }
+  }
+  entry.text = bytes;
+  entry.place = null;
+  recompile(entry);
+  show(entry);
+}
+
+// A text as bytes, one a character: the text came from Latin-1 bytes.
+// A character beyond goes as UTF-8.
+function textBytes(text) {
+  if (!/[^\u0000-\u00ff]/.test(text)) return Uint8Array.from(text, (c) => c.charCodeAt(0));
+  return new TextEncoder().encode(text);
 }
 
 // --- Saving -------------------------------------------------------------------
@@ -340,8 +636,10 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-// The text shown, of the file in view, in the mode chosen.
-const shownText = () => (shown && outcomeOf(shown).result?.bos) ?? null;
+// The text shown, of the file in view, in the mode chosen; of a source,
+// the source.
+const shownText = () => (shown?.kind === 'source' ? shown.sourceFiles?.[0].bytes ?? null
+  : (shown && outcomeOf(shown).result?.bos) ?? null);
 
 function saveShown() {
   const bos = shownText();
@@ -374,40 +672,49 @@ function flash(button, text) {
   setTimeout(() => (button.textContent = label), 1500);
 }
 
-// Every text done in the mode chosen. Two files of one name (from different
-// folders) get " (2)", " (3)" ... in the archive.
+// Every text done in the mode chosen, and every file compiled. Two files
+// of one name (from different folders) get " (2)", " (3)" ... in the
+// archive.
 function downloadAll() {
   const files = {};
+  let texts = 0;
+  let cobs = 0;
   for (const entry of entries) {
     const { result } = outcomeOf(entry);
-    if (!result) continue;
-    const path = entry.name.includes('/') ? entry.name.slice(0, entry.name.lastIndexOf('/') + 1) : '';
-    const base = bosName(entry.name);
+    const bytes = entry.kind === 'source' ? result?.cob : result?.bos;
+    if (!bytes) continue;
+    const path = folderOf(entry.name);
+    const base = entry.kind === 'source' ? cobName(entry.name) : bosName(entry.name);
     let name = path + base;
-    for (let n = 2; name in files; ++n) name = path + base.replace(/\.bos$/, ` (${n}).bos`);
-    files[name] = [result.bos, { level: 6 }];
+    for (let n = 2; name in files; ++n) name = path + base.replace(/(\.[^.]*)$/, ` (${n})$1`);
+    files[name] = [bytes, { level: 6 }];
+    if (entry.kind === 'source') cobs++;
+    else texts++;
   }
-  download(new Blob([zipSync(files)], { type: 'application/zip' }), 'quorvel-bos.zip');
+  const zipName = cobs === 0 ? 'quorvel-bos.zip' : texts === 0 ? 'quorvel-cob.zip' : 'quorvel.zip';
+  download(new Blob([zipSync(files)], { type: 'application/zip' }), zipName);
 }
 
 // --- Picking and dropping ---------------------------------------------------
 
-const isCob = (name) => /\.cob$/i.test(name);
+// What a folder gives: its COB files, sources and headers.
+const wanted = (name) => isCob(name) || isSource(name) || /\.h$/i.test(name);
 
-// What a picker gives: every file picked by name; of a folder, its .cob files.
+// What a picker gives: every file picked by name; of a folder, the files
+// wanted.
 function fromInput(input, folder) {
   const files = [...input.files]
-    .filter((file) => !folder || isCob(file.name))
+    .filter((file) => !folder || wanted(file.name))
     .map((file) => ({ file, name: file.webkitRelativePath || file.name }));
   input.value = '';
   if (folder) files.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   return files;
 }
 
-// A dropped folder is searched with its subfolders for .cob files.
+// A dropped folder is searched with its subfolders for the files wanted.
 async function fromEntry(entry, files) {
   if (entry.isFile) {
-    if (isCob(entry.name)) {
+    if (wanted(entry.name)) {
       files.push({ file: await new Promise((resolve, reject) => entry.file(resolve, reject)),
         name: entry.fullPath.replace(/^\//, '') });
     }
@@ -445,6 +752,19 @@ async function fromDrop(dataTransfer) {
 function wire() {
   $('cob-files').addEventListener('change', (event) => addFiles(fromInput(event.target, false)));
   $('cob-folder').addEventListener('change', (event) => addFiles(fromInput(event.target, true)));
+  $('bos-files').addEventListener('change', (event) => addFiles(fromInput(event.target, false)));
+  $('edit').addEventListener('click', () => ($('bos-edit').hidden ? startEditing() : stopEditing()));
+  $('compile').addEventListener('click', compileEdited);
+  $('dialect').addEventListener('change', () => recompile());
+  $('defines').addEventListener('change', () => recompile());
+  $('messages').addEventListener('click', (event) => {
+    const link = event.target.closest('a');
+    if (!link || !shown) return;
+    event.preventDefault();
+    shown.place = { file: link.dataset.file, line: Number(link.dataset.line) };
+    stopEditing();
+    renderSource(shown);
+  });
   $('save').addEventListener('click', saveShown);
   $('copy').addEventListener('click', copyShown);
   $('download-all').addEventListener('click', downloadAll);
@@ -460,6 +780,12 @@ function wire() {
     $('file-list').replaceChildren();
     queue = [];
     shown = null;
+    headers.length = 0;
+    stopEditing();
+    renderCob(null, null);
+    renderMessages(null);
+    $('save').hidden = false;
+    $('edit').disabled = true;
     $('files').hidden = true;
     buildPanel();
     renderProgress('', 0);
@@ -493,8 +819,10 @@ async function start() {
   startWorker();
   wire();
   try {
-    windowTexts = await ask({ texts: true });
+    about = await ask({ texts: true });
     buildPanel();
+    $('dialect').replaceChildren(...about.dialects.map((name) => new Option(name, name)));
+    pump();
     document.body.dataset.ready = 'true';
   } catch (error) {
     $('status').textContent = 'The translator could not start: ' + error.message;

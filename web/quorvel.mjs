@@ -1,21 +1,23 @@
-// Quorvel's translation core, compiled to WebAssembly, for a page, a worker
-// or Node:
+// Quorvel's core, compiled to WebAssembly, for a page, a worker or Node:
 //
-//   import { translate } from './quorvel.mjs';
+//   import { translate, compile } from './quorvel.mjs';
 //   const result = await translate(bytes, 'armcom.cob');
 //   if (result.refused) console.error(result.refused);
 //   else fs.writeFileSync('armcom.bos', result.bos);  // CR LF, bytes as they are
 //
-// `bos` is a Uint8Array of exactly the bytes "Save as .BOS" writes. Texts from
-// inside a COB file are Latin-1, one byte a character; `name` is written as
-// UTF-8, as the system names files.
+//   const { cob, diagnostics, status } = await compile([{ name: 'armpw.bos', bytes: source },
+//     { name: 'exptype.h', bytes: header }], { defines: ['NOHEATCLOUD=128'] });
+//   for (const d of diagnostics) console.error(d.text);
+//   if (cob) fs.writeFileSync('armpw.cob', cob);
+//
+// `bos` is a Uint8Array of exactly the bytes "Save as .BOS" writes, `cob`
+// the bytes quorvel-cli --compile writes. Texts from inside a COB file are
+// Latin-1, one byte a character; names are written as UTF-8, as the system
+// names files.
 import createCore from './quorvel-core.mjs';
 import { latin1 } from './latin1.mjs';
 
 export { latin1 };
-
-// The modes the core offers, by the number it knows them by.
-const MODES = { text: 0, literal: 1, structured: 2 };
 
 const utf8 = new TextEncoder();
 const utf8Decoder = new TextDecoder();
@@ -62,50 +64,58 @@ function core() {
   return corePromise;
 }
 
-class Reader {
-  constructor(heap, at, size) {
-    this.bytes = heap.slice(at, at + size);
-    this.view = new DataView(this.bytes.buffer);
-    this.at = 0;
-  }
-  word() {
-    const value = this.view.getUint32(this.at, true);
-    this.at += 4;
-    return value;
-  }
-  raw() {
-    const size = this.word();
-    const bytes = this.bytes.subarray(this.at, this.at + size);
-    this.at += size;
-    return bytes;
-  }
-  text() {
-    return latin1(this.raw());
-  }
-  texts() {
-    const list = [];
-    for (let n = this.word(); n > 0; --n) list.push(this.text());
-    return list;
-  }
-}
-
+// Every call of the core leaves its result as JSON in the core's memory; a
+// byte string in it stands as {"heap": [address, length]} and is copied out.
 function callCore(Core, name, ...args) {
   const at = Core[`_${name}`](...args);
-  return new Reader(Core.HEAPU8, at, Core._qv_result_size());
+  const text = utf8Decoder.decode(Core.HEAPU8.subarray(at, at + Core._qv_result_size()));
+  return JSON.parse(text, (key, value) =>
+    Array.isArray(value?.heap) ? Core.HEAPU8.slice(value.heap[0], value.heap[0] + value.heap[1]) : value);
 }
 
-// The window's fixed texts: its caption, the captions of the information
-// panel in their order, and the three lines of the red warning panel.
-export async function windowTexts() {
+// Runs `work(Core, keep)` on the core; what `keep` is given (a byte string
+// copied into the core's memory) is freed afterwards, with the result.
+async function withCore(work) {
   const Core = await core();
-  const r = callCore(Core, 'qv_window_texts');
-  const title = r.text();
-  const captions = [];
-  for (let i = 0; i < 11; ++i) captions.push(r.text());
-  const warning = [r.text(), r.text(), r.text()];
-  Core._qv_release();
-  return { title, captions, warning };
+  const buffers = [];
+  const keep = (bytes) => {
+    const at = Core._qv_alloc(bytes.length);
+    buffers.push(at);
+    Core.HEAPU8.set(bytes, at);
+    return at;
+  };
+  try {
+    return work(Core, keep);
+  } catch (error) {
+    // An internal failure stops the core for good: start a new one next time.
+    corePromise = null;
+    throw error;
+  } finally {
+    if (corePromise) {
+      Core._qv_release();
+      for (const at of buffers) Core._qv_free(at);
+    }
+  }
 }
+
+let aboutPromise = null;
+
+// What the core says of itself, once: the window's caption (`title`), the
+// information panel's `captions` in their order, the three lines of the red
+// `warning` panel, the text `modes` translate makes, the `dialects` compile
+// takes, and the `limits` in bytes of a COB file and a BOS source.
+export function about() {
+  aboutPromise ??= withCore((Core) => callCore(Core, 'qv_about')).catch((error) => {
+    aboutPromise = null;
+    throw error;
+  });
+  return aboutPromise;
+}
+
+// The window's fixed texts (and the rest of about()).
+export const windowTexts = about;
+
+const asBytes = (bytes) => (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
 
 // Translates the bytes of a COB file (a Uint8Array, an ArrayBuffer or a
 // Buffer). Resolves to
@@ -120,45 +130,63 @@ export async function windowTexts() {
 // `options.onProgress(status, percent)` hears the status texts and the pie's
 // percentage while the translation runs.
 export async function translate(bytes, name, { mode = 'text', onProgress = null } = {}) {
-  if (!Object.hasOwn(MODES, mode)) throw new TypeError(`unknown mode "${mode}"; known: ${Object.keys(MODES).join(', ')}`);
-  const input = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+  const { modes } = await about();
+  if (!modes.includes(mode)) throw new TypeError(`unknown mode "${mode}"; known: ${modes.join(', ')}`);
+  const input = asBytes(bytes);
   const nameBytes = utf8.encode(String(name));
-  const Core = await core();
-  const file = Core._qv_alloc(input.length);
-  const fileName = Core._qv_alloc(nameBytes.length);
-  try {
-    Core.HEAPU8.set(input, file);
-    Core.HEAPU8.set(nameBytes, fileName);
+  return withCore((Core, keep) => {
     progressListener = onProgress;
-    const r = callCore(Core, 'qv_translate', file, input.length, fileName, nameBytes.length, MODES[mode], onProgress ? 1 : 0);
-    if (r.word() === 1) return { refused: r.text() };
-    const status = r.text();
-    const warning = r.word() === 1;
-    const info = {};
-    for (let i = 0; i < 11; ++i) {
-      const caption = r.text();
-      const value = r.raw();
-      // The file label holds the name as given.
-      info[caption] = i === 0 ? utf8Decoder.decode(value) : latin1(value);
+    try {
+      return callCore(Core, 'qv_translate', keep(input), input.length, keep(nameBytes), nameBytes.length,
+        modes.indexOf(mode), onProgress ? 1 : 0);
+    } finally {
+      progressListener = null;
     }
-    const scripts = r.texts();
-    const pieces = r.texts();
-    const extents = r.texts();
-    const at = r.word();
-    const bos = Core.HEAPU8.slice(at, at + r.word());
-    const result = { bos, status, warning, info, scripts, pieces, extents };
-    if (mode === 'structured') result.roundTrip = { scripts: r.word(), of: r.word(), summary: r.text() };
-    return result;
-  } catch (error) {
-    // An internal failure stops the core for good: start a new one next time.
-    corePromise = null;
-    throw error;
-  } finally {
-    progressListener = null;
-    if (corePromise) {
-      Core._qv_release();
-      Core._qv_free(file);
-      Core._qv_free(fileName);
-    }
+  });
+}
+
+// A text as bytes: one byte a character when every character fits in one
+// (so that a text shown from Latin-1 bytes goes back as the same bytes),
+// else UTF-8.
+function textBytes(text) {
+  if (!/[^\u0000-\u00ff]/.test(text)) return Uint8Array.from(text, (c) => c.charCodeAt(0));
+  return utf8.encode(text);
+}
+
+const isSource = (name) => /\.bos$/i.test(name);
+
+// Compiles a BOS source as quorvel-cli --compile does. `files` is an array
+// of { name, bytes } (bytes a Uint8Array, an ArrayBuffer, a Buffer or a
+// text): the first .bos is compiled, and the others are what its #include
+// lines find, by path or else by name in any letter case. Options as the
+// command line's:
+//   dialect   a name of about().dialects (--dialect)
+//   defines   ["NAME", "NAME=VALUE", ...] or { NAME: VALUE } (-D)
+//   warnings  false leaves the warnings out (-w)
+// Resolves to { cob, diagnostics, status }, without `cob` when the source
+// does not compile. `status` is quorvel-cli's status line after "FILE: ";
+// each of `diagnostics` is { file, line, column, severity ("error" or
+// "warning"), message, text (the line quorvel-cli prints) }.
+export async function compile(files, { dialect = '', defines = [], warnings = true } = {}) {
+  if (!Array.isArray(files) || !files.some((file) => isSource(String(file?.name)))) {
+    throw new TypeError('compile takes an array of { name, bytes } with a .bos file among them');
   }
+  const definitions = Array.isArray(defines) ? defines.map(String)
+    : Object.entries(defines).map(([name, value]) => `${name}=${value}`);
+  const given = files.map(({ name, bytes }) => ({
+    name: utf8.encode(String(name)),
+    bytes: typeof bytes === 'string' ? textBytes(bytes) : asBytes(bytes),
+  }));
+  const dialectBytes = utf8.encode(String(dialect));
+  const result = await withCore((Core, keep) => {
+    Core._qv_compile_begin();
+    for (const { name, bytes } of given) Core._qv_compile_file(keep(name), name.length, keep(bytes), bytes.length);
+    for (const definition of definitions) {
+      const text = utf8.encode(definition);
+      Core._qv_compile_define(keep(text), text.length);
+    }
+    return callCore(Core, 'qv_compile', keep(dialectBytes), dialectBytes.length, warnings ? 1 : 0);
+  });
+  if (result.error !== undefined) throw new TypeError(result.error);
+  return result;
 }

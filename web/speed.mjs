@@ -8,7 +8,10 @@
 //   to the last file's outcome, in a fresh page and again in the same page
 // - the corpus through quorvel.mjs alone, in Chromium and in Node, and in
 //   the structured mode in Node
-import { execFileSync } from 'node:child_process';
+// - the corpus sources with their headers compiled: by quorvel-cli --compile
+//   -j 1 (native), picked at once in the page (from the pick to the last
+//   outcome), and through compile() of quorvel.mjs in Node
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -16,7 +19,7 @@ import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 import { serve } from './serve.mjs';
-import { buildDir, corpusFiles, launchChromium, siteDir } from './tests/support.mjs';
+import { buildDir, corpusFiles, corpusSources, launchChromium, siteDir, sourceDir } from './tests/support.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 5);
 const best = (times) => Math.min(...times);
@@ -118,6 +121,53 @@ try {
     const structured = (bytes, name) => translate(bytes, name, { mode: 'structured' });
     const structuredTimes = await timeCorpus(structured, files, RUNS);
     console.log(`the same in the structured mode, with its round trip: ${ms(best(structuredTimes))}`);
+  }
+
+  const { sources, headers } = corpusSources();
+  if (sources.length === 0) {
+    console.log('no corpus sources: the compile figures are left out');
+  } else {
+    // No header of the corpus defines it; the shipped files hold 128.
+    const defines = ['NOHEATCLOUD=128'];
+    const native = [];
+    for (let i = 0; i < RUNS; ++i) {
+      const out = mkdtempSync(path.join(tmpdir(), 'quorvel-speed-cob-'));
+      const start = performance.now();
+      spawnSync(path.join(buildDir, 'quorvel-cli'), ['--compile', '-D', defines[0], '-j', '1', '-q', '--out-dir', out,
+        ...sources.map((s) => s.name)], { cwd: sourceDir });
+      native.push(performance.now() - start);
+      rmSync(out, { recursive: true, force: true });
+    }
+    console.log(`corpus sources (${sources.length}) by quorvel-cli --compile -j 1: ${ms(best(native))}`);
+
+    const browser = await launchChromium();
+    const page = await browser.newPage();
+    const inPage = [];
+    for (let i = 0; i < RUNS; ++i) {
+      await page.goto(url);
+      await page.waitForSelector('body[data-ready]');
+      await page.$eval('#defines', (input, value) => { input.value = value; }, defines[0]);
+      await page.evaluate(() => performance.clearMarks());
+      await (await page.$('#bos-files')).uploadFile(...sources.map((s) => s.path), ...headers.map((h) => h.path));
+      await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
+        { polling: 100, timeout: 600_000 });
+      inPage.push(await page.evaluate(() => performance.measure('compile', 'quorvel:picked', 'quorvel:settled').duration));
+    }
+    await browser.close();
+    console.log(`the same picked at once in a fresh page, with their headers: ${ms(best(inPage))} ` +
+      `(${(best(inPage) / best(native)).toFixed(1)}x native)`);
+
+    const { compile } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
+    const headerFiles = headers.map((h) => ({ name: h.name, bytes: readFileSync(h.path) }));
+    const given = sources.map((s) => [{ name: s.name, bytes: readFileSync(s.path) }, ...headerFiles]);
+    await compile(given[0], { defines });
+    const moduleTimes = [];
+    for (let i = 0; i < RUNS; ++i) {
+      const start = performance.now();
+      for (const files of given) await compile(files, { defines });
+      moduleTimes.push(performance.now() - start);
+    }
+    console.log(`the same through compile() of quorvel.mjs in Node: ${ms(best(moduleTimes))}`);
   }
 } finally {
   server.close();

@@ -1,8 +1,10 @@
-// Runs the translations off the page's thread, one file at a time, so that
-// the page never freezes. Messages in:
-//   { id, texts: true }                       the window's fixed texts
+// Runs the translations and compilations off the page's thread, one file at
+// a time, so that the page never freezes. Messages in:
+//   { id, texts: true }                       what the core says of itself
 //   { files: [{ id, bytes, name, mode, progress }, ...] }
-//                                             files to translate, in order
+//                                             files to translate, in order;
+//                                             { id, compile: { files, options } }
+//                                             among them compiles a source
 // Messages out: { id, progress: { status, percent } } while a file with
 // `progress` runs (at most one every PROGRESS_INTERVAL ms, and at each new
 // status text); { results: [{ id, result } or { id, error }, ...] } as files
@@ -12,7 +14,7 @@
 // a message for each of hundreds of small files would cost the page more
 // than their translation. A file whose progress is shown goes back at once,
 // and so does the last one waiting.
-import { translate, windowTexts } from './quorvel.mjs';
+import { about, compile, translate } from './quorvel.mjs';
 
 const PROGRESS_INTERVAL = 40;
 const FLUSH_INTERVAL = 25;
@@ -45,13 +47,19 @@ function progressReporter(id) {
 async function run() {
   running = true;
   while (waiting.length > 0) {
-    const { id, bytes, name, mode, progress } = waiting.shift();
+    const { id, bytes, name, mode, progress, compile: compilation } = waiting.shift();
     try {
-      const result = await translate(bytes, name, { mode, onProgress: progress ? progressReporter(id) : null });
-      // The page shows no lists: they would only cost copying.
-      const { scripts, pieces, extents, ...shown } = result;
-      outbox.push({ id, result: shown });
-      if (result.bos) transfer.push(result.bos.buffer);
+      if (compilation) {
+        const result = await compile(compilation.files, compilation.options);
+        outbox.push({ id, result });
+        if (result.cob) transfer.push(result.cob.buffer);
+      } else {
+        const result = await translate(bytes, name, { mode, onProgress: progress ? progressReporter(id) : null });
+        // The page shows no lists: they would only cost copying.
+        const { scripts, pieces, extents, ...shown } = result;
+        outbox.push({ id, result: shown });
+        if (result.bos) transfer.push(result.bos.buffer);
+      }
     } catch (error) {
       outbox.push({ id, error: String(error?.message ?? error) });
     }
@@ -67,7 +75,7 @@ self.onmessage = async ({ data }) => {
     return;
   }
   try {
-    self.postMessage({ id: data.id, result: await windowTexts() });
+    self.postMessage({ id: data.id, result: await about() });
   } catch (error) {
     self.postMessage({ id: data.id, error: String(error?.message ?? error) });
   }

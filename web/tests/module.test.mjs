@@ -27,7 +27,10 @@ const MODES = ['text', 'literal', 'structured'];
 async function expectSameAsCli(file, mode) {
   const expected = cliTranslate(file, { mode });
   const result = await translate(readFileSync(file), file, { mode });
-  if (mode !== 'structured') assert.equal(statusLine(result), expected.message, file);
+  // quorvel-cli says why text cannot be a COB file, and which of its modes
+  // compiles it; the module gives the reason the core refuses it for.
+  if (/ is refused: it looks like BOS source/.test(expected.message)) assert.match(result.refused, / is refused: /, file);
+  else if (mode !== 'structured') assert.equal(statusLine(result), expected.message, file);
   else if (result.refused || !expected.ok) assert.equal(result.refused, expected.message, file);
   if (result.refused) return result;
   assert.ok(result.bos instanceof Uint8Array);

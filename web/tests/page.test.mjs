@@ -10,8 +10,8 @@ import { unzipSync } from 'fflate';
 
 import { serve } from '../serve.mjs';
 import {
-  cliInfo, cliTranslate, cliVerify, corpusFiles, hasCorpus, latin1, launchChromium, makeFixtures, noCorpus, renamed,
-  renamedText, siteDir, warningText,
+  cliCompile, cliInfo, cliTranslate, cliVerify, corpusFiles, corpusSources, hasCorpus, hasSources, latin1,
+  launchChromium, makeFixtures, noCorpus, noSources, renamed, renamedText, siteDir, sourceDir, warningText,
 } from './support.mjs';
 
 const LONG = 120_000;
@@ -37,13 +37,22 @@ const bosName = (file) => path.basename(file).replace(/\.cob$/i, '') + '.bos';
 function expected(file, { mode = 'text' } = {}) {
   const cli = cliTranslate(file, { mode });
   const name = path.basename(file);
-  const want = { bos: renamed(cli.bos, file, name), message: renamedText(cli.message, file, name), ok: cli.ok };
+  // Text given as a COB file: the page names its own button for compiling.
+  const message = renamedText(cli.message, file, name).replace('quorvel-cli --compile compiles it', 'Open .BOS compiles it');
+  const want = { bos: renamed(cli.bos, file, name), message, ok: cli.ok };
   if (mode === 'structured' && cli.ok) {
     const [status] = cliVerify(file).summary.split('\n');
     const warned = expected(file).message.endsWith(warningText);
     want.message = `STRUCTURED: ${status}${warned ? `; ${warningText}` : ''}`;
   }
   return want;
+}
+
+// What a file's line says after its name: a refusal names the file at its
+// start, which the line does not repeat.
+function lineText(file, message) {
+  const name = path.basename(file);
+  return message.startsWith(`${name} `) ? message.slice(name.length + 1) : message;
 }
 
 // The status text that a line's message shows: the message without the
@@ -62,6 +71,33 @@ async function openPage(mode = 'text') {
 async function pick(...files) {
   const input = await page.$('#cob-files');
   await input.uploadFile(...files);
+}
+
+async function pickSources(...files) {
+  const input = await page.$('#bos-files');
+  await input.uploadFile(...files);
+}
+
+// Brings the file of line `n` (from 1) into view through its link. Clicked
+// in the page: a click at a place on the screen may land beside a line that
+// the list lays out only once it is scrolled into sight.
+async function showLine(n) {
+  await page.$eval(`#file-list li:nth-child(${n}) a`, (link) => link.click());
+  await page.waitForSelector(`#file-list li:nth-child(${n}).shown`);
+}
+
+// The messages listed beside the source in view.
+const messages = () => page.$$eval('#messages li', (items) => items.map((item) => item.textContent));
+
+// Writes `files` ({ name: text }) into a new folder of the fixtures.
+let folders = 0;
+function writeSources(files) {
+  const dir = path.join(fixtures.dir, `sources-${++folders}`);
+  for (const [name, text] of Object.entries(files)) {
+    mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+    writeFileSync(path.join(dir, name), Buffer.from(text, 'latin1'));
+  }
+  return dir;
 }
 
 // The lines of the file list once every file has an outcome.
@@ -125,7 +161,7 @@ async function expectTranslatedAlone(file) {
   const count = (await page.$$('#file-list li')).length;
   await pick(file);
   const lines = await settledLines(count + 1);
-  assert.equal(lines.at(-1).text, want.message, file);
+  assert.equal(lines.at(-1).text, lineText(file, want.message), file);
   const shown = await view();
   assert.equal(shown.status, statusOf(want.message), file);
   assert.equal(shown.warning, want.message.endsWith(warningText), file);
@@ -201,11 +237,11 @@ describe('the page in Chromium', () => {
     const files = [byName('sample.cob'), byName('calls.cob'), fixtures.bad.empty];
     await pick(...files);
     await settledLines(files.length);
-    await page.click('#file-list li:nth-child(2) a');
+    await showLine(2);
     for (const mode of ['structured', 'literal', 'text']) {
       await page.select('#mode', mode);
       const lines = await settledLines(files.length);
-      assert.deepEqual(lines.map((l) => l.text), files.map((f) => expected(f, { mode }).message), mode);
+      assert.deepEqual(lines.map((l) => l.text), files.map((f) => lineText(f, expected(f, { mode }).message)), mode);
       const shown = await view();
       assert.equal(shown.text, latin1(expected(files[1], { mode }).bos), mode);
       assert.equal(shown.status, statusOf(expected(files[1], { mode }).message), mode);
@@ -230,7 +266,8 @@ describe('the page in Chromium', () => {
       await pick(file);
       const lines = await settledLines(2 + i);
       assert.equal(lines.at(-1).state, 'refused', file);
-      assert.equal(lines.at(-1).text, expected(file).message, file);
+      assert.equal(lines.at(-1).text, lineText(file, expected(file).message), file);
+      assert.ok(!lines.at(-1).text.includes(path.basename(file)), 'the name once on its line');
       const shown = await view();
       assert.equal(shown.status, expected(file).message, 'the reason is the status too');
       assert.equal(shown.text, '');
@@ -252,7 +289,7 @@ describe('the page in Chromium', () => {
 
     // The first file is still there.
     assert.equal(lines[0].text, 'UNSCRIPT COMPLETED');
-    await page.click('#file-list li:first-child a');
+    await showLine(1);
     assert.equal((await view()).text, latin1(sampleBos));
     assert.ok((await saveShown()).bytes.equals(sampleBos));
   });
@@ -263,7 +300,7 @@ describe('the page in Chromium', () => {
     await pick(...files);
     const lines = await settledLines(files.length);
     assert.deepEqual(lines.map((l) => l.name), files.map((f) => path.basename(f)));
-    assert.deepEqual(lines.map((l) => l.text), files.map((f) => expected(f).message));
+    assert.deepEqual(lines.map((l) => l.text), files.map((f) => lineText(f, expected(f).message)));
 
     // A second file of the same name gets a name of its own in the zip.
     await pick(byName('sample.cob'));
@@ -278,7 +315,7 @@ describe('the page in Chromium', () => {
     for (const [name, bytes] of Object.entries(want)) assert.ok(Buffer.from(entries[name]).equals(bytes), name);
 
     // The link shows that file's text.
-    await page.click('#file-list li:nth-child(2) a');
+    await showLine(2);
     assert.equal((await view()).text, latin1(expected(files[1]).bos));
   });
 
@@ -317,7 +354,7 @@ describe('the page in Chromium', () => {
         const zip = unzipSync(new Uint8Array((await download(() => page.click('#download-all'))).bytes));
         for (const [i, file] of files.entries()) {
           const want = expected(file, { mode });
-          assert.equal(lines[i].text, want.message, `${file} (${mode})`);
+          assert.equal(lines[i].text, lineText(file, want.message), `${file} (${mode})`);
           if (want.ok) assert.ok(Buffer.from(zip[bosName(file)]).equals(want.bos), `${file} (${mode}): the zip's bytes differ`);
         }
       }
@@ -327,6 +364,151 @@ describe('the page in Chromium', () => {
     await openPage();
     for (const file of corpusFiles()) await expectTranslatedAlone(file);
   });
+
+  test('sources with their headers: one line each with quorvel-cli\'s status, its messages linked to their lines, ' +
+    'the .cob saved and zipped', async () => {
+    await openPage();
+    const dir = writeSources({
+      'good.bos': 'piece base, turret;\n#include "UNIT.H"\nCreate() { turn turret to y-axis TURN speed <SPEED>; }\n',
+      'warned.bos': 'piece base;\nCreate() { if (1) { return (0); } }\nKilled() { }\n',
+      'broken.bos': 'piece base;\n#include "unit.h"\nCreate() {\n  move nothing to x-axis [1] now;\n  sleep\n}\n',
+      'unit.h': '#define SPEED 5\n#define TURN <90>\n',
+    });
+    const names = ['good.bos', 'warned.bos', 'broken.bos'];
+    const cli = cliCompile(dir, names);
+    await pickSources(...[...names, 'unit.h'].map((name) => path.join(dir, name)));
+    const lines = await settledLines(names.length);
+    assert.deepEqual(lines.map((l) => [l.name, l.text]), names.map((name) => [name, cli.get(name).status]));
+    assert.deepEqual(lines.map((l) => l.state), ['done', 'done', 'refused']);
+
+    for (const [i, name] of names.entries()) {
+      await showLine(i + 1);
+      assert.deepEqual(await messages(), cli.get(name).diagnostics, name);
+      assert.equal((await view()).status, cli.get(name).status, name);
+      assert.equal((await view()).text, readFileSync(path.join(dir, name), 'latin1'), name);
+      const link = await page.$eval('#save-cob', (a) => ({ shown: !a.hidden, download: a.download, href: a.hasAttribute('href') }));
+      assert.deepEqual(link, { shown: true, download: cli.get(name).cob ? name.replace('.bos', '.cob') : '', href: !!cli.get(name).cob });
+      if (cli.get(name).cob) {
+        const saved = await download(() => page.click('#save-cob'));
+        assert.equal(saved.name, name.replace('.bos', '.cob'));
+        assert.ok(saved.bytes.equals(cli.get(name).cob), `${name}: the saved bytes differ from quorvel-cli's`);
+      }
+    }
+
+    // A message leads to its line, marked in the view.
+    const [first] = cli.get('broken.bos').diagnostics;
+    await page.$eval('#messages li:first-child a', (link) => link.click());
+    const line = Number(first.split(':')[1]);
+    const marked = await page.$eval('#bos-text mark', (mark) => mark.textContent);
+    assert.equal(marked, readFileSync(path.join(dir, 'broken.bos'), 'latin1').split('\n')[line - 1]);
+
+    const zip = await download(() => page.click('#download-all'));
+    assert.equal(zip.name, 'quorvel-cob.zip');
+    const entries = unzipSync(new Uint8Array(zip.bytes));
+    assert.deepEqual(Object.keys(entries).sort(), ['good.cob', 'warned.cob']);
+    for (const name of ['good.bos', 'warned.bos']) {
+      assert.ok(Buffer.from(entries[name.replace('.bos', '.cob')]).equals(cli.get(name).cob), name);
+    }
+  });
+
+  test('compile settings: a definition and a dialect compile every source again, as -D and --dialect do', async () => {
+    await openPage();
+    const dir = writeSources({ 'a.bos': 'piece base;\nCreate() { move base to x-axis [SPEED] now; move base to y-axis [0.7] now; }\n' });
+    await pickSources(path.join(dir, 'a.bos'));
+    assert.equal((await settledLines(1))[0].text, cliCompile(dir, ['a.bos']).get('a.bos').status);
+    await page.$eval('details.settings', (details) => { details.open = true; });
+    await page.type('#defines', 'SPEED=2');
+    await page.select('#dialect', 'rounding');
+    await page.$eval('#defines', (input) => input.dispatchEvent(new Event('change')));
+    const want = cliCompile(dir, ['a.bos'], ['-D', 'SPEED=2', '--dialect', 'rounding']).get('a.bos');
+    await page.waitForFunction(() => document.querySelector('#file-list li').dataset.state === 'done');
+    assert.equal((await settledLines(1))[0].text, want.status);
+    assert.ok((await download(() => page.click('#save-cob'))).bytes.equals(want.cob));
+  });
+
+  test('bad sources: the reason beside the file, the page usable throughout, nothing compiled lost', async () => {
+    await openPage();
+    const sample = readFileSync(byName('sample.cob'));
+    const dir = writeSources({
+      'good.bos': 'piece base;\nCreate() { move base to x-axis [1] now; }\n',
+      'cycle.bos': '#include "loop.h"\n',
+      'loop.h': '#include "cycle.bos"\n',
+      'huge.bos': `piece base;\n${'Create() { move base to x-axis [1] now; }\n'.repeat(250_000)}`,
+    });
+    writeFileSync(path.join(dir, 'empty.bos'), '');
+    writeFileSync(path.join(dir, 'unit.bos'), sample);
+    writeFileSync(path.join(dir, 'binary.bos'), Buffer.concat([Buffer.from('piece base;\n'), Buffer.alloc(64)]));
+    await pickSources(path.join(dir, 'good.bos'));
+    await settledLines(1);
+    const cli = cliCompile(dir, ['cycle.bos', 'huge.bos']);
+    const cases = [
+      ['empty.bos', 'not compiled: the file is empty'],
+      ['unit.bos', 'not compiled: this is a COB file, not BOS source; Open .COB translates it'],
+      ['binary.bos', 'not compiled: a binary file, not BOS source text'],
+      ['cycle.bos', cli.get('cycle.bos').status],
+      ['huge.bos', cli.get('huge.bos').status],
+    ];
+    assert.ok(readFileSync(path.join(dir, 'huge.bos')).length > 10e6);
+    for (const [i, [name, reason]] of cases.entries()) {
+      await pickSources(path.join(dir, name), path.join(dir, 'loop.h'));
+      const lines = await settledLines(2 + i);
+      assert.equal(lines.at(-1).text, reason, name);
+      assert.equal((await view()).status, reason, name);
+      if (cli.has(name)) assert.deepEqual(await messages(), cli.get(name).diagnostics, name);
+    }
+    // The first source is still there.
+    await showLine(1);
+    assert.equal((await view()).status, 'compiled');
+    assert.ok((await download(() => page.click('#save-cob'))).bytes.equals(cliCompile(dir, ['good.bos']).get('good.bos').cob));
+  });
+
+  test('the round trip on the page: a translated text edited, compiled, and saved as quorvel-cli compiles it',
+    async () => {
+      await openPage('structured');
+      const sample = byName('sample.cob');
+      await pick(sample);
+      await settledLines(1);
+      await page.click('#edit');
+      const text = await page.$eval('#bos-edit', (area) => area.value);
+      const edited = text.replace(/static0 = (\d+);/, (all, n) => `static0 = ${Number(n) + 500};`);
+      assert.notEqual(edited, text, 'the sample has a number to change');
+      await page.$eval('#bos-edit', (area, value) => { area.value = value; }, edited);
+      await page.click('#compile');
+      const lines = await settledLines(2);
+      const dir = writeSources({ 'sample.bos': edited });
+      const want = cliCompile(dir, ['sample.bos']).get('sample.bos');
+      assert.equal(lines[1].name, 'sample.bos');
+      assert.equal(lines[1].text, want.status.split('\n')[0]);
+      const saved = await download(() => page.click('#save-cob'));
+      assert.equal(saved.name, 'sample.cob');
+      assert.ok(saved.bytes.equals(want.cob));
+
+      // Edited again: the same line, compiled anew.
+      await page.click('#edit');
+      await page.$eval('#bos-edit', (area) => { area.value = area.value.replace('sleep', 'sleeep'); });
+      await page.click('#compile');
+      const again = await settledLines(2);
+      assert.match(again[1].text, /^not compiled: \d+ errors?$/);
+      assert.ok((await messages()).length > 0);
+    });
+
+  test('every corpus source with its headers, all at once: quorvel-cli\'s statuses and files, in the zip',
+    { skip: !hasSources && noSources }, async () => {
+      await openPage();
+      const { sources, headers } = corpusSources();
+      // No header of the corpus defines it; the shipped files hold 128.
+      await page.$eval('#defines', (input) => { input.value = 'NOHEATCLOUD=128'; });
+      await pickSources(...sources.map((s) => s.path), ...headers.map((h) => h.path));
+      const lines = await settledLines(sources.length, 10 * LONG);
+      const cli = cliCompile(sourceDir, sources.map((s) => s.name), ['-D', 'NOHEATCLOUD=128']);
+      const zip = unzipSync(new Uint8Array((await download(() => page.click('#download-all'))).bytes));
+      for (const [i, { name }] of sources.entries()) {
+        assert.equal(lines[i].text, cli.get(name).status, name);
+        const cob = zip[name.replace(/\.bos$/i, '.cob')];
+        if (cli.get(name).cob) assert.ok(cob && Buffer.from(cob).equals(cli.get(name).cob), `${name}: the zip's bytes differ`);
+        else assert.equal(cob, undefined, name);
+      }
+    });
 
   test('copy puts the whole text on the clipboard', async () => {
     await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write']);

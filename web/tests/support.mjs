@@ -158,3 +158,55 @@ export function renamedText(text, fullPath, name) {
 export function latin1(bytes) {
   return Buffer.from(bytes).toString('latin1');
 }
+
+export const sourceDir = path.resolve(root, '../shared/corpus/ba-src');
+export const hasSources = existsSync(sourceDir);
+export const noSources = `no corpus sources at ${sourceDir}`;
+
+// The corpus sources and the headers beside them, as { name, path }.
+export function corpusSources() {
+  if (!hasSources) return { sources: [], headers: [] };
+  const names = readdirSync(sourceDir).sort();
+  const entry = (name) => ({ name, path: path.join(sourceDir, name) });
+  return {
+    sources: names.filter((name) => /\.bos$/i.test(name)).map(entry),
+    headers: names.filter((name) => /\.h$/i.test(name)).map(entry),
+  };
+}
+
+// quorvel-cli --compile of `names` (paths relative to `dir`, which it runs
+// in) in one run, with the further arguments `args`. Gives by name what it
+// said and wrote: { status (the status line after "NAME: ", with the lines
+// that follow it), diagnostics (the lines it printed before), cob (the
+// bytes written, or null) }.
+export function cliCompile(dir, names, args = []) {
+  const out = mkdtempSync(path.join(tmpdir(), 'quorvel-cli-compile-'));
+  try {
+    const run = spawnSync(cliPath, ['--compile', ...args, '-j', '1', '--out-dir', out, '--', ...names],
+      { cwd: dir, maxBuffer: 1 << 28 });
+    const lines = run.stderr.toString('utf8').split('\n');
+    if (lines.at(-1) === '') lines.pop();
+    const results = new Map();
+    let diagnostics = [];
+    let current = null;
+    for (const line of lines) {
+      const name = names.find((n) => line.startsWith(`${n}: `));
+      if (name !== undefined && !results.has(name)) {
+        const file = path.join(out, name.replace(/\.bos$/i, '.cob'));
+        current = { status: line.slice(name.length + 2), diagnostics, cob: existsSync(file) ? readFileSync(file) : null };
+        results.set(name, current);
+        diagnostics = [];
+      } else if (current && !/^\S+:\d+:(\d+:)? (error|warning): /.test(line) && diagnostics.length === 0 &&
+        !/^\S+: error: /.test(line)) {
+        // A line of the status, after its first.
+        current.status += '\n' + line;
+      } else {
+        diagnostics.push(line);
+      }
+    }
+    for (const name of names) if (!results.has(name)) throw new Error(`quorvel-cli said nothing of ${name}: ${run.stderr}`);
+    return results;
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}

@@ -1,0 +1,124 @@
+// compile() of quorvel.mjs in Node: for every case the bytes, the status
+// line and the diagnostics that quorvel-cli --compile gives for the same
+// files in a folder.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { cliCompile, corpusSources, hasSources, makeFixtures, noSources, siteDir, sourceDir } from './support.mjs';
+
+const { compile, about } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
+
+// Checks compile() of `files` (the first .bos compiled) against
+// quorvel-cli --compile run on the same files in `dir`.
+function expectSameAsCli(result, cli, what) {
+  assert.equal(result.status, cli.status, `${what}: status`);
+  assert.deepEqual(result.diagnostics.map((d) => d.text), cli.diagnostics, `${what}: diagnostics`);
+  if (cli.cob) assert.ok(result.cob && Buffer.from(result.cob).equals(cli.cob), `${what}: the bytes differ from quorvel-cli's`);
+  else assert.equal(result.cob, undefined, `${what}: no file`);
+}
+
+const HEADER = '#define SPEED 5\n#define TURN <90>\n';
+const MAIN = 'piece base, turret;\n#include "unit.h"\nCreate() { turn turret to y-axis TURN speed <SPEED>; }\n';
+
+// Each case: the files written to a folder and given to compile(), the
+// options of compile() and the same as arguments of quorvel-cli.
+const CASES = [
+  { name: 'a header beside the source', files: { 'a.bos': MAIN, 'unit.h': HEADER } },
+  { name: 'a header named in another letter case', files: { 'a.bos': MAIN.replace('unit.h', 'UNIT.H'), 'unit.h': HEADER } },
+  { name: 'a header in a folder of its own', files: { 'a.bos': MAIN.replace('unit.h', 'inc/unit.h'), 'inc/unit.h': HEADER } },
+  { name: 'CR LF line ends and Latin-1 in a comment',
+    files: { 'a.bos': '// caf\xe9\r\npiece base;\r\nCreate()\r\n{\r\n  move base to x-axis [1.5] now;\r\n}\r\n' } },
+  { name: 'errors: each with its place, and the file not written',
+    files: { 'a.bos': 'piece base;\nCreate() {\n  move nothing to x-axis [1] now;\n  sleep\n}\n' } },
+  { name: 'a missing header', files: { 'a.bos': MAIN } },
+  { name: 'warnings', files: { 'a.bos': 'piece base;\nCreate() { if (1) { return (0); } }\nKilled() { }\n' } },
+  { name: 'warnings left out (-w)', files: { 'a.bos': 'piece base;\nCreate() { if (1) { return (0); } }\nKilled() { }\n' },
+    options: { warnings: false }, args: ['-w'] },
+  { name: 'an include cycle', files: { 'a.bos': '#include "b.h"\n', 'b.h': '#include "a.bos"\n' } },
+  { name: 'definitions (-D)', files: { 'a.bos': 'piece base;\nCreate() { move base to x-axis [SPEED] speed [FAST]; }\n' },
+    options: { defines: ['SPEED=3', 'FAST'] }, args: ['-D', 'SPEED=3', '-D', 'FAST'] },
+  { name: 'definitions as an object', files: { 'a.bos': 'piece base;\nCreate() { move base to x-axis [SPEED] now; }\n' },
+    options: { defines: { SPEED: 2 } }, args: ['-D', 'SPEED=2'] },
+  { name: 'another dialect', files: { 'a.bos': 'piece base;\nCreate() { move base to x-axis [0.7] now; return; }\n' },
+    options: { dialect: 'rounding' }, args: ['--dialect', 'rounding'] },
+  { name: 'an empty source', files: { 'a.bos': '' } },
+  { name: 'a binary file as a source', files: { 'a.bos': '\x04\0\0\0\x10\0\0\0\xff\xfe' } },
+];
+
+const bytesOf = (text) => Buffer.from(text, 'latin1');
+
+describe('compile() of quorvel.mjs', () => {
+  let dir;
+  let fixtures;
+  before(() => {
+    dir = mkdtempSync(path.join(tmpdir(), 'quorvel-compile-'));
+    fixtures = makeFixtures();
+  });
+  after(() => {
+    rmSync(dir, { recursive: true, force: true });
+    fixtures.remove();
+  });
+
+  test('small sources: the same file, status and diagnostics as quorvel-cli --compile', async () => {
+    for (const [i, { name, files, options = {}, args = [] }] of CASES.entries()) {
+      const caseDir = path.join(dir, String(i));
+      for (const [file, text] of Object.entries(files)) {
+        mkdirSync(path.dirname(path.join(caseDir, file)), { recursive: true });
+        writeFileSync(path.join(caseDir, file), bytesOf(text));
+      }
+      const cli = cliCompile(caseDir, ['a.bos'], args).get('a.bos');
+      const given = Object.entries(files).map(([file, text]) => ({ name: file, bytes: bytesOf(text) }));
+      expectSameAsCli(await compile(given, options), cli, name);
+    }
+  });
+
+  test('a diagnostic gives its place and severity apart, as its printed line has them', async () => {
+    const { diagnostics } = await compile([{ name: 'units/a.bos', bytes: 'piece base;\nCreate() {\n  sleep\n}\n' }]);
+    const [first] = diagnostics;
+    assert.equal(first.text, `${first.file}:${first.line}:${first.column}: ${first.severity}: ${first.message}`);
+    assert.deepEqual([first.file, first.line, first.severity], ['units/a.bos', 4, 'error']);
+  });
+
+  test('a text is compiled as the bytes it was shown from; the first .bos is the one compiled', async () => {
+    const text = 'piece base;\nCreate() { move base to x-axis [1] now; }\n';
+    const fromText = await compile([{ name: 'x.h', bytes: '' }, { name: 'a.bos', bytes: text }, { name: 'b.bos', bytes: 'bad' }]);
+    const fromBytes = await compile([{ name: 'a.bos', bytes: new TextEncoder().encode(text).buffer }]);
+    assert.equal(fromText.status, 'compiled');
+    assert.ok(Buffer.from(fromText.cob).equals(Buffer.from(fromBytes.cob)));
+  });
+
+  test('wrong calls are errors, not compilations', async () => {
+    const source = [{ name: 'a.bos', bytes: 'piece base;\n' }];
+    await assert.rejects(compile([{ name: 'a.h', bytes: '' }]), TypeError);
+    await assert.rejects(compile('a.bos'), TypeError);
+    await assert.rejects(compile(source, { dialect: 'fancy' }), /unknown dialect 'fancy'; the dialects are truncating, /);
+    await assert.rejects(compile(source, { defines: ['1X=2'] }), /NAME or NAME=VALUE, not '1X=2'/);
+    assert.equal((await compile(source)).status, 'compiled', 'the core works on after them');
+    assert.ok((await about()).dialects.includes('rounding'));
+  });
+
+  test('every corpus source with its headers: the file, status and diagnostics of quorvel-cli --compile',
+    { skip: !hasSources && noSources }, async () => {
+      const { sources, headers } = corpusSources();
+      const names = sources.map((s) => s.name);
+      const plain = cliCompile(sourceDir, names);
+      // No header of the corpus defines it; the shipped files hold 128.
+      const needing = names.filter((name) => !plain.get(name).cob);
+      const defined = cliCompile(sourceDir, needing, ['-D', 'NOHEATCLOUD=128']);
+      const headerFiles = headers.map(({ name, path: file }) => ({ name, bytes: readFileSync(file) }));
+      let compiled = 0;
+      for (const { name, path: file } of sources) {
+        const define = needing.includes(name);
+        const result = await compile([{ name, bytes: readFileSync(file) }, ...headerFiles],
+          define ? { defines: ['NOHEATCLOUD=128'] } : {});
+        expectSameAsCli(result, (define ? defined : plain).get(name), name);
+        if (result.cob) compiled++;
+      }
+      assert.ok(needing.length < 20, `${needing.length} sources need NOHEATCLOUD`);
+      assert.ok(compiled > 300, `only ${compiled} compiled`);
+    });
+});
