@@ -1,20 +1,45 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the sample unit, and runs the main job: the
-# window on the sample when a display is there, else the command line on it.
-# Only what runs is built (the sample's maker and the window or quorvel-cli);
-# scripts/test.sh builds the rest.
+# The first run: installs what the build needs, builds quorvel-cli and the
+# sample unit's maker (nothing else), translates the sample unit and says
+# what to try next. Everything the install and the build print goes to
+# build/quickstart.log; the terminal gets one line of progress.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  bash scripts/setup.sh quorvel-make-sample quorvel
-else
-  bash scripts/setup.sh quorvel-make-sample quorvel-cli
-fi
+mkdir -p build
+log="$PWD/build/quickstart.log"
+: > "$log"
+
+fail() {
+  printf '\n%s failed; the last lines of %s:\n' "$1" "$log" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+}
+
+printf 'Installing the packages the build needs (see %s)...\n' "$log"
+bash scripts/ensure-packages.sh g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
+  >> "$log" 2>&1 || fail "The install"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=OFF >> "$log" 2>&1 || fail "Configuring"
+# cmake prints "[ 42%] ..." as it goes: show the latest figure on one line.
+cmake --build build -j "$(nproc)" --target quorvel-cli quorvel-make-sample 2>&1 | tee -a "$log" |
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then printf '\rBuilding quorvel-cli: %3s%%' "${BASH_REMATCH[1]}"; fi
+  done || fail "The build"
+printf '\rBuilding quorvel-cli: done\n'
+
 sample="$PWD/build/sample.cob"
-./build/tests/quorvel-make-sample "$sample" > /dev/null
-if [ -x build/src/ui/quorvel ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "Opening the window on $sample"
-  exec ./build/src/ui/quorvel "$sample"
-fi
-echo "No display: translating $sample with quorvel-cli" >&2
-exec ./build/quorvel-cli "$sample"
+./build/tests/quorvel-make-sample "$sample" >> "$log" 2>&1 || fail "Making the sample unit"
+printf '\nThe translation of %s (a small tank with a turret):\n\n' "$sample"
+./build/quorvel-cli "$sample"
+
+cat <<'EOF'
+
+What next:
+  your own file          build/quorvel-cli UNIT.cob -o UNIT.bos      (a text to read)
+  the structured text    build/quorvel-cli --structured UNIT.cob     (a text to edit; then --compile it back)
+  a whole mod            build/quorvel-cli --out-dir bos/ path/to/scripts/
+  the window             bash scripts/setup.sh quorvel && build/src/ui/quorvel build/sample.cob
+  the page               bash scripts/web.sh --serve
+  all the tests          bash scripts/test.sh
+  the manual             man -l docs/quorvel-cli.1
+EOF

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Refreshes docs/screenshot.png: the window, the size of a virtual X screen,
-# after "Open .COB" has loaded the sample unit from a folder of a long name
-# (the banner line runs past the list, which scrolls sideways), and then an
-# empty file, whose refusal box is up.
+# Refreshes docs/screenshot.png: the window as designed, 1008 x 705, after
+# "Open .COB" has translated the sample unit.
 #
 #   bash scripts/screenshot.sh            builds into build/ (scripts/setup.sh)
 #   QUORVEL_BUILD_DIR=dir bash scripts/screenshot.sh   uses a build folder of yours
+#   bash scripts/screenshot.sh OUT.png [--size WxH] [--structured] [FILE.cob]
+#                                         another picture: another size, the structured text, another file
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,18 +24,32 @@ work="${TMPDIR:-/tmp}/quorvel-screenshot"
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
-units="$work/Total Annihilation/mods/my first mod/units/scripts/armored vehicles"
+units="$work/Total Annihilation/mods/my first mod/units/scripts"
 mkdir -p "$units"
 "$build/tests/quorvel-make-sample" "$units/sample.cob" > /dev/null
-: > "$units/empty.cob"
-mkdir -p docs
+png=$(realpath -m "${1:-docs/screenshot.png}")
+[ $# -gt 0 ] && shift
+size=1008x705
+options=()
+cob="$units/sample.cob"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size=$2; shift ;;
+    *.cob | *.COB) cob=$(realpath "$1") ;;
+    *) options+=("$1") ;;
+  esac
+  shift
+done
+options+=(--size "$size")
+mkdir -p "$(dirname "$png")"
 
-# The helper opens both files through the dialog seam and touches the ready
-# file while the box is up; the picture is taken then, and the helper is
-# stopped.
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  helper="$1" cob="$2" refused="$3" ready="$4" png="$5"
-  "$helper" "$cob" "$refused" "$ready" 60 &
+# The helper opens the file through the dialog seam and touches the ready
+# file once the text is shown; the picture of the window is taken then, and
+# the helper is stopped.
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  helper="$1" cob="$2" ready="$3" png="$4" size="$5"
+  shift 5
+  "$helper" "$@" "$cob" "$ready" 60 &
   pid=$!
   for _ in $(seq 300); do
     [ -e "$ready" ] && break
@@ -47,9 +61,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     kill "$pid" 2>/dev/null || true
     exit 1
   fi
-  import -window root "$png"
+  import -window root -crop "$size+0+0" +repage "$png"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-' _ "$build/tests/ui/quorvel-screenshot-helper" "$units/sample.cob" "$units/empty.cob" "$work/ready" \
-  "$PWD/docs/screenshot.png"
-echo "docs/screenshot.png"
+' _ "$build/tests/ui/quorvel-screenshot-helper" "$cob" "$work/ready" "$png" "$size" "${options[@]}"
+echo "$png"

@@ -39,7 +39,7 @@ FileChoice Run(QFileDialog& dialog) {
 }  // namespace
 
 std::unique_ptr<QFileDialog> MakeOpenCobDialog(QWidget* parent) {
-  auto dialog = MakeDialog(parent, QStringLiteral("QUORVEL SCRIPT (*.cob)"));
+  auto dialog = MakeDialog(parent, QStringLiteral("TA script COB (*.cob)"));
   dialog->setWindowTitle(QStringLiteral("Open Quorvel file"));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::AnyFile);
@@ -64,8 +64,9 @@ QtDialogs::QtDialogs() {
 
 QtDialogs::~QtDialogs() = default;
 
-FileChoice QtDialogs::OpenCob(QWidget* parent) {
+FileChoice QtDialogs::OpenCob(QWidget* parent, const QString& folder) {
   if (!openCob_) openCob_ = MakeOpenCobDialog(parent);
+  if (!folder.isEmpty()) openCob_->setDirectory(folder);
   return Run(*openCob_);
 }
 

@@ -20,8 +20,9 @@ struct FileChoice {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // OpenCOB: "Open Quorvel file", QUORVEL SCRIPT files.
-  virtual FileChoice OpenCob(QWidget* parent) = 0;
+  // OpenCOB: "Open Quorvel file", TA script COB files. It starts in
+  // `folder` unless that is empty.
+  virtual FileChoice OpenCob(QWidget* parent, const QString& folder) = 0;
   // SaveBos: TA script BOS files. It starts at `proposed` (a folder and a
   // name) unless that is empty.
   virtual FileChoice SaveBos(QWidget* parent, const QString& proposed) = 0;
@@ -49,7 +50,7 @@ class QtDialogs : public Dialogs {
   QtDialogs();
   ~QtDialogs() override;
 
-  FileChoice OpenCob(QWidget* parent) override;
+  FileChoice OpenCob(QWidget* parent, const QString& folder) override;
   FileChoice SaveBos(QWidget* parent, const QString& proposed) override;
   void ShowError(QWidget* parent, const QString& message) override;
 

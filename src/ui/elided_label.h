@@ -1,8 +1,10 @@
-// A label that keeps its whole text but draws what fits of it, elided. Its
-// text is plain: names from a file never turn into markup.
+// A label that keeps its whole text but draws what fits of it: on one line,
+// elided, or wrapped onto a few lines before the rest is elided. Its text is
+// plain: names from a file never turn into markup.
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 
 namespace quorvel::ui {
 
@@ -12,14 +14,23 @@ class ElidedLabel : public QLabel {
  public:
   explicit ElidedLabel(Qt::TextElideMode mode, QWidget* parent = nullptr);
 
-  // The text as drawn at the label's present width.
-  QString shownText() const;
+  // Up to this many lines, broken between words where a word fits and
+  // anywhere where not; only the last is elided. One at first.
+  void setMaximumLines(int lines);
+  // The lines as drawn at `width`, and at the label's present width.
+  QStringList linesAt(int width) const;
+  QStringList shownLines() const { return linesAt(contentsRect().width()); }
+  // The height that the text takes at `width`.
+  int heightAt(int width) const;
+  // The text as drawn, its lines joined by line feeds.
+  QString shownText() const { return shownLines().join(QLatin1Char('\n')); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   Qt::TextElideMode mode_;
+  int maximumLines_ = 1;
 };
 
 }  // namespace quorvel::ui

@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
+#include <vector>
 
 #include "decompiler/structured_open.h"
 #include "open/open_command.h"
@@ -46,12 +47,19 @@ constexpr int kRowHeight = 13;
 // grows with the window, this far from its right and bottom edges.
 constexpr QPoint kListCorner(296, 24);
 constexpr int kEdgeMargin = 8;
-// The error panel's place over the list, kept while the window is wide
-// enough to show all of it.
-constexpr QRect kErrorPanelPlace(608, 224, 345, 193);
+// The status label's place; a long status wraps onto more lines, and the
+// gauge below it moves down to make room.
+constexpr QRect kStatusPlace(8, 408, 281, 16);
+constexpr int kStatusLines = 4;
+constexpr QPoint kGaugeCorner(72, 440);
+constexpr int kGaugeSize = 153;
+// The error panel's room around and between its rows of labels.
+constexpr int kPanelPadding = 10;
+constexpr int kPanelRowGap = 4;
 // Small enough for any screen, large enough that the controls left of the
-// list (down to the gauge) and the error panel show whole.
-constexpr QSize kMinimumSize(kListCorner.x() + kErrorPanelPlace.width() + 3 * kEdgeMargin, 593 + kEdgeMargin);
+// list show whole, the longest status included, and the list keeps a width
+// in which each of the warning's labels fits.
+constexpr int kMinimumWidth = kListCorner.x() + 345 + 3 * kEdgeMargin;
 
 QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -141,11 +149,12 @@ TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
   setWindowTitle(Latin1(kProductTitle) + QStringLiteral("   ") + Latin1(kAuthorCredit));
   setFont(FormFont(11));
   setGeometry(371, 18, 1008, 705);
-  setMinimumSize(kMinimumSize);
   setWindowState(Qt::WindowMaximized);
   setWindowIcon(QuorvelIcon());
   setAcceptDrops(true);
   CreateControls();
+  setMinimumSize(kMinimumWidth, kStatusPlace.top() + kStatusLines * Label12->fontMetrics().height() +
+                                    kPanelRowGap + kGaugeSize + kEdgeMargin);
   CreateActions();
   ConnectSignals();
   PlaceControls();
@@ -156,18 +165,20 @@ TQuorvel::~TQuorvel() = default;
 
 void TQuorvel::CreateControls() {
   // In the order of the form's resource, which is also the stacking order.
-  // The status label draws what fits of a long status (a refusal names the
-  // whole path), elided in the middle, with the whole text as its tooltip.
+  // The status label wraps a long status (the structured text's, a refusal
+  // that names the whole path) onto a few lines, and elides in the middle
+  // only what is left beyond them; the whole text is its tooltip.
   Label12 = new ElidedLabel(Qt::ElideMiddle, this);
   Label12->setText(QStringLiteral("???"));
   Label12->setObjectName(QStringLiteral("Label12"));
-  Label12->setGeometry(8, 408, 281, 16);
+  Label12->setGeometry(kStatusPlace);
   Label12->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label12->setFont(FormFont(13, true));
+  Label12->setMaximumLines(kStatusLines);
 
   Gauge1 = new PieGauge(this);
   Gauge1->setObjectName(QStringLiteral("Gauge1"));
-  Gauge1->setGeometry(72, 440, 153, 153);
+  Gauge1->setGeometry(QRect(kGaugeCorner, QSize(kGaugeSize, kGaugeSize)));
   Gauge1->setForeColor(kRed);
   Gauge1->setBackColor(kYellow);
   Gauge1->setFont(FormFont(16, true));
@@ -258,13 +269,13 @@ void TQuorvel::CreateControls() {
 
   Panel2 = new Panel(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
-  Panel2->setGeometry(kErrorPanelPlace);
   Panel2->setColor(kRed);
   Panel2->setBevels(Panel::Bevel::None, Panel::Bevel::Raised, 3, 3, true);
+  // Read in this order as one warning; PlaceControls lays them out.
   const QFont warning = FormFont(13, true);
-  MakeLabel(Panel2, "Label15", Latin1(kErrorPanelTexts[0]), 104, 24, warning, &kBlue);
-  MakeLabel(Panel2, "Label17", Latin1(kErrorPanelTexts[1]), 88, 80, warning, &kBlue);
-  MakeLabel(Panel2, "Label16", Latin1(kErrorPanelTexts[2]), 72, 112, warning, &kBlue);
+  warningLabels_ = {MakeLabel(Panel2, "Label15", Latin1(kErrorPanelTexts[0]), 0, 0, warning, &kBlue),
+                    MakeLabel(Panel2, "Label17", Latin1(kErrorPanelTexts[1]), 0, 0, warning, &kBlue),
+                    MakeLabel(Panel2, "Label16", Latin1(kErrorPanelTexts[2]), 0, 0, warning, &kBlue)};
   Panel2->hide();
 
   setTabOrder(BitBtn1, BitBtn2);
@@ -301,11 +312,46 @@ void TQuorvel::ConnectSignals() {
 }
 
 void TQuorvel::PlaceControls() {
-  const QRect list(kListCorner, QPoint(width() - 1 - kEdgeMargin, height() - 1 - kEdgeMargin));
+  QRect list(kListCorner, QPoint(width() - 1 - kEdgeMargin, height() - 1 - kEdgeMargin));
+  const int panelHeight = LayOutWarning(list.width());
+  Panel2->setGeometry(list.left(), list.top(), list.width(), panelHeight);
+  if (Panel2->isVisibleTo(this)) list.setTop(list.top() + panelHeight + kEdgeMargin);
   unscript->setGeometry(list);
-  QRect panel = kErrorPanelPlace;
-  panel.moveLeft(std::max(list.left() + kEdgeMargin, std::min(panel.left(), list.right() - kEdgeMargin - panel.width())));
-  Panel2->setGeometry(panel);
+}
+
+int TQuorvel::LayOutWarning(int width) {
+  // Rows of the labels that fit side by side, each row centred.
+  std::vector<std::vector<QLabel*>> rows(1);
+  int rowWidth = 0;
+  for (QLabel* label : warningLabels_) {
+    if (!rows.back().empty() && rowWidth + label->width() > width - 2 * kPanelPadding) {
+      rows.emplace_back();
+      rowWidth = 0;
+    }
+    rows.back().push_back(label);
+    rowWidth += label->width();
+  }
+  int y = kPanelPadding;
+  for (const std::vector<QLabel*>& row : rows) {
+    int rowTotal = 0, rowHeight = 0;
+    for (const QLabel* label : row) {
+      rowTotal += label->width();
+      rowHeight = std::max(rowHeight, label->height());
+    }
+    int x = std::max(kPanelPadding, (width - rowTotal) / 2);
+    for (QLabel* label : row) {
+      label->move(x, y);
+      x += label->width();
+    }
+    y += rowHeight + kPanelRowGap;
+  }
+  return y - kPanelRowGap + kPanelPadding;
+}
+
+void TQuorvel::PlaceStatus() {
+  const int height = std::max(kStatusPlace.height(), Label12->heightAt(kStatusPlace.width()));
+  Label12->setGeometry(kStatusPlace.left(), kStatusPlace.top(), kStatusPlace.width(), height);
+  Gauge1->move(kGaugeCorner.x(), std::max(kGaugeCorner.y(), kStatusPlace.top() + height + kPanelRowGap));
 }
 
 void TQuorvel::resizeEvent(QResizeEvent* event) {
@@ -316,7 +362,9 @@ void TQuorvel::resizeEvent(QResizeEvent* event) {
 void TQuorvel::FormCreate() { SetStatus(""); }
 
 void TQuorvel::BitBtn1Click() {
-  const FileChoice choice = dialogs_->OpenCob(this);
+  // The dialog starts in the folder of the file opened last.
+  const FileChoice choice =
+      dialogs_->OpenCob(this, lastOpened_.isEmpty() ? QString() : QFileInfo(lastOpened_).absolutePath());
   if (choice.confirmed) OpenFile(choice.fileName);
 }
 
@@ -325,11 +373,13 @@ void TQuorvel::OpenFile(const QString& fileName) {
   // without a word. A folder is not a file to open either.
   const QFileInfo file(fileName);
   if (fileName.isEmpty() || !file.exists() || file.isDir()) return;
+  lastOpened_ = file.absoluteFilePath();
   Translate(QFile::encodeName(fileName).toStdString());
 }
 
 void TQuorvel::OpenAtStart(const QString& argument) {
   // As the open dialog gives names: absolute and clean.
+  lastOpened_ = QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
   Translate(QFile::encodeName(QDir::cleanPath(QFileInfo(argument).absoluteFilePath())).toStdString());
 }
 
@@ -506,6 +556,7 @@ void TQuorvel::SetStatus(const std::string& text) { ShowStatusText(ShowText(text
 void TQuorvel::ShowStatusText(const QString& text) {
   Label12->setText(text);
   Label12->setToolTip(text);
+  PlaceStatus();
 }
 
 void TQuorvel::RepaintNow() {
@@ -517,7 +568,11 @@ void TQuorvel::SetGaugeMinimum(int32_t value) { Gauge1->setMinimum(value); }
 void TQuorvel::SetGaugeMaximum(int32_t value) { Gauge1->setMaximum(value); }
 void TQuorvel::SetGaugeProgress(int32_t value) { Gauge1->setProgress(value); }
 
-void TQuorvel::SetErrorPanelVisible(bool visible) { Panel2->setVisible(visible); }
+void TQuorvel::SetErrorPanelVisible(bool visible) {
+  if (Panel2->isVisibleTo(this) == visible) return;
+  Panel2->setVisible(visible);
+  PlaceControls();  // the list makes room for it, or takes the room back
+}
 
 void TQuorvel::SetInfoLabel(InfoLabel label, const std::string& text) {
   QLabel* target = infoLabels_[static_cast<size_t>(label)];

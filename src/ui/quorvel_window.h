@@ -96,9 +96,13 @@ class TQuorvel : public QWidget, public Display {
   void CreateControls();
   void CreateActions();
   void ConnectSignals();
-  // The output list takes the rest of the window; the error panel stays in
-  // its place over it while the window is wide enough.
+  // The output list takes the rest of the window; while the error panel
+  // shows, it stands over the list, as wide, and the list begins below it.
   void PlaceControls();
+  // Places the warning's labels for a panel `width` wide; returns its height.
+  int LayOutWarning(int width);
+  // The status label as high as its lines, and the gauge below it.
+  void PlaceStatus();
   QListWidget* List(HiddenList list) const;
   // Brings the output list up to date with the lines.
   void SyncOutputList();
@@ -134,6 +138,10 @@ class TQuorvel : public QWidget, public Display {
   // The status while the structured text is shown, and the translation's,
   // shown again when the box is cleared.
   QString structuredStatus_, translationStatus_;
+  // Label15, Label17 and Label16: the warning in reading order.
+  std::array<QLabel*, 3> warningLabels_{};
+  // The file opened last, whose folder the open dialog starts in.
+  QString lastOpened_;
   // Label14 and INF01, inf02 .. inf10, in the order of InfoLabel.
   std::array<QLabel*, kInfoLabelCount> infoLabels_{};
 };

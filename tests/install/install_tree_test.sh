@@ -21,10 +21,17 @@ expect -f share/applications/quorvel.desktop
 expect -f share/mime/packages/quorvel.xml
 expect -f share/icons/hicolor/scalable/apps/quorvel.svg
 for size in 16 24 32 48 64 128 256; do expect -f "share/icons/hicolor/${size}x${size}/apps/quorvel.png"; done
-if [ -f "$source/docs/quorvel-cli.1" ]; then expect -f share/man/man1/quorvel-cli.1; fi
+# The manual pages gzipped, the changelog and the copyright as Debian has them.
+expect -f share/man/man1/quorvel-cli.1.gz
+expect -f share/man/man1/quorvel.1.gz
+expect -f share/doc/quorvel/changelog.gz
+expect -f share/doc/quorvel/copyright
+for page in quorvel-cli quorvel; do
+  gzip -dc "$prefix/share/man/man1/$page.1.gz" | cmp -s - "$source/docs/$page.1" || { echo "$page.1.gz"; fail=1; }
+done
 # Nothing else: no tests, benchmarks or libraries.
 extra=$(cd "$prefix" && find . -type f | grep -v -e '^./bin/quorvel\(-cli\)\?$' -e '^./share/applications/' \
-  -e '^./share/mime/packages/' -e '^./share/icons/hicolor/' -e '^./share/man/man1/' || true)
+  -e '^./share/mime/packages/' -e '^./share/icons/hicolor/' -e '^./share/man/man1/' -e '^./share/doc/quorvel/' || true)
 if [ -n "$extra" ]; then echo "installed but not expected:"; echo "$extra"; fail=1; fi
 
 # The installed programs run, and name their version.

@@ -15,11 +15,15 @@ class FakeDialogs : public ui::Dialogs {
   std::deque<ui::FileChoice> saveAnswers;
   QStringList errors;
   QStringList proposals;  // what each save dialog started at
+  QStringList openFolders;  // what each open dialog started in
 
   void ChooseToOpen(const QString& name) { openAnswers.push_back({true, name}); }
   void ChooseToSave(const QString& name) { saveAnswers.push_back({true, name}); }
 
-  ui::FileChoice OpenCob(QWidget*) override { return Next(openAnswers); }
+  ui::FileChoice OpenCob(QWidget*, const QString& folder) override {
+    openFolders.append(folder);
+    return Next(openAnswers);
+  }
   ui::FileChoice SaveBos(QWidget*, const QString& proposed) override {
     proposals.append(proposed);
     return Next(saveAnswers);

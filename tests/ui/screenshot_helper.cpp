@@ -1,56 +1,57 @@
-// Shows the window the size of the screen, opens a COB file through the
-// dialog seam as if the user had chosen it, then one that is refused, whose
-// error box stays up; scripts/screenshot.sh photographs the screen then.
+// Shows the window, opens a COB file through the dialog seam as if the user
+// had chosen it, and optionally shows its structured text; scripts/
+// screenshot.sh photographs the screen then.
 //
-//   quorvel-screenshot-helper FILE.cob REFUSED.cob READY_FILE [SECONDS]
+//   quorvel-screenshot-helper [--structured] [--size WxH] FILE.cob READY_FILE [SECONDS]
 //
-// READY_FILE is created once the box is up and the window drawn.
+// Without --size the window takes the screen. READY_FILE is created once
+// the text is shown and the window drawn.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "fake_dialogs.h"
 #include "ui/quorvel_window.h"
 
-namespace {
-
-// The dialog seam's answers, with the real error box.
-class Dialogs : public quorvel::test::FakeDialogs {
- public:
-  void ShowError(QWidget* parent, const QString& message) override { quorvel::ui::ShowErrorBox(parent, message); }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: quorvel-screenshot-helper FILE.cob REFUSED.cob READY_FILE [SECONDS]\n");
+  bool structured = false;
+  QSize size;
+  int arg = 1;
+  for (; arg < argc && argv[arg][0] == '-'; ++arg) {
+    if (std::strcmp(argv[arg], "--structured") == 0) {
+      structured = true;
+    } else if (std::strcmp(argv[arg], "--size") == 0 && arg + 1 < argc) {
+      int width = 0, height = 0;
+      if (std::sscanf(argv[++arg], "%dx%d", &width, &height) == 2) size = QSize(width, height);
+    }
+  }
+  if (argc - arg < 2) {
+    std::fprintf(stderr, "usage: quorvel-screenshot-helper [--structured] [--size WxH] FILE.cob READY_FILE [SECONDS]\n");
     return 2;
   }
-  const QString ready = QFile::decodeName(argv[3]);
-  const int seconds = argc > 4 ? std::atoi(argv[4]) : 10;
+  const QString ready = QFile::decodeName(argv[arg + 1]);
+  const int seconds = argc - arg > 2 ? std::atoi(argv[arg + 2]) : 10;
 
-  auto dialogs = std::make_unique<Dialogs>();
-  dialogs->ChooseToOpen(QFile::decodeName(argv[1]));
-  dialogs->ChooseToOpen(QFile::decodeName(argv[2]));
+  auto dialogs = std::make_unique<quorvel::test::FakeDialogs>();
+  dialogs->ChooseToOpen(QFile::decodeName(argv[arg]));
   quorvel::ui::TQuorvel window(std::move(dialogs));
   // A bare X server has no window manager to maximise the window.
-  window.setGeometry(window.screen()->availableGeometry());
+  window.setWindowState(Qt::WindowNoState);
+  window.setGeometry(size.isValid() ? QRect(QPoint(0, 0), size) : window.screen()->availableGeometry());
   window.show();
 
-  auto* open = window.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
   QTimer::singleShot(500, &window, [&] {
-    open->click();
-    QTimer::singleShot(300, &window, [&] {
-      QTimer::singleShot(700, &window, [&] {
-        QFile marker(ready);
-        if (!marker.open(QIODevice::WriteOnly)) std::fprintf(stderr, "cannot write %s\n", argv[3]);
-      });
-      open->click();  // the refused file: its box stays up (a loop of its own)
+    window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    if (structured) window.findChild<QCheckBox*>(QStringLiteral("StructuredText"))->setChecked(true);
+    QTimer::singleShot(700, &window, [&] {
+      QFile marker(ready);
+      if (!marker.open(QIODevice::WriteOnly)) std::fprintf(stderr, "cannot write %s\n", argv[arg + 1]);
     });
   });
   QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);

@@ -153,7 +153,7 @@ void WidgetsTest::fileDialogsListTheirExtensionInAnyCase_data() {
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("filterName");
   QTest::addColumn<QStringList>("listed");
-  QTest::newRow("open") << false << "Open Quorvel file" << "QUORVEL SCRIPT"
+  QTest::newRow("open") << false << "Open Quorvel file" << "TA script COB"
                         << QStringList{"ARMTANK.COB", "folder", "tank.cob", "Tank2.Cob"};
   QTest::newRow("save") << true << "Save As" << "TA script BOS"
                         << QStringList{"ARMTANK.BOS", "folder", "tank.bos", "Tank2.bOs"};
@@ -217,12 +217,12 @@ void WidgetsTest::qtDialogsReturnTheChoiceAndKeepNothing() {
   {
     quorvel::ui::QtDialogs dialogs;
     answer(cob);
-    quorvel::ui::FileChoice choice = dialogs.OpenCob(nullptr);
+    quorvel::ui::FileChoice choice = dialogs.OpenCob(nullptr, QString());
     QVERIFY(choice.confirmed);
     QCOMPARE(choice.fileName, cob);
 
     answer(QString());
-    choice = dialogs.OpenCob(nullptr);
+    choice = dialogs.OpenCob(nullptr, QString());
     QVERIFY(!choice.confirmed);
 
     // A typed name without an extension gets the default one.
@@ -278,7 +278,7 @@ void WidgetsTest::completionListClosesWithTheDialog() {
     }
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  const quorvel::ui::FileChoice choice = dialogs.OpenCob(nullptr);
+  const quorvel::ui::FileChoice choice = dialogs.OpenCob(nullptr, QString());
   QVERIFY(choice.confirmed);
   QVERIFY(popup != nullptr);
   QVERIFY(shown);

@@ -194,6 +194,8 @@ class WindowTest : public QObject {
   void corpusFilesSaveAsTheCliWrites();
   void outputListTakesTheRestOfTheWindow_data();
   void outputListTakesTheRestOfTheWindow();
+  void statusWrapsAndNeverClips_data();
+  void statusWrapsAndNeverClips();
   void outputListScrollsToTheEndOfTheLongestLine();
   void longTextsAreElidedWithTheWholeTextAsTooltip();
   void fileNamesShowAsTheSystemEncodesThem_data();
@@ -596,31 +598,83 @@ void WindowTest::corpusFilesSaveAsTheCliWrites() {
 
 void WindowTest::outputListTakesTheRestOfTheWindow_data() {
   QTest::addColumn<QSize>("size");
-  QTest::newRow("as designed") << QSize(1008, 705);
-  QTest::newRow("a large screen") << QSize(1920, 1080);
-  QTest::newRow("the smallest") << QSize(0, 0);  // the window's minimum
+  QTest::addColumn<bool>("warning");
+  for (const bool warning : {false, true}) {
+    const char* with = warning ? " with the warning" : "";
+    QTest::addRow("as designed%s", with) << QSize(1008, 705) << warning;
+    QTest::addRow("a large screen%s", with) << QSize(1600, 1000) << warning;
+    QTest::addRow("the smallest%s", with) << QSize(0, 0) << warning;  // the window's minimum
+  }
 }
 
 void WindowTest::outputListTakesTheRestOfTheWindow() {
   QFETCH(QSize, size);
+  QFETCH(bool, warning);
   Window w;
   w.window->showNormal();
   w.window->resize(size);
+  w.window->SetErrorPanelVisible(warning);
   const QSize window = w.window->size();
   const QRect list = w.Get<QListView>("unscript")->geometry();
-  QCOMPARE(list.topLeft(), QPoint(296, 24));
   QCOMPARE(list.right(), window.width() - 1 - 8);
   QCOMPARE(list.bottom(), window.height() - 1 - 8);
-  // Everything else stays where the form has it, whole inside the window;
-  // the error panel stays over the list.
-  const QRect panel = w.Get<QWidget>("Panel2")->geometry();
-  QVERIFY(list.contains(panel));
-  if (window.width() >= 1008) QCOMPARE(panel, QRect(608, 224, 345, 193));
+  // The error panel stands above the list, as wide, and hides none of it;
+  // its labels show whole, in reading order.
+  auto* panel = w.Get<QWidget>("Panel2");
+  QCOMPARE(panel->isVisible(), warning);
+  if (warning) {
+    QCOMPARE(panel->geometry().topLeft(), QPoint(296, 24));
+    QCOMPARE(panel->width(), list.width());
+    QCOMPARE(list.top(), panel->geometry().bottom() + 1 + 8);
+    QPoint previous(-1, -1);
+    for (const char* name : {"Label15", "Label17", "Label16"}) {
+      const QRect label = w.Get(name)->geometry();
+      QVERIFY2(QRect(QPoint(0, 0), panel->size()).contains(label), name);
+      QVERIFY2(label.top() > previous.y() || (label.top() == previous.y() && label.left() >= previous.x()), name);
+      previous = QPoint(label.right(), label.top());
+    }
+  } else {
+    QCOMPARE(list.topLeft(), QPoint(296, 24));
+  }
+  // Everything else stays where the form has it, whole inside the window.
   for (const char* name : {"Label12", "Gauge1", "BitBtn1", "Panel1", "BitBtn2"}) {
     const QRect control = w.Get<QWidget>(name)->geometry();
     QVERIFY2(QRect(QPoint(0, 0), window).contains(control), name);
-    QVERIFY2(!control.intersects(list), name);
+    QVERIFY2(!control.intersects(list) && !control.intersects(panel->geometry()), name);
   }
+}
+
+void WindowTest::statusWrapsAndNeverClips_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("status");
+  const QString structured = QStringLiteral("STRUCTURED: 19 of 19 scripts round-trip");
+  const QString longest = QStringLiteral(
+      "STRUCTURED: 27 of 28 scripts round-trip in the rounding dialect; 37 words between scripts belong to no script");
+  for (const QSize size : {QSize(1008, 705), QSize(1600, 1000), QSize(0, 0)}) {
+    QTest::addRow("%dx%d, structured", size.width(), size.height()) << size << structured;
+    QTest::addRow("%dx%d, longest", size.width(), size.height()) << size << longest;
+    QTest::addRow("%dx%d, short", size.width(), size.height()) << size << QStringLiteral("UNSCRIPT COMPLETED");
+  }
+}
+
+void WindowTest::statusWrapsAndNeverClips() {
+  QFETCH(QSize, size);
+  QFETCH(QString, status);
+  Window w;
+  w.window->showNormal();
+  w.window->resize(size);
+  auto* label = w.Get<quorvel::ui::ElidedLabel>("Label12");
+  w.window->SetStatus(status.toStdString());
+  // Every word shows, on lines that each fit, and the label is as high as
+  // its lines: nothing is cut off at its foot.
+  const QStringList lines = label->shownLines();
+  QCOMPARE(lines.join(QLatin1Char(' ')), status);
+  for (const QString& line : lines) QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->width(), qPrintable(line));
+  QVERIFY(label->height() >= static_cast<int>(lines.size()) * label->fontMetrics().height());
+  const QRect gauge = w.Get<QWidget>("Gauge1")->geometry();
+  QVERIFY(!label->geometry().intersects(gauge));
+  QVERIFY(QRect(QPoint(0, 0), w.window->size()).contains(gauge));
+  QVERIFY(!label->geometry().intersects(w.Get<QListView>("unscript")->geometry()));
 }
 
 void WindowTest::outputListScrollsToTheEndOfTheLongestLine() {
@@ -677,7 +731,12 @@ void WindowTest::longTextsAreElidedWithTheWholeTextAsTooltip() {
   w.window->SetStatus(longStatus);
   QCOMPARE(status->text(), Latin1(longStatus));
   QCOMPARE(status->toolTip(), Latin1(longStatus));
-  QVERIFY(status->fontMetrics().horizontalAdvance(status->shownText()) <= status->width());
+  // Wrapped onto its lines, the middle of the rest elided.
+  const QStringList lines = status->shownLines();
+  QVERIFY(lines.size() > 1);
+  for (const QString& line : lines) QVERIFY(status->fontMetrics().horizontalAdvance(line) <= status->width());
+  QVERIFY(lines.first().startsWith(Q(path).left(3)));
+  QVERIFY2(lines.last().endsWith(QStringLiteral("has at least one")), qPrintable(lines.last()));
   w.window->SetStatus("UNSCRIPT COMPLETED");
   QCOMPARE(status->shownText(), QStringLiteral("UNSCRIPT COMPLETED"));
 }
@@ -849,6 +908,9 @@ void WindowTest::saveProposesTheCobNameWithBos() {
   w.Open(Q(path));
   w.Get<QPushButton>("BitBtn2")->click();
   QCOMPARE(w.dialogs->proposals, (QStringList{QString(), Q(dir.path()) + "/" + QFileInfo(proposed).fileName()}));
+  // The open dialog starts in the folder of the file opened last.
+  w.Get<QPushButton>("BitBtn1")->click();
+  QCOMPARE(w.dialogs->openFolders, (QStringList{QString(), Q(dir.path())}));
 }
 
 // The structured text of a file, as the list shows it.
