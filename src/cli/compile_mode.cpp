@@ -77,7 +77,9 @@ FileResult CompileLike(const InputFile& input, const compiler::CompileOptions& o
   for (const std::string& note : f.notes) result.status += "\n" + input.shown + ": " + note;
   for (const compare::ScriptDifference& d : f.differences) {
     const CobParts::Script& ours = like.result.parts.scripts[d.oursScript];
-    const std::string place = compiler::PlaceOfWord(like.result, static_cast<size_t>(ours.codeIndex) + d.word);
+    // Where ours ends first, its last word is the one that came short.
+    const size_t word = d.oursText == "(end)" && d.word > 0 ? d.word - 1 : d.word;
+    const std::string place = compiler::PlaceOfWord(like.result, static_cast<size_t>(ours.codeIndex) + word);
     result.status += "\n" + (place.empty() ? input.shown : place) + ": script '" + d.script + "' differs at word " +
                      std::to_string(d.word) + ": " + d.oursText + " here, " + d.shippedText + " in the shipped file";
   }
