@@ -1,5 +1,7 @@
 #include "compiler/constants.h"
 
+#include <string_view>
+
 namespace quorvel::compiler {
 
 namespace {
@@ -65,16 +67,40 @@ namespace {
 // `word`. With d decimals x = n / 10^d, and the smallest such n is
 // ceil(lo * 10^d / den).
 std::string ShortestIn(int32_t word, __int128 lo, __int128 hi, __int128 den) {
+  // Every scale in use ends its search in 64 bits; the 128-bit steps are for
+  // the products past them.
+  constexpr __int128 k64 = static_cast<__int128>(~uint64_t{0});
   __int128 power = 1;
   for (int d = 0; d <= 18; ++d, power *= 10) {
-    const __int128 n = (lo * power + den - 1) / den;
-    if (n * den >= hi * power) continue;  // n / 10^d is already past the range
-    std::string digits;
-    for (__int128 v = n; v > 0; v /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-    if (static_cast<int>(digits.size()) <= d) digits.insert(0, static_cast<size_t>(d) + 1 - digits.size(), '0');
-    std::string text = word < 0 ? "-" : "";
+    __int128 n;
+    if (hi * power + den <= k64) {
+      const auto den64 = static_cast<uint64_t>(den);
+      const uint64_t n64 = (static_cast<uint64_t>(lo * power) + den64 - 1) / den64;
+      if (n64 * den64 >= static_cast<uint64_t>(hi * power)) continue;  // n / 10^d is already past the range
+      n = n64;
+    } else {
+      n = (lo * power + den - 1) / den;
+      if (n * den >= hi * power) continue;
+    }
+    // The digits of n, at least d + 1 of them, written backwards.
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    if (n <= k64) {
+      for (auto v = static_cast<uint64_t>(n); v > 0; v /= 10) *--p = static_cast<char>('0' + v % 10);
+    } else {
+      for (__int128 v = n; v > 0; v /= 10) *--p = static_cast<char>('0' + static_cast<int>(v % 10));
+    }
+    while (end - p <= d) *--p = '0';
+    const std::string_view digits(p, static_cast<size_t>(end - p));
+    std::string text;
+    text.reserve(digits.size() + 2);
+    if (word < 0) text += '-';
     text += digits.substr(0, digits.size() - static_cast<size_t>(d));
-    if (d > 0) text.append(".").append(digits, digits.size() - static_cast<size_t>(d));
+    if (d > 0) {
+      text += '.';
+      text += digits.substr(digits.size() - static_cast<size_t>(d));
+    }
     return text;
   }
   return std::to_string(word);  // no scale reaches this: 1 / scale > 10^-18

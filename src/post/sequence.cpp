@@ -144,10 +144,11 @@ void RockUnitStep(Text& text, int32_t rockUnitLength, Progress& progress) {
 
 void SetPass(Text& text, Progress& progress) {
   const LineList& lines = text.lines;
+  const uint64_t keySet = FoldedCharSet("SET ");
   auto line = lines.begin();
   const size_t count = lines.size();
   for (size_t i = 0; i < count; ++i, ++line) {
-    const bool found = StartsFolded(WithoutTabs(*line), "SET ");
+    const bool found = text.MayHold(i, keySet) && StartsFolded(WithoutTabs(*line), "SET ");
     progress.At(i);
     if (found) {
       text.InsertDeclaration("#INCLUDE \"exptype.h\"", i);
@@ -158,9 +159,10 @@ void SetPass(Text& text, Progress& progress) {
 
 void SetSignalMaskPass(Text& text, Progress& progress) {
   const LineList& lines = text.lines;
+  const uint64_t keySet = FoldedCharSet("SET-SIGNAL-MASK");
   int mask = 1;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view statement = WithoutTabs(lines[i]);
+    const std::string_view statement = text.MayHold(i, keySet) ? WithoutTabs(lines[i]) : std::string_view();
     if (StartsFolded(statement, "SET-SIGNAL-MASK")) {
       // The mask text: after the keyword and its blank, less the ";".
       const std::string rest(statement.size() >= 17 ? statement.substr(16, statement.size() - 17)
