@@ -291,7 +291,8 @@ async function compileJob(entry) {
   const options = compileSettings();
   if (entry.like) {
     entry.like.bytes ??= entry.like.file ? readStart(entry.like.file, about.limits.cob) : null;
-    options.like = await entry.like.bytes;
+    const bytes = await entry.like.bytes;
+    if (bytes) options.like = { name: entry.like.name, bytes };
   }
   return { compile: { files, options } };
 }
@@ -299,7 +300,7 @@ async function compileJob(entry) {
 // The dialect and definitions chosen on the page.
 function compileSettings() {
   const defines = $('defines').value.split(/[\s,]+/).filter(Boolean).map((d) => d.replace(/^-D/, ''));
-  return { dialect: $('dialect').value, defines };
+  return { dialect: $('dialect').value.trim(), defines };
 }
 
 // Jobs read in one task go to the worker in one message.
@@ -821,7 +822,7 @@ async function start() {
   try {
     about = await ask({ texts: true });
     buildPanel();
-    $('dialect').replaceChildren(...about.dialects.map((name) => new Option(name, name)));
+    $('dialect-presets').replaceChildren(...about.dialects.map((name) => new Option(name)));
     pump();
     document.body.dataset.ready = 'true';
   } catch (error) {

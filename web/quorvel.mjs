@@ -160,14 +160,19 @@ const isSource = (name) => /\.bos$/i.test(name);
 // text): the first .bos is compiled, and the others are what its #include
 // lines find, by path or else by name in any letter case. Options as the
 // command line's:
-//   dialect   a name of about().dialects (--dialect)
+//   dialect   a preset of about().dialects or settings (--dialect)
 //   defines   ["NAME", "NAME=VALUE", ...] or { NAME: VALUE } (-D)
 //   warnings  false leaves the warnings out (-w)
+//   like      the bytes of a shipped COB file, or { name, bytes }: compiled
+//             in the dialect that gives most of its scripts (--like)
 // Resolves to { cob, diagnostics, status }, without `cob` when the source
 // does not compile. `status` is quorvel-cli's status line after "FILE: ";
 // each of `diagnostics` is { file, line, column, severity ("error" or
-// "warning"), message, text (the line quorvel-cli prints) }.
-export async function compile(files, { dialect = '', defines = [], warnings = true } = {}) {
+// "warning"), message, text (the line quorvel-cli prints) }. Matched with a
+// shipped file, `status` is "N of M scripts as in NAME with --dialect
+// SETTINGS" and a line for each script that differs, and `like` is
+// { scripts, of, dialect }.
+export async function compile(files, { dialect = '', defines = [], warnings = true, like = null } = {}) {
   if (!Array.isArray(files) || !files.some((file) => isSource(String(file?.name)))) {
     throw new TypeError('compile takes an array of { name, bytes } with a .bos file among them');
   }
@@ -178,6 +183,10 @@ export async function compile(files, { dialect = '', defines = [], warnings = tr
     bytes: typeof bytes === 'string' ? textBytes(bytes) : asBytes(bytes),
   }));
   const dialectBytes = utf8.encode(String(dialect));
+  const main = files.find((file) => isSource(String(file.name)));
+  const shipped = like === null ? null : like.bytes !== undefined
+    ? { name: utf8.encode(String(like.name)), bytes: asBytes(like.bytes) }
+    : { name: utf8.encode(String(main.name).replace(/^.*\//, '').replace(/\.[^.]*$/, '') + '.cob'), bytes: asBytes(like) };
   const result = await withCore((Core, keep) => {
     Core._qv_compile_begin();
     for (const { name, bytes } of given) Core._qv_compile_file(keep(name), name.length, keep(bytes), bytes.length);
@@ -185,6 +194,7 @@ export async function compile(files, { dialect = '', defines = [], warnings = tr
       const text = utf8.encode(definition);
       Core._qv_compile_define(keep(text), text.length);
     }
+    if (shipped) Core._qv_compile_like(keep(shipped.name), shipped.name.length, keep(shipped.bytes), shipped.bytes.length);
     return callCore(Core, 'qv_compile', keep(dialectBytes), dialectBytes.length, warnings ? 1 : 0);
   });
   if (result.error !== undefined) throw new TypeError(result.error);

@@ -18,6 +18,8 @@
 #include "cob/line_list.h"
 #include "cob/recorder.h"
 #include "cob/words.h"
+#include "compare/compile_compare.h"
+#include "compare/compile_status.h"
 #include "compiler/compiler.h"
 #include "compiler/lexer.h"
 #include "decompiler/structured_open.h"
@@ -282,8 +284,9 @@ class GivenFiles : public quorvel::compiler::FileReader {
 GivenFiles givenFiles;
 quorvel::compiler::CompileOptions givenOptions;
 std::string givenError;  // the first option that cannot be taken
-
-std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+// The shipped file to match (--like), when one was given, and its name.
+std::optional<std::vector<uint8_t>> givenLike;
+std::string givenLikeName;
 
 void WriteDiagnostics(Json& out, const std::vector<quorvel::compiler::Diagnostic>& diagnostics, bool warnings) {
   out.Key("diagnostics").BeginList();
@@ -418,6 +421,8 @@ EMSCRIPTEN_KEEPALIVE void qv_compile_begin() {
   givenFiles = GivenFiles();
   givenOptions = quorvel::compiler::CompileOptions();
   givenError.clear();
+  givenLike.reset();
+  givenLikeName.clear();
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_compile_file(const char* name, size_t nameSize, const char* bytes, size_t size) {
@@ -437,29 +442,33 @@ EMSCRIPTEN_KEEPALIVE void qv_compile_define(const char* text, size_t size) {
   givenOptions.defines.emplace_back(name, equals == std::string::npos ? "1" : definition.substr(equals + 1));
 }
 
+// The shipped COB file to compile like (--like), named `name` in the
+// status.
+EMSCRIPTEN_KEEPALIVE void qv_compile_like(const char* name, size_t nameSize, const uint8_t* bytes, size_t size) {
+  givenLikeName.assign(name, nameSize);
+  givenLike.emplace(bytes, bytes + size);
+}
+
 // Compiles what was handed over, as quorvel-cli --compile does (`warnings`
-// 0 is its -w). Gives
-//   { "status" (the CLI's status line after "FILE: "), "diagnostics": [{
+// 0 is its -w; `dialect` its --dialect, a preset or settings). Gives
+//   { "status" (the CLI's status line after "FILE: ", with the lines that
+//     follow it when matched with a shipped file), "diagnostics": [{
 //     "file", "line", "column", "severity", "message", "text" (the line
 //     the CLI prints) }], "cob" (the file's bytes, when it compiled) }
 // or { "error": reason } when the options are wrong.
 EMSCRIPTEN_KEEPALIVE const char* qv_compile(const char* dialect, size_t dialectSize, int warnings) {
   Json out = Result();
   out.Begin();
-  const std::string dialectName(dialect, dialectSize);
-  if (!dialectName.empty()) {
-    bool known = false;
-    std::string names;
-    for (const quorvel::compiler::NamedDialect& d : quorvel::compiler::KnownDialects()) {
-      names += (names.empty() ? "" : ", ") + std::string(d.name);
-      if (d.name == dialectName) {
-        givenOptions.dialect = d.dialect;
-        known = true;
-      }
-    }
-    if (!known) {
-      out.Key("error").Utf8("unknown dialect " + quorvel::compiler::Quoted(dialectName) + "; the dialects are " + names);
-      return Finish(out.End());
+  const std::string dialectText(dialect, dialectSize);
+  if (!dialectText.empty() && givenError.empty()) {
+    std::string reason;
+    givenOptions.dialect = quorvel::compiler::ParseDialect(dialectText, &reason);
+    if (!givenOptions.dialect) {
+      std::string presets;
+      for (const quorvel::compiler::NamedDialect& d : quorvel::compiler::KnownDialects())
+        presets += (presets.empty() ? "" : ", ") + std::string(d.name);
+      givenError = "invalid dialect " + quorvel::compiler::Quoted(dialectText) + ": " + reason + "; the presets are " +
+                   presets;
     }
   }
   const auto* main = givenFiles.Main();
@@ -476,14 +485,27 @@ EMSCRIPTEN_KEEPALIVE const char* qv_compile(const char* dialect, size_t dialectS
     out.Key("diagnostics").BeginList().EndList();
     return Finish(out.End());
   }
-  quorvel::compiler::CompileResult r = quorvel::compiler::CompileBos(main->first, givenFiles, givenOptions);
-  givenFiles = GivenFiles();
-  const size_t warned = warnings ? r.Count(quorvel::compiler::Severity::Warning) : 0;
-  out.Key("status").Latin1(!r.ok       ? "not compiled: " + Count(r.Count(quorvel::compiler::Severity::Error), "error")
-                           : warned > 0 ? "compiled with " + Count(warned, "warning")
-                                        : "compiled");
+  std::optional<quorvel::compare::LikeMatch> like;
+  if (givenLike) {
+    const quorvel::CobRead read = quorvel::CobFile::FromBytes(*givenLike);
+    if (!read.file) {
+      out.Key("status").Utf8("not compiled: " + givenLikeName + ": " + read.refusal.reason);
+      out.Key("diagnostics").BeginList().EndList();
+      return Finish(out.End());
+    }
+    like = quorvel::compare::CompileLike(main->first, givenFiles, givenOptions, *givenLike);
+  }
+  const quorvel::compiler::CompileResult& r =
+      like ? like->result : quorvel::compiler::CompileBos(main->first, givenFiles, givenOptions);
+  out.Key("status").Utf8(like && r.ok ? quorvel::compare::LikeStatus(*like, main->first, givenLikeName)
+                                      : quorvel::compare::CompileStatus(r, warnings != 0));
   WriteDiagnostics(out, r.diagnostics, warnings != 0);
   if (r.ok) out.Key("cob").Bytes(std::string(r.bytes.begin(), r.bytes.end()));
+  if (like && r.ok) out.Key("like").Begin().Key("scripts").Number(static_cast<int64_t>(like->comparison.identicalScripts))
+      .Key("of").Number(static_cast<int64_t>(like->comparison.shippedScripts))
+      .Key("dialect").Latin1(quorvel::compiler::FormatDialect(r.dialect)).End();
+  givenFiles = GivenFiles();
+  givenLike.reset();
   return Finish(out.End());
 }
 

@@ -3,6 +3,7 @@
 #include "cli/modes.h"
 #include "cob/file_bytes.h"
 #include "compare/compile_compare.h"
+#include "compare/compile_status.h"
 #include "compiler/compiler.h"
 
 namespace quorvel {
@@ -27,8 +28,6 @@ class SourceReader : public compiler::FileReader {
   compiler::DiskFileReader disk_;
 };
 
-std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
-
 FileResult Report(const compiler::CompileResult& r, bool warnings);
 
 FileResult Compile(const InputFile& input, const compiler::CompileOptions& options, bool warnings) {
@@ -43,13 +42,10 @@ FileResult Report(const compiler::CompileResult& r, bool warnings) {
   FileResult result{Verdict::Failed, "", std::nullopt, {}};
   for (const compiler::Diagnostic& d : r.diagnostics)
     if (warnings || d.severity == compiler::Severity::Error) result.messages.push_back(compiler::FormatDiagnostic(d));
-  if (!r.ok) {
-    result.status = "not compiled: " + Count(r.Count(compiler::Severity::Error), "error");
-    return result;
-  }
+  result.status = compare::CompileStatus(r, warnings);
+  if (!r.ok) return result;
   const size_t warned = warnings ? r.Count(compiler::Severity::Warning) : 0;
   result.verdict = warned > 0 ? Verdict::Warned : Verdict::Clean;
-  result.status = warned > 0 ? "compiled with " + Count(warned, "warning") : "compiled";
   result.output = std::string(r.bytes.begin(), r.bytes.end());
   return result;
 }
@@ -72,17 +68,7 @@ FileResult CompileLike(const InputFile& input, const compiler::CompileOptions& o
   FileResult result = Report(like.result, warnings);
   if (!like.result.ok) return result;
   const compare::FileComparison& f = like.comparison;
-  result.status = std::to_string(f.identicalScripts) + " of " + std::to_string(f.shippedScripts) + " scripts as in " +
-                  shippedPath + " with --dialect " + compiler::FormatDialect(like.result.dialect);
-  for (const std::string& note : f.notes) result.status += "\n" + input.shown + ": " + note;
-  for (const compare::ScriptDifference& d : f.differences) {
-    const CobParts::Script& ours = like.result.parts.scripts[d.oursScript];
-    // Where ours ends first, its last word is the one that came short.
-    const size_t word = d.oursText == "(end)" && d.word > 0 ? d.word - 1 : d.word;
-    const std::string place = compiler::PlaceOfWord(like.result, static_cast<size_t>(ours.codeIndex) + word);
-    result.status += "\n" + (place.empty() ? input.shown : place) + ": script '" + d.script + "' differs at word " +
-                     std::to_string(d.word) + ": " + d.oursText + " here, " + d.shippedText + " in the shipped file";
-  }
+  result.status = compare::LikeStatus(like, input.shown, shippedPath);
   if (f.identicalScripts != f.shippedScripts && result.verdict == Verdict::Clean) result.verdict = Verdict::Warned;
   return result;
 }

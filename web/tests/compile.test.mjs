@@ -45,6 +45,14 @@ const CASES = [
     options: { defines: { SPEED: 2 } }, args: ['-D', 'SPEED=2'] },
   { name: 'another dialect', files: { 'a.bos': 'piece base;\nCreate() { move base to x-axis [0.7] now; return; }\n' },
     options: { dialect: 'rounding' }, args: ['--dialect', 'rounding'] },
+  // Matched with a shipped file (--like): built here from `shipped`, a
+  // source compiled with the arguments `shippedArgs`.
+  { name: 'like a shipped file of another dialect', files: { 'a.bos': 'piece base;\nCreate() { move base to x-axis [0.7] now; return; }\n' },
+    shipped: 'piece base;\nCreate() { move base to x-axis [0.7] now; return; }\n', shippedArgs: ['--dialect', 'rounding'] },
+  { name: 'like a shipped file whose scripts differ',
+    files: { 'a.bos': 'piece base;\nCreate() { move base to x-axis [1] now; }\nKilled() { sleep 10; }\n' },
+    shipped: 'piece base;\nCreate() { move base to x-axis [1] now; }\nKilled() { sleep 20; }\n' },
+  { name: 'like a file that is no COB file', files: { 'a.bos': 'piece base;\n' }, shipped: null },
   { name: 'an empty source', files: { 'a.bos': '' } },
   { name: 'a binary file as a source', files: { 'a.bos': '\x04\0\0\0\x10\0\0\0\xff\xfe' } },
 ];
@@ -64,13 +72,23 @@ describe('compile() of quorvel.mjs', () => {
   });
 
   test('small sources: the same file, status and diagnostics as quorvel-cli --compile', async () => {
-    for (const [i, { name, files, options = {}, args = [] }] of CASES.entries()) {
+    for (const [i, { name, files, options = {}, args = [], shipped, shippedArgs = [] }] of CASES.entries()) {
       const caseDir = path.join(dir, String(i));
       for (const [file, text] of Object.entries(files)) {
         mkdirSync(path.dirname(path.join(caseDir, file)), { recursive: true });
         writeFileSync(path.join(caseDir, file), bytesOf(text));
       }
+      if (shipped !== undefined) {
+        const shippedDir = path.join(caseDir, 'shipped');
+        mkdirSync(shippedDir);
+        writeFileSync(path.join(shippedDir, 'a.bos'), bytesOf(shipped ?? ''));
+        const cob = shipped === null ? bytesOf('not a COB file') : cliCompile(shippedDir, ['a.bos'], shippedArgs).get('a.bos').cob;
+        writeFileSync(path.join(caseDir, 'a.cob'), cob);
+        options.like = { name: 'a.cob', bytes: cob };
+        args.push('--like', 'a.cob');
+      }
       const cli = cliCompile(caseDir, ['a.bos'], args).get('a.bos');
+      if (shipped !== undefined && name.includes('differ')) assert.match(cli.status, /^1 of 2 scripts as in a\.cob .*\na\.bos:3: script 'Killed' differs/);
       const given = Object.entries(files).map(([file, text]) => ({ name: file, bytes: bytesOf(text) }));
       expectSameAsCli(await compile(given, options), cli, name);
     }
@@ -91,11 +109,19 @@ describe('compile() of quorvel.mjs', () => {
     assert.ok(Buffer.from(fromText.cob).equals(Buffer.from(fromBytes.cob)));
   });
 
+  test('like a shipped file given as bytes alone: the status names it after the source', async () => {
+    const text = 'piece base;\nCreate() { move base to x-axis [1] now; }\n';
+    const { cob } = await compile([{ name: 'units/Tank.bos', bytes: text }]);
+    const result = await compile([{ name: 'units/Tank.bos', bytes: text }], { like: cob });
+    assert.equal(result.status, '1 of 1 scripts as in Tank.cob with --dialect truncating');
+    assert.deepEqual(result.like, { scripts: 1, of: 1, dialect: 'truncating' });
+  });
+
   test('wrong calls are errors, not compilations', async () => {
     const source = [{ name: 'a.bos', bytes: 'piece base;\n' }];
     await assert.rejects(compile([{ name: 'a.h', bytes: '' }]), TypeError);
     await assert.rejects(compile('a.bos'), TypeError);
-    await assert.rejects(compile(source, { dialect: 'fancy' }), /unknown dialect 'fancy'; the dialects are truncating, /);
+    await assert.rejects(compile(source, { dialect: 'fancy' }), /^TypeError: invalid dialect 'fancy': .*; the presets are truncating, /);
     await assert.rejects(compile(source, { defines: ['1X=2'] }), /NAME or NAME=VALUE, not '1X=2'/);
     assert.equal((await compile(source)).status, 'compiled', 'the core works on after them');
     assert.ok((await about()).dialects.includes('rounding'));

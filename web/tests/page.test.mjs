@@ -411,6 +411,26 @@ describe('the page in Chromium', () => {
     }
   });
 
+  test('a shipped .cob given with its source: matched as --like does, the scripts that differ linked to their lines',
+    async () => {
+      await openPage();
+      const dir = writeSources({
+        'tank.bos': 'piece base;\nCreate() { move base to x-axis [1] now; }\nKilled()\n{\n  sleep 10;\n}\n',
+        'shipped/tank.bos': 'piece base;\nCreate() { move base to x-axis [1] now; }\nKilled()\n{\n  sleep 20;\n}\n',
+      });
+      const shipped = cliCompile(path.join(dir, 'shipped'), ['tank.bos'], ['--dialect', 'rounding']).get('tank.bos').cob;
+      writeFileSync(path.join(dir, 'TANK.COB'), shipped);
+      const want = cliCompile(dir, ['tank.bos'], ['--like', 'TANK.COB']).get('tank.bos');
+      await pickSources(path.join(dir, 'tank.bos'), path.join(dir, 'TANK.COB'));
+      const [line] = await settledLines(1);
+      assert.equal(line.text, want.status.split('\n')[0]);
+      assert.match(line.text, /^1 of 2 scripts as in TANK\.COB with --dialect /);
+      assert.deepEqual(await messages(), [...want.diagnostics, ...want.status.split('\n').slice(1)]);
+      await page.$eval('#messages li:last-child a', (link) => link.click());
+      assert.equal(await page.$eval('#bos-text mark', (mark) => mark.textContent), '  sleep 10;');
+      assert.ok((await download(() => page.click('#save-cob'))).bytes.equals(want.cob));
+    });
+
   test('compile settings: a definition and a dialect compile every source again, as -D and --dialect do', async () => {
     await openPage();
     const dir = writeSources({ 'a.bos': 'piece base;\nCreate() { move base to x-axis [SPEED] now; move base to y-axis [0.7] now; }\n' });
@@ -418,7 +438,7 @@ describe('the page in Chromium', () => {
     assert.equal((await settledLines(1))[0].text, cliCompile(dir, ['a.bos']).get('a.bos').status);
     await page.$eval('details.settings', (details) => { details.open = true; });
     await page.type('#defines', 'SPEED=2');
-    await page.select('#dialect', 'rounding');
+    await page.type('#dialect', 'rounding');
     await page.$eval('#defines', (input) => input.dispatchEvent(new Event('change')));
     const want = cliCompile(dir, ['a.bos'], ['-D', 'SPEED=2', '--dialect', 'rounding']).get('a.bos');
     await page.waitForFunction(() => document.querySelector('#file-list li').dataset.state === 'done');
@@ -475,10 +495,14 @@ describe('the page in Chromium', () => {
       await page.$eval('#bos-edit', (area, value) => { area.value = value; }, edited);
       await page.click('#compile');
       const lines = await settledLines(2);
+      // Matched with the file it came from: one script differs.
       const dir = writeSources({ 'sample.bos': edited });
-      const want = cliCompile(dir, ['sample.bos']).get('sample.bos');
+      copyFileSync(sample, path.join(dir, 'sample.cob'));
+      const want = cliCompile(dir, ['sample.bos'], ['--like', 'sample.cob']).get('sample.bos');
       assert.equal(lines[1].name, 'sample.bos');
+      assert.match(want.status, /^\d+ of \d+ scripts as in sample\.cob with --dialect \S+\n.*script 'Create' differs/);
       assert.equal(lines[1].text, want.status.split('\n')[0]);
+      assert.deepEqual(await messages(), [...want.diagnostics, ...want.status.split('\n').slice(1)]);
       const saved = await download(() => page.click('#save-cob'));
       assert.equal(saved.name, 'sample.cob');
       assert.ok(saved.bytes.equals(want.cob));

@@ -1,0 +1,33 @@
+#include "compare/compile_status.h"
+
+namespace quorvel::compare {
+
+namespace {
+
+std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
+}  // namespace
+
+std::string CompileStatus(const compiler::CompileResult& r, bool warnings) {
+  if (!r.ok) return "not compiled: " + Count(r.Count(compiler::Severity::Error), "error");
+  const size_t warned = warnings ? r.Count(compiler::Severity::Warning) : 0;
+  return warned > 0 ? "compiled with " + Count(warned, "warning") : "compiled";
+}
+
+std::string LikeStatus(const LikeMatch& like, const std::string& source, const std::string& shipped) {
+  const FileComparison& f = like.comparison;
+  std::string status = std::to_string(f.identicalScripts) + " of " + std::to_string(f.shippedScripts) +
+                       " scripts as in " + shipped + " with --dialect " + compiler::FormatDialect(like.result.dialect);
+  for (const std::string& note : f.notes) status += "\n" + source + ": " + note;
+  for (const ScriptDifference& d : f.differences) {
+    const CobParts::Script& ours = like.result.parts.scripts[d.oursScript];
+    // Where ours ends first, its last word is the one that came short.
+    const size_t word = d.oursText == "(end)" && d.word > 0 ? d.word - 1 : d.word;
+    const std::string place = compiler::PlaceOfWord(like.result, static_cast<size_t>(ours.codeIndex) + word);
+    status += "\n" + (place.empty() ? source : place) + ": script '" + d.script + "' differs at word " +
+              std::to_string(d.word) + ": " + d.oursText + " here, " + d.shippedText + " in the shipped file";
+  }
+  return status;
+}
+
+}  // namespace quorvel::compare
