@@ -1,7 +1,7 @@
 // Case-insensitive find-and-replace over the output lines, in every line or
 // in the runs of the scripts whose names begin with a prefix, and the edits
 // of Text that keep its character sets and heads. The passes replace
-// thousands of times per file, so a line that cannot hold the search text is
+// dozens of times per file, so a line that cannot hold the search text is
 // passed over by its kept set, without a scan.
 #include <algorithm>
 #include <array>
