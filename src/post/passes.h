@@ -65,7 +65,7 @@ inline constexpr uint64_t kSetNotTaken = ~uint64_t{0};
 size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t from = 0);
 
 // Replaces every occurrence of `upperSearch` in the line, left to right, as
-// ReplaceInScripts does in each line it edits; true when there was one.
+// Text::Replace does in each line it edits; true when there was one.
 // Most lines hold no match: that case stays inline.
 void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_view replacement, size_t match);
 inline bool ReplaceInLine(std::string& line, std::string_view upperSearch, std::string_view replacement) {

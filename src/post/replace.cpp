@@ -1,7 +1,8 @@
 // Case-insensitive find-and-replace over the output lines, in every line or
-// in the runs of the scripts whose names begin with a prefix. The passes call
-// it dozens of times per file, so a line that cannot hold the search text is
-// passed over after one scan.
+// in the runs of the scripts whose names begin with a prefix, and the edits
+// of Text that keep its character sets and heads. The passes replace
+// dozens of times per file, so a line that cannot hold the search text is
+// passed over by its kept set, without a scan.
 #include <algorithm>
 #include <array>
 #include <cstring>

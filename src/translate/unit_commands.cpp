@@ -79,18 +79,23 @@ Step TranslateEmitSfx(Walk& walk) {
 Step TranslateExplode(Walk& walk) {
   const int64_t w = walk.cursor.offset;
   const TextTable& types = FixedTables().explodeTypes;
-  const std::string text = "EXPLODE  " + PieceName(walk.file, walk.Word(w + 4)) + " type  \t";
-  // The flags are met last first; collect them and join them in file order.
-  std::vector<const std::string*> flags;
+  // The flags are met last first: find the first type, then join the flags
+  // to it in file order, walking back up. One string holds the whole line.
   int64_t p = w - 4;
-  while (walk.Word(p) == OP_BITWISE_OR) {
-    flags.push_back(&Slot(types, walk.Word(p - 4)));
-    p -= 12;
+  while (walk.Word(p) == OP_BITWISE_OR) p -= 12;
+  std::string line;
+  line.reserve(96);
+  line += "EXPLODE  ";
+  line += PieceName(walk.file, walk.Word(w + 4));
+  line += " type  \t";
+  line += Slot(types, walk.Word(p));
+  for (int64_t flag = p + 12; flag <= w - 4; flag += 12) {
+    line += " | ";
+    line += Slot(types, walk.Word(flag - 4));
   }
-  std::string joined = Slot(types, walk.Word(p));
-  for (auto it = flags.rbegin(); it != flags.rend(); ++it) joined += " | " + **it;
+  line += ';';
   walk.cursor.Down((w - (p - 8)) / 4);
-  walk.Insert(text + joined + ";");
+  walk.Insert(std::move(line));
   return Step::Translated;
 }
 
