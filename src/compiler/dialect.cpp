@@ -144,20 +144,4 @@ std::string FormatDialect(const Dialect& d) {
   return text;
 }
 
-std::string DialectSettingsHelp() {
-  std::string presets;
-  for (const NamedDialect& preset : KnownDialects())
-    presets += (presets.empty() ? "" : ", ") + std::string(preset.name);
-  return "presets: " + presets +
-         "\n"
-         "settings, separated by commas, each changing what stands before it:\n"
-         "  linear=N          words of [1] (163840; 65536, 81920, 40960 are known)\n"
-         "  angular=N         words of <1>: 182, 182.044, 65536/360\n"
-         "  truncate, round   scaled constants cut toward zero or to the nearest word\n"
-         "  return=zero|local 'return;' as push 0, RETURN or CREATE_LOCAL, RETURN\n"
-         "  logic=c|right|left  && and || as in C, or one level grouped from the\n"
-         "                    right or from the left\n"
-         "  own-return-test   an empty script after another still gets its return\n";
-}
-
 }  // namespace quorvel::compiler

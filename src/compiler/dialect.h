@@ -78,8 +78,6 @@ std::optional<Dialect> ParseDialect(std::string_view text, std::string* error = 
 // The shortest text that ParseDialect reads back as `dialect`: a preset's
 // name when one is it, else the settings that differ from the default.
 std::string FormatDialect(const Dialect& dialect);
-// One line per setting, for --help and error messages.
-std::string DialectSettingsHelp();
 
 // The source line that carries a dialect: "#pragma quorvel dialect TEXT".
 inline constexpr std::string_view kDialectPragma = "quorvel dialect";

@@ -180,8 +180,8 @@ class Parser {
 
   // --- declarations -------------------------------------------------------
 
-  // #pragma quorvel dialect SETTINGS, before the first declaration: the
-  // constants met so far were converted without it.
+  // #pragma quorvel dialect SETTINGS. Only before the first declaration:
+  // what was read before it could not follow it.
   void DialectPragma(SourcePos pos, const std::string& text) {
     std::string reason;
     const std::optional<Dialect> d = ParseDialect(text, &reason);
