@@ -68,7 +68,8 @@ constexpr const char* kUsage =
     "                 including file's folder; may be given again\n"
     "  -D NAME[=VALUE]  with --compile: #define NAME VALUE (1 without a value)\n"
     "                 before the source; may be given again\n"
-    "  --dialect SETTINGS  with --compile: the conventions of another compiler\n"
+    "  --dialect SETTINGS  with --compile, --structured or --verify: the\n"
+    "                 conventions of another compiler\n"
     "                 of the shipped files, as a preset or settings separated\n"
     "                 by commas, each changing what stands before it:\n"
     "                   presets: truncating (the default), rounding,\n"
@@ -84,7 +85,10 @@ constexpr const char* kUsage =
     "                                    gets its return\n"
     "                 A source may carry its own: a line\n"
     "                 '#pragma quorvel dialect SETTINGS' before its first\n"
-    "                 declaration; --dialect wins over it, with a warning\n"
+    "                 declaration; --dialect wins over it, with a warning.\n"
+    "                 The structured text writes that line when the file\n"
+    "                 needs settings other than the default, and its\n"
+    "                 constants in the units --dialect names\n"
     "  --like SHIPPED.cob  with --compile: compile in the settings that give\n"
     "                 the most scripts of SHIPPED.cob as they are there, say\n"
     "                 how many and with which --dialect, and for each script\n"
@@ -262,14 +266,18 @@ std::string CheckOptions(const Options& o) {
   if (o.verify) {
     if (o.compile || o.info || o.literal || o.structured || o.output || o.outDir)
       return "--verify writes nothing; it takes no -o, --out-dir, --literal, --structured, --info or --compile";
+    if (!o.includeDirs.empty() || !o.defines.empty() || o.like || o.noWarnings)
+      return "-w, -I, -D and --like are for --compile";
     if (o.inputs.empty()) return "no COB file given";
     return "";
   }
   if (o.compile && o.structured) return "--compile takes no --structured";
   if (o.compile) {
     if (o.info || o.literal) return "--compile takes no --info or --literal";
-  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.dialect || o.like || o.noWarnings) {
-    return "-w, -I, -D, --dialect and --like are for --compile";
+  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.like || o.noWarnings) {
+    return "-w, -I, -D and --like are for --compile";
+  } else if (o.dialect && !o.structured) {
+    return "--dialect is for --compile, --structured and --verify";
   }
   if (o.like && o.dialect) return "--like finds the dialect itself; it takes no --dialect";
   if (o.like && (o.outDir || o.inputs.size() > 1)) return "--like compares one BOS file with one COB file";
@@ -379,8 +387,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                       out, err);
     return RunBatch(CompileMode(compile, !options.noWarnings), options.inputs, destination, settings, out, err);
   }
-  const Mode mode = options.verify       ? VerifyMode()
-                    : options.structured ? StructuredMode()
+  decompiler::StructuredOptions structured;
+  if (options.dialect) structured.dialect = compiler::ParseDialect(*options.dialect);
+  const Mode mode = options.verify       ? VerifyMode(structured)
+                    : options.structured ? StructuredMode(structured)
                                          : TranslationMode(options.literal);
   return RunBatch(mode, options.inputs, destination, settings, out, err);
 }

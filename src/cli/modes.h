@@ -3,6 +3,7 @@
 
 #include "cli/batch.h"
 #include "compiler/compiler.h"
+#include "decompiler/structured_open.h"
 
 namespace quorvel {
 
@@ -22,11 +23,11 @@ Mode CompileMode(const compiler::CompileOptions& options, bool warnings);
 Mode CompileLikeMode(const compiler::CompileOptions& options, const std::string& shipped, bool warnings);
 
 // COB files to the structured BOS text, which compiles back to their code.
-Mode StructuredMode();
+Mode StructuredMode(const decompiler::StructuredOptions& options = {});
 
 // COB files through the round trip: the structured text compiled, its code
 // compared with the file's; nothing is written. Ends with the totals.
-Mode VerifyMode();
+Mode VerifyMode(const decompiler::StructuredOptions& options = {});
 
 // A refusal as the status line gives it: the line names the file already,
 // so the name at the head of the window's status text goes.

@@ -8,18 +8,18 @@ namespace quorvel {
 
 namespace {
 
-FileResult Structure(const InputFile& input) {
+FileResult Structure(const InputFile& input, const decompiler::StructuredOptions& options) {
   decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
   if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
-  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file);
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options);
   const bool whole = result.text.readable && result.roundTrip && result.roundTrip->Complete();
   return {whole ? Verdict::Clean : Verdict::Warned, result.WrittenLine(), result.Bytes()};
 }
 
 }  // namespace
 
-Mode StructuredMode() {
-  Mode mode = CobToBosMode(Structure);
+Mode StructuredMode(const decompiler::StructuredOptions& options) {
+  Mode mode = CobToBosMode([options](const InputFile& input) { return Structure(input, options); });
   mode.inputLimit = kLongCobBytes + 1;
   return mode;
 }

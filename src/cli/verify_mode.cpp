@@ -16,10 +16,10 @@ struct Totals {
   std::atomic<size_t> files{0}, scripts{0}, same{0}, between{0};
 };
 
-FileResult Verify(const InputFile& input, Totals& totals) {
+FileResult Verify(const InputFile& input, const decompiler::StructuredOptions& options, Totals& totals) {
   decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
   if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
-  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file);
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options);
   const decompiler::RoundTrip& r = *result.roundTrip;
   ++totals.files;
   totals.scripts += r.scripts.size();
@@ -39,9 +39,9 @@ std::string Closing(const Totals& t) {
 
 }  // namespace
 
-Mode VerifyMode() {
+Mode VerifyMode(const decompiler::StructuredOptions& options) {
   auto totals = std::make_shared<Totals>();
-  Mode mode = CobToBosMode([totals](const InputFile& input) { return Verify(input, *totals); });
+  Mode mode = CobToBosMode([totals, options](const InputFile& input) { return Verify(input, options, *totals); });
   mode.doneWord = "verified";
   mode.inputLimit = kLongCobBytes + 1;
   mode.closingLine = [totals] { return Closing(*totals); };

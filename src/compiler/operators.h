@@ -7,13 +7,14 @@
 #include <span>
 #include <string_view>
 
+#include "cob/words.h"
 #include "compiler/dialect.h"
 
 namespace quorvel::compiler {
 
 // The engine's remainder, which the translation's word table does not
 // know: a / b leaves a % b.
-inline constexpr int32_t kOpMod = 0x10034001;
+inline constexpr int32_t kOpMod = OP_MOD;
 
 enum class Grouping : uint8_t {
   Left,   // a - b - c is (a - b) - c

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "cob/words.h"
+#include "compiler/dialect.h"
 #include "compiler/lexer.h"
 #include "compiler/parser.h"
 #include "decompiler/printer.h"
@@ -50,8 +51,11 @@ std::string Declaration(const char* keyword, const std::vector<std::string>& nam
 
 }  // namespace
 
-StructuredText Decompile(const CobFile& file) {
+StructuredText Decompile(const CobFile& file, const Conventions& conventions) {
   StructuredText out;
+  if (conventions.dialect != compiler::Dialect{})
+    out.lines.push_back("#pragma " + std::string(compiler::kDialectPragma) + " " +
+                        compiler::FormatDialect(conventions.dialect));
   const std::vector<ScriptCode> codes = ScriptCodes(file);
   Names names;
   for (int32_t k = 1; k <= file.PieceCount(); ++k) names.pieces.push_back(file.PieceName(k));
@@ -92,7 +96,7 @@ StructuredText Decompile(const CobFile& file) {
     const int32_t calls = passed[k];
     const int32_t arguments = calls >= 0 && calls <= s.leadingLocals ? calls : s.leadingLocals;
     if (k > 0) scriptLines.push_back("");
-    PrintScript(tree, s, code.name, arguments, names, scriptLines, used);
+    PrintScript(tree, s, code.name, arguments, names, conventions, scriptLines, used);
 
     ScriptReport report;
     report.name = code.name;

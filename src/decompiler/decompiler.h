@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cob/cob_file.h"
+#include "decompiler/printer.h"
 
 namespace quorvel::decompiler {
 
@@ -31,7 +32,10 @@ struct StructuredText {
   bool readable = true;               // every script readable, and every name usable in BOS
 };
 
-StructuredText Decompile(const CobFile& file);
+// The text in the given conventions; a dialect other than the compiler's
+// default is written as its first line, "#pragma quorvel dialect ...", which
+// the compiler reads, so that a plain compilation gives the code back.
+StructuredText Decompile(const CobFile& file, const Conventions& conventions = {});
 
 // The text as it is saved: each line followed by CR LF, bytes as they are,
 // as the translation is saved.

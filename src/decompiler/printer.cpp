@@ -4,6 +4,7 @@
 
 #include "cob/fixed_tables.h"
 #include "compiler/lexer.h"
+#include "compiler/operators.h"
 #include "cob/words.h"
 #include "decompiler/units.h"
 
@@ -24,40 +25,21 @@ enum class Context : uint8_t {
   UnitValue,     // what get reads and set writes
 };
 
-// C precedence. Above the binary operators stand the prefix operators ! and
-// get, and above those the primaries: a constant, a name, rand(...), get F(...).
-constexpr int kPrefix = 15;
+// Above the binary operators stand the prefix operators ! and get, and
+// above those the primaries: a constant, a name, rand(...), get F(...).
+constexpr int kPrefix = compiler::kPrefixPrecedence;
 
-struct Operator {
-  int32_t opcode;
-  const char* text;
-  int precedence;
-  // The compiler reads "a && b && c" as a && (b && c): a run of && groups
-  // from the right, every other operator's from the left.
-  bool fromRight = false;
-};
-
-constexpr Operator kOperators[] = {
-    {OP_MUL, "*", 13},          {OP_DIV, "/", 13},       {OP_ADD, "+", 12},          {OP_SUB, "-", 12},
-    {OP_LESS, "<", 10},         {OP_LESS_EQUAL, "<=", 10}, {OP_GREATER, ">", 10},     {OP_GREATER_EQUAL, ">=", 10},
-    {OP_EQUAL, "==", 9},        {OP_NOT_EQUAL, "!=", 9}, {OP_BITWISE_AND, "&", 8},   {OP_BITWISE_XOR, "^", 7},
-    {OP_BITWISE_OR, "|", 6},    {OP_AND, "&&", 5, true}, {OP_XOR, "^^", 4},          {OP_OR, "||", 3},
-};
-
-const Operator* FindOperator(int32_t opcode) {
-  for (const Operator& o : kOperators)
-    if (o.opcode == opcode) return &o;
-  return nullptr;
+// The compiler's own table of operators, as the dialect groups them.
+const compiler::BinaryOperator& OperatorOf(int32_t opcode, compiler::LogicGrouping logic) {
+  // The tree holds no binary opcode that PrintsOperator refuses.
+  return *compiler::FindBinaryOperator(opcode, logic);
 }
-
-// The tree holds no binary opcode that PrintsOperator refuses.
-const Operator& OperatorOf(int32_t opcode) { return *FindOperator(opcode); }
 
 class ScriptPrinter {
  public:
-  ScriptPrinter(const Tree& tree, int32_t argumentCount, const Names& names, std::vector<std::string>& lines,
-                UsedConstants& used)
-      : t_(tree), arguments_(argumentCount), names_(names), lines_(lines), used_(used) {}
+  ScriptPrinter(const Tree& tree, int32_t argumentCount, const Names& names, const Conventions& conventions,
+                std::vector<std::string>& lines, UsedConstants& used)
+      : t_(tree), arguments_(argumentCount), names_(names), conventions_(conventions), lines_(lines), used_(used) {}
 
   void Block(const Block& block, int depth) {
     Line(depth - 1, "{");
@@ -246,7 +228,8 @@ class ScriptPrinter {
         out += names_.statics[static_cast<size_t>(e.value)];
         return;
       case ExprKind::Binary: {
-        const Operator& op = OperatorOf(e.opcode);
+        const compiler::BinaryOperator& op = OperatorOf(e.opcode, conventions_.dialect.logic);
+        const bool fromRight = op.grouping == compiler::Grouping::Right;
         const bool parens = op.precedence < floor;
         if (parens) out += "(";
         // Units carry into the terms of a sum and the left factor of a
@@ -258,12 +241,12 @@ class ScriptPrinter {
         const bool flags = context == Context::ExplodeFlags && e.opcode == OP_BITWISE_OR;
         // An operand of the same precedence stands bare on the side the
         // operator groups from.
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (op.fromRight ? 1 : 0), true,
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (fromRight ? 1 : 0), true,
               sum || product || flags ? context : Context::Number);
         out += " ";
-        out += op.text;
+        out += op.spelling;
         out += " ";
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (op.fromRight ? 0 : 1),
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (fromRight ? 0 : 1),
               parens ? false : followed, sum || flags ? context : Context::Number);
         if (parens) out += ")";
         return;
@@ -316,7 +299,8 @@ class ScriptPrinter {
   // an explosion flag, an effect type or a unit value, where it has one.
   void Constant(std::string& out, int32_t value, Context context) {
     if (context == Context::Linear || context == Context::Angular) {
-      const std::string inUnit = UnitText(value, context == Context::Linear ? Unit::Linear : Unit::Angular);
+      const std::string inUnit = UnitText(value, context == Context::Linear ? Unit::Linear : Unit::Angular,
+                                          conventions_.dialect, conventions_.ownRounding);
       if (!inUnit.empty()) {
         out += inUnit;
         return;
@@ -352,13 +336,16 @@ class ScriptPrinter {
   const Tree& t_;
   int32_t arguments_;
   const Names& names_;
+  const Conventions& conventions_;
   std::vector<std::string>& lines_;
   UsedConstants& used_;
 };
 
 }  // namespace
 
-bool PrintsOperator(int32_t opcode) { return FindOperator(opcode) != nullptr; }
+bool PrintsOperator(int32_t opcode) {
+  return compiler::FindBinaryOperator(opcode, compiler::LogicGrouping::C) != nullptr;
+}
 
 std::string Names::Local(int32_t slot, int32_t argumentCount) const {
   return (slot < argumentCount ? argumentPrefix : localPrefix) + std::to_string(slot);
@@ -376,14 +363,15 @@ const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
 }
 
 void PrintScript(const Tree& tree, const ScriptStructure& script, const std::string& name, int32_t argumentCount,
-                 const Names& names, std::vector<std::string>& lines, UsedConstants& used) {
+                 const Names& names, const Conventions& conventions, std::vector<std::string>& lines,
+                 UsedConstants& used) {
   std::string head = name + "(";
   for (int32_t k = 0; k < argumentCount; ++k) {
     if (k > 0) head += ", ";
     head += names.Local(k, argumentCount);
   }
   lines.push_back(head + ")");
-  ScriptPrinter printer(tree, argumentCount, names, lines, used);
+  ScriptPrinter printer(tree, argumentCount, names, conventions, lines, used);
   // The arguments are the first local creations; those beyond them stay vars.
   Block body = script.body;
   lines.push_back("{");

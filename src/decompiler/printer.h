@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/dialect.h"
 #include "decompiler/structure.h"
 #include "decompiler/tree.h"
 
@@ -34,11 +35,20 @@ struct Names {
 // The constants printed by name, for the lines that define them.
 using UsedConstants = std::set<std::pair<ConstantKind, int32_t>>;
 
+// The conventions the text is written in: the compiler's dialect (units of
+// constants, grouping of && and ||), and whether constants need only its
+// rounding or must read the same in both.
+struct Conventions {
+  compiler::Dialect dialect;
+  bool ownRounding = false;
+};
+
 // Whether the text has an infix operator for a binary opcode.
 bool PrintsOperator(int32_t opcode);
 
 // Appends the lines of one script: its head, its braces and its statements.
 void PrintScript(const Tree& tree, const ScriptStructure& script, const std::string& name, int32_t argumentCount,
-                 const Names& names, std::vector<std::string>& lines, UsedConstants& used);
+                 const Names& names, const Conventions& conventions, std::vector<std::string>& lines,
+                 UsedConstants& used);
 
 }  // namespace quorvel::decompiler

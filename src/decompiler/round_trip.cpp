@@ -104,33 +104,23 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text) {
   std::string source;
   for (const std::string& line : text.lines) source.append(line).append(1, '\n');
   reader.Add(kTextName, std::move(source));
-  RoundTrip best;
-  bool first = true;
-  for (const compiler::NamedDialect& named : compiler::KnownDialects()) {
-    if (named.dialect.linearScale != compiler::kLinearScale) continue;
-    compiler::CompileOptions options;
-    options.dialect = named.dialect;
-    options.maxErrors = 1;
-    compiler::CompileResult compiled = compiler::CompileBos(kTextName, reader, options);
-    RoundTrip r;
-    if (compiled.ok) {
-      r = CompareCompiled(file, text, compiled.parts);
-      r.compiled = std::move(compiled.parts);
-    } else {
-      // No compiled script to compare with: each one stands as missing.
-      r = CompareCompiled(file, text, {});
-      // Its first error: a warning before it says nothing of why.
-      const auto error = std::find_if(compiled.diagnostics.begin(), compiled.diagnostics.end(),
-                                      [](const compiler::Diagnostic& d) { return d.severity == compiler::Severity::Error; });
-      r.compileError = error == compiled.diagnostics.end() ? "no reason given" : TextError(*error);
-    }
-    if (!first) r.dialect = std::string(named.name);
-    if (first || (r.compileError.empty() && (!best.compileError.empty() || r.Matching() > best.Matching())))
-      best = std::move(r);
-    first = false;
-    if (best.Complete()) break;
+  // As a plain --compile reads the text: its own pragma line sets the dialect.
+  compiler::CompileOptions options;
+  options.maxErrors = 1;
+  compiler::CompileResult compiled = compiler::CompileBos(kTextName, reader, options);
+  RoundTrip r;
+  if (compiled.ok) {
+    r = CompareCompiled(file, text, compiled.parts);
+    r.compiled = std::move(compiled.parts);
+  } else {
+    // No compiled script to compare with: each one stands as missing.
+    r = CompareCompiled(file, text, {});
+    // Its first error: a warning before it says nothing of why.
+    const auto error = std::find_if(compiled.diagnostics.begin(), compiled.diagnostics.end(),
+                                    [](const compiler::Diagnostic& d) { return d.severity == compiler::Severity::Error; });
+    r.compileError = error == compiled.diagnostics.end() ? "no reason given" : TextError(*error);
   }
-  return best;
+  return r;
 }
 
 std::string RoundTripSummary(const RoundTrip& r) {

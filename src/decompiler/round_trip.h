@@ -44,9 +44,8 @@ struct RoundTrip {
 // so that words between scripts, which no text gives, move nothing.
 RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
 
-// Compiles the text and compares: in the compiler's default dialect, and
-// when that does not give every script back, in each other dialect of the
-// same linear unit, keeping the first that gives the most.
+// Compiles the text as a plain --compile does (in the dialect its pragma
+// line names, else the default) and compares.
 RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text);
 
 // "12 of 12 scripts round-trip", with "; N words between scripts belong to

@@ -20,11 +20,32 @@ std::string StructuredResult::WrittenLine() const {
 
 StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& options) {
   StructuredResult result;
-  result.text = Decompile(file);
-  if (options.roundTrip) {
-    result.roundTrip = VerifyRoundTrip(file, result.text);
-    result.summary = RoundTripSummary(*result.roundTrip);
+  Conventions conventions;
+  if (options.dialect) {
+    conventions.dialect = *options.dialect;
+    conventions.ownRounding = true;
   }
+  result.text = Decompile(file, conventions);
+  if (!options.roundTrip) return result;
+  RoundTrip best = VerifyRoundTrip(file, result.text);
+  if (options.dialect && *options.dialect != compiler::Dialect{}) best.dialect = compiler::FormatDialect(*options.dialect);
+  // Without settings of the user's, the presets of the same units that a
+  // file may have been compiled in; the text then says which in its pragma.
+  for (const compiler::NamedDialect& named : compiler::KnownDialects()) {
+    if (options.dialect || best.Complete()) break;
+    if (named.dialect == compiler::Dialect{} || named.dialect.linearScale != compiler::kLinearScale ||
+        named.dialect.angularScale != compiler::kAngularScale || named.dialect.angularDivisor != 1)
+      continue;
+    StructuredText text = Decompile(file, Conventions{named.dialect, false});
+    RoundTrip r = VerifyRoundTrip(file, text);
+    if (r.compileError.empty() && (!best.compileError.empty() || r.Matching() > best.Matching())) {
+      r.dialect = std::string(named.name);
+      best = std::move(r);
+      result.text = std::move(text);
+    }
+  }
+  result.roundTrip = std::move(best);
+  result.summary = RoundTripSummary(*result.roundTrip);
   return result;
 }
 

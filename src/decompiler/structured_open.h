@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cob/cob_file.h"
+#include "compiler/dialect.h"
 #include "decompiler/decompiler.h"
 #include "decompiler/round_trip.h"
 
@@ -21,6 +22,11 @@ namespace quorvel::decompiler {
 // with a default that keeps today's text.
 struct StructuredOptions {
   bool roundTrip = true;  // compile the text and compare its code with the file's
+  // The compiler's conventions the text is written in (--dialect): its
+  // constants in their units, its pragma line naming them. Without them, the
+  // default, or the first preset of the same linear unit that gives more
+  // scripts back.
+  std::optional<compiler::Dialect> dialect;
 };
 
 struct StructuredResult {

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <string>
 
+#include "compiler/dialect.h"
+
 namespace quorvel::decompiler {
 
 enum class Unit : uint8_t { None, Linear, Angular };
 
-// "[1.5]" or "<90>": the fewest decimals that give `word` back in both
-// roundings; empty when no text does.
-std::string UnitText(int32_t word, Unit unit);
+// "[1.5]" or "<90>" in the dialect's units: the fewest decimals that give
+// `word` back in both roundings, or with `ownRounding` in the dialect's
+// alone; empty when no text does.
+std::string UnitText(int32_t word, Unit unit, const compiler::Dialect& dialect = {}, bool ownRounding = false);
 
 }  // namespace quorvel::decompiler

@@ -2,6 +2,8 @@
 // --verify prints for it. The "compiled" side is assembled too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "decompiler/round_trip.h"
@@ -117,8 +119,7 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const CobFile file = FileOf(BuildCob(c.listing, c.pieces, 1));
-    const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(file, decompiler::Decompile(file));
-    EXPECT_EQ(decompiler::RoundTripSummary(r), c.summary);
+    EXPECT_EQ(decompiler::OpenStructured(file).summary, c.summary);
   }
 
   // A piece name BOS cannot read: the text does not compile.
@@ -128,6 +129,46 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
   EXPECT_EQ(r.Matching(), 0u);
   EXPECT_EQ(decompiler::RoundTripSummary(r).rfind("the structured text does not compile: line ", 0), 0u)
       << decompiler::RoundTripSummary(r);
+}
+
+// The text names the settings it needs in a line the compiler reads, and
+// writes constants in the units it is asked for; a plain compilation of it
+// gives the code back.
+TEST(RoundTripVerify, TheTextCarriesItsConventions) {
+  constexpr const char* kMove =
+      "script Main\npush_const 0\npush_const 2031616\nMOVE 0 0\npush_static 0\npush_const 3\nMOD\nPOP_STATIC 0\n"
+      "push_const 0\nRETURN\n";
+  const struct {
+    const char* name;
+    std::string listing;
+    std::optional<std::string> dialect;  // --dialect
+    const char* first;                   // the text's first line
+    std::vector<std::string> lines;      // lines it holds
+    const char* summary;
+  } cases[] = {
+      {"the default: no pragma, constants in the default unit, % for the remainder", kMove, std::nullopt,
+       "piece base;", {"\tmove base to x-axis [12.4] speed [0];", "\tstatic0 = static0 % 3;"},
+       "1 of 1 scripts round-trip"},
+      {"constants in the units of the dialect asked for", kMove, "linear=65536",
+       "#pragma quorvel dialect truncating-65536", {"\tmove base to x-axis [31] speed [0];"},
+       "1 of 1 scripts round-trip in the truncating-65536 dialect"},
+      {"return; as a new local: the text names the dialect that lays it out so",
+       "script Main\npush_static 0\nJUMP_IF_FALSE @e\nCREATE_LOCAL\nRETURN\n@e:\npush_const 0\nRETURN\n",
+       std::nullopt, "#pragma quorvel dialect rounding", {"\t\treturn;"},
+       "1 of 1 scripts round-trip in the rounding dialect"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CobFile file = FileOf(BuildCob(c.listing, {"base"}, 1));
+    decompiler::StructuredOptions options;
+    if (c.dialect) options.dialect = compiler::ParseDialect(*c.dialect);
+    const decompiler::StructuredResult r = decompiler::OpenStructured(file, options);
+    ASSERT_FALSE(r.text.lines.empty());
+    EXPECT_EQ(r.text.lines.front(), c.first);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(std::find(r.text.lines.begin(), r.text.lines.end(), line), r.text.lines.end()) << ScriptsText(r.text);
+    EXPECT_EQ(r.summary, c.summary);
+  }
 }
 
 // A round trip never claims a script whose code the game runs but the text

@@ -14,6 +14,7 @@
 #include "decompiler/decompiler.h"
 #include "cob/instructions.h"
 #include "decompiler/round_trip.h"
+#include "decompiler/structured_open.h"
 
 namespace quorvel::test {
 namespace {
@@ -71,8 +72,12 @@ TEST(StructuredCorpus, EveryScriptRoundTrips) {
     SCOPED_TRACE(entry.path().string());
     const CobRead read = CobFile::FromBytes(Bytes(entry.path()));
     ASSERT_TRUE(read.file);
-    const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(*read.file, decompiler::Decompile(*read.file));
+    // The text as a plain compilation reads it: a file that needs other
+    // settings than the default names them in its pragma line.
+    const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file);
+    const decompiler::RoundTrip& r = *result.roundTrip;
     EXPECT_TRUE(r.Complete()) << decompiler::RoundTripSummary(r);
+    EXPECT_EQ(result.text.lines.front() == "#pragma quorvel dialect rounding", r.dialect == "rounding");
     ++files;
     scripts += r.scripts.size();
     same += r.Matching();
@@ -101,8 +106,9 @@ TEST(StructuredCorpus, TheTextCompilesAsTheModdersSourceDoes) {
     SCOPED_TRACE(entry.path().string());
     const CobRead read = CobFile::FromBytes(Bytes(cob));
     ASSERT_TRUE(read.file);
-    const decompiler::StructuredText text = decompiler::Decompile(*read.file);
-    const decompiler::RoundTrip ours = decompiler::VerifyRoundTrip(*read.file, text);
+    const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file);
+    const decompiler::StructuredText& text = result.text;
+    const decompiler::RoundTrip& ours = *result.roundTrip;
     ASSERT_TRUE(ours.Complete());
 
     // The source in the dialect that gives most of the shipped scripts; no

@@ -82,10 +82,9 @@ AssembledCode Assemble(std::string_view listing) {
     } else if (op == "PUSH_STATIC") {
       opcode = OP_PUSH_STATIC;
     } else {
-      const std::string name = "OP_" + op;
-      const OpcodeInfo* found = nullptr;
-      for (const OpcodeInfo& info : OpcodeTable())
-        if (name == info.name) found = &info;
+      const OpcodeFacts* found = nullptr;
+      for (const OpcodeFacts& facts : Opcodes())
+        if (op == facts.mnemonic) found = &facts;
       if (found == nullptr) throw std::runtime_error("listing line " + std::to_string(lineNo) + ": unknown " + tok[0]);
       opcode = found->value;
     }
