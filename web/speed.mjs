@@ -147,20 +147,29 @@ try {
 
     const browser = await launchChromium();
     const page = await browser.newPage();
-    const inPage = [];
-    for (let i = 0; i < RUNS; ++i) {
-      await page.goto(url);
-      await page.waitForSelector('body[data-ready]');
-      await page.$eval('#defines', (input, value) => { input.value = value; }, defines[0]);
+    const pickSources = async () => {
       await page.evaluate(() => performance.clearMarks());
       await (await page.$('#bos-files')).uploadFile(...sources.map((s) => s.path), ...headers.map((h) => h.path));
       await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
         { polling: 100, timeout: 600_000 });
-      inPage.push(await page.evaluate(() => performance.measure('compile', 'quorvel:picked', 'quorvel:settled').duration));
+      return page.evaluate(() => performance.measure('compile', 'quorvel:picked', 'quorvel:settled').duration);
+    };
+    const fresh = [];
+    const again = [];
+    for (let i = 0; i < RUNS; ++i) {
+      await page.goto(url);
+      await page.waitForSelector('body[data-ready]');
+      await page.$eval('#defines', (input, value) => { input.value = value; }, defines[0]);
+      fresh.push(await pickSources());
+      // Chromium runs the compiler's code at its fast tier only once it
+      // has run a while: the same sources again, after Clear, find it so.
+      await page.click('#clear');
+      again.push(await pickSources());
     }
     await browser.close();
-    console.log(`the same picked at once in a fresh page, with their headers: ${ms(best(inPage))} ` +
-      `(${(best(inPage) / best(native)).toFixed(1)}x native)`);
+    const times = (t) => `${ms(best(t))} (${(best(t) / best(native)).toFixed(1)}x native)`;
+    console.log(`the same picked at once in a fresh page, with their headers: ${times(fresh)}`);
+    console.log(`the same picked again in that page: ${times(again)}`);
 
     const { compile } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
     const headerFiles = headers.map((h) => ({ name: h.name, bytes: readFileSync(h.path) }));
