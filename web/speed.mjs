@@ -1,6 +1,7 @@
 // Times the page and the module on this machine (best of several runs; set
 // the figures beside build-bench/bench/quorvel_bench's BM_CorpusTranslation):
 //   node web/speed.mjs          (after scripts/web.sh and scripts/setup.sh)
+//   RUNS=3 ONLY=compile node web/speed.mjs
 // - the site's size, and gzipped as a server would send it
 // - time to first translation: from opening the page to the sample unit's
 //   text on screen, in a fresh browser
@@ -22,6 +23,8 @@ import { serve } from './serve.mjs';
 import { buildDir, corpusFiles, corpusSources, launchChromium, siteDir, sourceDir } from './tests/support.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 5);
+// ONLY=compile times compiling alone.
+const only = process.env.ONLY;
 const best = (times) => Math.min(...times);
 const ms = (t) => `${t.toFixed(0)} ms`;
 
@@ -57,70 +60,72 @@ const corpus = corpusFiles();
 const { server, url } = await serve(siteDir);
 
 try {
-  const size = siteSize(siteDir);
-  console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, gzipped ${(size.gzip / 1024).toFixed(0)} KiB`);
+  if (only !== 'compile') {
+    const size = siteSize(siteDir);
+    console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, gzipped ${(size.gzip / 1024).toFixed(0)} KiB`);
 
-  const first = [];
-  for (let i = 0; i < RUNS; ++i) {
-    const browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.goto(url);
-    const input = await page.waitForSelector('#cob-files');
-    await input.uploadFile(sample);
-    await page.waitForFunction(() => document.querySelector('#file-list li')?.dataset.state === 'done', { polling: 'mutation' });
-    // From the start of the navigation, in the page's own clock.
-    first.push(await page.evaluate(() => performance.now()));
-    await browser.close();
-  }
-  console.log(`time to first translation after load: ${ms(best(first))} (best of ${RUNS})`);
-
-  if (corpus.length === 0) {
-    console.log('no corpus: the corpus figures are left out');
-  } else {
-    const browser = await launchChromium();
-    const page = await browser.newPage();
-    // The time from the pick to the last outcome, in the page's own clock.
-    const pickCorpus = async () => {
-      await page.evaluate(() => performance.clearMarks());
-      await (await page.$('#cob-files')).uploadFile(...corpus);
-      await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
-        { polling: 100, timeout: 600_000 });
-      return page.evaluate(() => performance.measure('corpus', 'quorvel:picked', 'quorvel:settled').duration);
-    };
-    const fresh = [];
-    const again = [];
+    const first = [];
     for (let i = 0; i < RUNS; ++i) {
+      const browser = await launchChromium();
+      const page = await browser.newPage();
       await page.goto(url);
-      await page.waitForSelector('body[data-ready]');
-      fresh.push(await pickCorpus());
-      // The browser compiles the core's hot code fully only once it has run
-      // a while: the same files again, after Clear, find it compiled.
-      await page.click('#clear');
-      again.push(await pickCorpus());
+      const input = await page.waitForSelector('#cob-files');
+      await input.uploadFile(sample);
+      await page.waitForFunction(() => document.querySelector('#file-list li')?.dataset.state === 'done', { polling: 'mutation' });
+      // From the start of the navigation, in the page's own clock.
+      first.push(await page.evaluate(() => performance.now()));
+      await browser.close();
     }
-    console.log(`corpus (${corpus.length} files) picked at once in a fresh page: ${ms(best(fresh))}`);
-    console.log(`the same picked again in that page: ${ms(best(again))}`);
+    console.log(`time to first translation after load: ${ms(best(first))} (best of ${RUNS})`);
 
-    // The same loop in the page (given to it as a script) and in Node.
-    await page.addScriptTag({ content: String(timeCorpus) });
-    const bytes = corpus.map((file) => readFileSync(file).toString('base64'));
-    const moduleTimes = await page.evaluate(async (files, runs) => {
-      const { translate } = await import('./quorvel.mjs');
-      const data = files.map((b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
-      return timeCorpus(translate, data, runs);
-    }, bytes, RUNS);
-    console.log(`corpus through quorvel.mjs in Chromium: ${ms(best(moduleTimes))}`);
-    await browser.close();
+    if (corpus.length === 0) {
+      console.log('no corpus: the corpus figures are left out');
+    } else {
+      const browser = await launchChromium();
+      const page = await browser.newPage();
+      // The time from the pick to the last outcome, in the page's own clock.
+      const pickCorpus = async () => {
+        await page.evaluate(() => performance.clearMarks());
+        await (await page.$('#cob-files')).uploadFile(...corpus);
+        await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
+          { polling: 100, timeout: 600_000 });
+        return page.evaluate(() => performance.measure('corpus', 'quorvel:picked', 'quorvel:settled').duration);
+      };
+      const fresh = [];
+      const again = [];
+      for (let i = 0; i < RUNS; ++i) {
+        await page.goto(url);
+        await page.waitForSelector('body[data-ready]');
+        fresh.push(await pickCorpus());
+        // The browser compiles the core's hot code fully only once it has run
+        // a while: the same files again, after Clear, find it compiled.
+        await page.click('#clear');
+        again.push(await pickCorpus());
+      }
+      console.log(`corpus (${corpus.length} files) picked at once in a fresh page: ${ms(best(fresh))}`);
+      console.log(`the same picked again in that page: ${ms(best(again))}`);
 
-    const { translate } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
-    const files = corpus.map((file) => readFileSync(file));
-    const nodeTimes = await timeCorpus(translate, files, RUNS);
-    console.log(`corpus through quorvel.mjs in Node: ${ms(best(nodeTimes))}`);
-    // The walk that shows the panel and the warning, the structured text and
-    // its round trip: BM_CorpusLiteralTranslation and BM_CorpusRoundTrip.
-    const structured = (bytes, name) => translate(bytes, name, { mode: 'structured' });
-    const structuredTimes = await timeCorpus(structured, files, RUNS);
-    console.log(`the same in the structured mode, with its round trip: ${ms(best(structuredTimes))}`);
+      // The same loop in the page (given to it as a script) and in Node.
+      await page.addScriptTag({ content: String(timeCorpus) });
+      const bytes = corpus.map((file) => readFileSync(file).toString('base64'));
+      const moduleTimes = await page.evaluate(async (files, runs) => {
+        const { translate } = await import('./quorvel.mjs');
+        const data = files.map((b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+        return timeCorpus(translate, data, runs);
+      }, bytes, RUNS);
+      console.log(`corpus through quorvel.mjs in Chromium: ${ms(best(moduleTimes))}`);
+      await browser.close();
+
+      const { translate } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
+      const files = corpus.map((file) => readFileSync(file));
+      const nodeTimes = await timeCorpus(translate, files, RUNS);
+      console.log(`corpus through quorvel.mjs in Node: ${ms(best(nodeTimes))}`);
+      // The walk that shows the panel and the warning, the structured text and
+      // its round trip: BM_CorpusLiteralTranslation and BM_CorpusRoundTrip.
+      const structured = (bytes, name) => translate(bytes, name, { mode: 'structured' });
+      const structuredTimes = await timeCorpus(structured, files, RUNS);
+      console.log(`the same in the structured mode, with its round trip: ${ms(best(structuredTimes))}`);
+    }
   }
 
   const { sources, headers } = corpusSources();
@@ -142,20 +147,29 @@ try {
 
     const browser = await launchChromium();
     const page = await browser.newPage();
-    const inPage = [];
-    for (let i = 0; i < RUNS; ++i) {
-      await page.goto(url);
-      await page.waitForSelector('body[data-ready]');
-      await page.$eval('#defines', (input, value) => { input.value = value; }, defines[0]);
+    const pickSources = async () => {
       await page.evaluate(() => performance.clearMarks());
       await (await page.$('#bos-files')).uploadFile(...sources.map((s) => s.path), ...headers.map((h) => h.path));
       await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
         { polling: 100, timeout: 600_000 });
-      inPage.push(await page.evaluate(() => performance.measure('compile', 'quorvel:picked', 'quorvel:settled').duration));
+      return page.evaluate(() => performance.measure('compile', 'quorvel:picked', 'quorvel:settled').duration);
+    };
+    const fresh = [];
+    const again = [];
+    for (let i = 0; i < RUNS; ++i) {
+      await page.goto(url);
+      await page.waitForSelector('body[data-ready]');
+      await page.$eval('#defines', (input, value) => { input.value = value; }, defines[0]);
+      fresh.push(await pickSources());
+      // Chromium runs the compiler's code at its fast tier only once it
+      // has run a while: the same sources again, after Clear, find it so.
+      await page.click('#clear');
+      again.push(await pickSources());
     }
     await browser.close();
-    console.log(`the same picked at once in a fresh page, with their headers: ${ms(best(inPage))} ` +
-      `(${(best(inPage) / best(native)).toFixed(1)}x native)`);
+    const times = (t) => `${ms(best(t))} (${(best(t) / best(native)).toFixed(1)}x native)`;
+    console.log(`the same picked at once in a fresh page, with their headers: ${times(fresh)}`);
+    console.log(`the same picked again in that page: ${times(again)}`);
 
     const { compile } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
     const headerFiles = headers.map((h) => ({ name: h.name, bytes: readFileSync(h.path) }));

@@ -52,7 +52,7 @@ const CASES = [
   { name: 'like a shipped file whose scripts differ',
     files: { 'a.bos': 'piece base;\nCreate() { move base to x-axis [1] now; }\nKilled() { sleep 10; }\n' },
     shipped: 'piece base;\nCreate() { move base to x-axis [1] now; }\nKilled() { sleep 20; }\n' },
-  { name: 'like a file that is no COB file', files: { 'a.bos': 'piece base;\n' }, shipped: null },
+  { name: 'like a file that is no COB file', files: { 'a.bos': 'piece base;\nCreate() { }\n' }, shipped: null },
   { name: 'an empty source', files: { 'a.bos': '' } },
   { name: 'a binary file as a source', files: { 'a.bos': '\x04\0\0\0\x10\0\0\0\xff\xfe' } },
 ];
@@ -118,7 +118,7 @@ describe('compile() of quorvel.mjs', () => {
   });
 
   test('wrong calls are errors, not compilations', async () => {
-    const source = [{ name: 'a.bos', bytes: 'piece base;\n' }];
+    const source = [{ name: 'a.bos', bytes: 'piece base;\nCreate() { }\n' }];
     await assert.rejects(compile([{ name: 'a.h', bytes: '' }]), TypeError);
     await assert.rejects(compile('a.bos'), TypeError);
     await assert.rejects(compile(source, { dialect: 'fancy' }), /^TypeError: invalid dialect 'fancy': .*; the presets are truncating, /);

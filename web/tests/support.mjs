@@ -182,8 +182,10 @@ export function corpusSources() {
 export function cliCompile(dir, names, args = []) {
   const out = mkdtempSync(path.join(tmpdir(), 'quorvel-cli-compile-'));
   try {
-    const run = spawnSync(cliPath, ['--compile', ...args, '-j', '1', '--out-dir', out, '--', ...names],
-      { cwd: dir, maxBuffer: 1 << 28 });
+    // --like takes one source, written with -o.
+    const single = args.includes('--like');
+    const outputs = single ? ['-o', path.join(out, names[0].replace(/\.bos$/i, '.cob'))] : ['-j', '1', '--out-dir', out];
+    const run = spawnSync(cliPath, ['--compile', ...args, ...outputs, '--', ...names], { cwd: dir, maxBuffer: 1 << 28 });
     const lines = run.stderr.toString('utf8').split('\n');
     if (lines.at(-1) === '') lines.pop();
     const results = new Map();
@@ -191,7 +193,8 @@ export function cliCompile(dir, names, args = []) {
     let current = null;
     for (const line of lines) {
       const name = names.find((n) => line.startsWith(`${n}: `));
-      if (name !== undefined && !results.has(name)) {
+      // "NAME: error: ..." is a message about the file, not its status.
+      if (name !== undefined && !results.has(name) && !/^(error|warning): /.test(line.slice(name.length + 2))) {
         const file = path.join(out, name.replace(/\.bos$/i, '.cob'));
         current = { status: line.slice(name.length + 2), diagnostics, cob: existsSync(file) ? readFileSync(file) : null };
         results.set(name, current);
