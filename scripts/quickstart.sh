@@ -20,11 +20,16 @@ bash scripts/ensure-packages.sh g++ make cmake libgtest-dev libgmock-dev libbenc
   >> "$log" 2>&1 || fail "The install"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=OFF >> "$log" 2>&1 || fail "Configuring"
-# cmake prints "[ 42%] ..." as it goes: show the latest figure on one line.
+# cmake prints "[ 42%] ..." as it goes (counting again for the second
+# target): show the highest figure yet on one line.
 cmake --build build -j "$(nproc)" --target quorvel-cli quorvel-make-sample 2>&1 | tee -a "$log" |
-  while IFS= read -r line; do
-    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then printf '\rBuilding quorvel-cli: %3s%%' "${BASH_REMATCH[1]}"; fi
-  done || fail "The build"
+  { shown=-1
+    while IFS= read -r line; do
+      if [[ $line =~ ^\[\ *([0-9]+)%\] ]] && ((BASH_REMATCH[1] > shown)); then
+        shown=${BASH_REMATCH[1]}
+        printf '\rBuilding quorvel-cli: %3s%%' "$shown"
+      fi
+    done; } || fail "The build"
 printf '\rBuilding quorvel-cli: done\n'
 
 sample="$PWD/build/sample.cob"

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/ensure-packages.sh g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# QUORVEL_WERROR=ON (as scripts/test.sh sets it) makes warnings errors.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}"
 if [ $# -gt 0 ]; then
   cmake --build build -j "$(nproc)" --target "$@"
 else

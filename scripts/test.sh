@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh desktop-file-utils shared-mime-info
-bash scripts/setup.sh
+QUORVEL_WERROR=ON bash scripts/setup.sh  # a warning fails the build here
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 

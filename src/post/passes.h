@@ -14,7 +14,7 @@
 
 #include "cob/cob_file.h"
 #include "cob/display.h"
-#include "translate/walk.h"
+#include "cob/line_list.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

@@ -11,7 +11,7 @@
 
 #include "cob/cob_file.h"
 #include "cob/display.h"
-#include "translate/walk.h"
+#include "cob/line_list.h"
 
 namespace quorvel {
 

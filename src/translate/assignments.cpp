@@ -1,5 +1,5 @@
 // Assignments: a value pushed, then popped into a local or static variable.
-#include "expr/reader.h"
+#include "translate/expression.h"
 #include "translate/forms.h"
 
 namespace quorvel {

@@ -53,7 +53,7 @@ Translation TranslateScripts(const CobFile& file, Display& display, LineList& li
     ShowStatus(display, "UNSCRIPT " + name);
     if (UpperAZ(name) == "ROCKUNIT") out.rockUnitLength = Wrap32(static_cast<int64_t>(end[k]) - start[k]);
 
-    walk.indent = "\t";
+    walk.indent.assign(1, '\t');  // not = "\t": GCC 12 at -O3 warns of a false overlap there
     walk.Insert("}");
     walk.indent += "\t";
 

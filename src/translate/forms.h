@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cob/fixed_tables.h"
-#include "expr/operands.h"
+#include "translate/operands.h"
 #include "translate/marks.h"
 #include "translate/walk.h"
 

@@ -1,6 +1,6 @@
 // IF and WHILE heads: the JUMP_IF_FALSE word after a condition opens a block
 // whose closing brace the walk has already inserted.
-#include "expr/reader.h"
+#include "translate/expression.h"
 #include "translate/forms.h"
 
 namespace quorvel {

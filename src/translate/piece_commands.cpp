@@ -2,7 +2,7 @@
 // units with two decimals.
 
 #include "cob/fixed_tables.h"
-#include "expr/reader.h"
+#include "translate/expression.h"
 #include "translate/forms.h"
 
 namespace quorvel {

@@ -665,10 +665,11 @@ void WindowTest::statusWrapsAndNeverClips() {
   w.window->resize(size);
   auto* label = w.Get<quorvel::ui::ElidedLabel>("Label12");
   w.window->SetStatus(status.toStdString());
-  // Every word shows, on lines that each fit, and the label is as high as
-  // its lines: nothing is cut off at its foot.
+  // Every character shows (lines break at blanks or after hyphens), on lines
+  // that each fit, and the label is as high as its lines: nothing is cut off
+  // at its foot.
   const QStringList lines = label->shownLines();
-  QCOMPARE(lines.join(QLatin1Char(' ')), status);
+  QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QString(status).remove(QLatin1Char(' ')));
   for (const QString& line : lines) QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->width(), qPrintable(line));
   QVERIFY(label->height() >= static_cast<int>(lines.size()) * label->fontMetrics().height());
   const QRect gauge = w.Get<QWidget>("Gauge1")->geometry();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "expr/reader.h"
+#include "translate/expression.h"
 #include "translate/walk_fixture.h"
 
 namespace quorvel::test {

@@ -6,10 +6,10 @@
 // The word sequences heading each reader are in file order, a push being
 // its two words "push v"; the reader meets them last first.
 #include "cob/fixed_tables.h"
-#include "expr/operands.h"
-#include "expr/reader.h"
-#include "expr/text_builder.h"
+#include "translate/expression.h"
 #include "translate/marks.h"
+#include "translate/operands.h"
+#include "translate/text_builder.h"
 
 namespace quorvel {
 
@@ -265,7 +265,7 @@ class Rebuilder {
       return true;
     }
     if (k == OP_NOT) {
-      pending_ = "!";
+      pending_.assign(1, '!');  // not = "!": GCC 12 at -O3 warns of a false overlap there
       Back();
     }
     if (k == OP_RAND) {

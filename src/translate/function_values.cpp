@@ -1,9 +1,9 @@
 // The GET frame: a function number and four argument slots, each a push,
 // below the OP_GET word.
 #include "cob/fixed_tables.h"
-#include "expr/operands.h"
-#include "expr/reader.h"
+#include "translate/expression.h"
 #include "translate/marks.h"
+#include "translate/operands.h"
 
 namespace quorvel {
 
@@ -32,7 +32,8 @@ std::string ReadGetFrame(const CobFile& file, WalkCursor& cursor) {
     const int32_t v = file.Word(at - 36 + 8 * k);
     if (v == 0) break;
     if (v < 0) continue;
-    frame += "," + argument(k);
+    frame += ',';
+    frame += argument(k);
   }
   return frame + ")";
 }

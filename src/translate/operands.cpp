@@ -1,4 +1,4 @@
-#include "expr/operands.h"
+#include "translate/operands.h"
 
 namespace quorvel {
 

@@ -12,7 +12,6 @@ class TextBuilder {
  public:
   void Append(const std::string& text) { back_ += text; }
   void Prepend(std::string text) { front_.push_back(std::move(text)); }
-  bool Empty() const { return back_.empty() && FrontEmpty(); }
   std::string Str() const {
     std::string out;
     for (auto it = front_.rbegin(); it != front_.rend(); ++it) out += *it;
@@ -20,11 +19,6 @@ class TextBuilder {
   }
 
  private:
-  bool FrontEmpty() const {
-    for (const std::string& s : front_)
-      if (!s.empty()) return false;
-    return true;
-  }
   std::vector<std::string> front_;  // pieces put in front, last one first
   std::string back_;
 };

@@ -1,0 +1,28 @@
+cmake_minimum_required(VERSION 3.25)
+# Refuses an include of a header of a layer that the including layer may not
+# use (cmake/layers.cmake says which may use which).
+#   cmake -DSOURCE_DIR=DIR [-DSTAMP=FILE] -P cmake/check_layers.cmake
+# DIR holds src/; FILE is touched when every include is allowed.
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+set(include_line "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/")
+set(errors "")
+foreach(layer IN LISTS QUORVEL_LAYERS)
+  file(GLOB sources ${SOURCE_DIR}/src/${layer}/*.h ${SOURCE_DIR}/src/${layer}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "${include_line}")
+    foreach(line IN LISTS includes)
+      string(REGEX MATCH "${include_line}" _ "${line}")
+      set(used ${CMAKE_MATCH_1})
+      if(NOT used STREQUAL layer AND NOT used IN_LIST QUORVEL_USES_${layer})
+        file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+        string(APPEND errors "  ${name} includes ${used}/, which ${layer}/ may not use\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(errors)
+  message(FATAL_ERROR "includes across layers (see cmake/layers.cmake):\n${errors}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()
