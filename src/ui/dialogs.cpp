@@ -39,7 +39,7 @@ FileChoice Run(QFileDialog& dialog) {
 }  // namespace
 
 std::unique_ptr<QFileDialog> MakeOpenCobDialog(QWidget* parent) {
-  auto dialog = MakeDialog(parent, QStringLiteral("TA script COB (*.cob)"));
+  auto dialog = MakeDialog(parent, QStringLiteral("QUORVEL SCRIPT (*.cob)"));
   dialog->setWindowTitle(QStringLiteral("Open Quorvel file"));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::AnyFile);

@@ -20,7 +20,7 @@ struct FileChoice {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // OpenCOB: "Open Quorvel file", TA script COB files. It starts in
+  // OpenCOB: "Open Quorvel file", QUORVEL SCRIPT files. It starts in
   // `folder` unless that is empty.
   virtual FileChoice OpenCob(QWidget* parent, const QString& folder) = 0;
   // SaveBos: TA script BOS files. It starts at `proposed` (a folder and a

@@ -153,7 +153,7 @@ void WidgetsTest::fileDialogsListTheirExtensionInAnyCase_data() {
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("filterName");
   QTest::addColumn<QStringList>("listed");
-  QTest::newRow("open") << false << "Open Quorvel file" << "TA script COB"
+  QTest::newRow("open") << false << "Open Quorvel file" << "QUORVEL SCRIPT"
                         << QStringList{"ARMTANK.COB", "folder", "tank.cob", "Tank2.Cob"};
   QTest::newRow("save") << true << "Save As" << "TA script BOS"
                         << QStringList{"ARMTANK.BOS", "folder", "tank.bos", "Tank2.bOs"};
