@@ -48,7 +48,10 @@ constexpr const char* kUsage =
     "                 blocks, expressions with the parentheses they need and\n"
     "                 constants in their units, which a BOS compiler turns back\n"
     "                 into the file's code; the status line counts the scripts\n"
-    "                 written as statements\n"
+    "                 written as statements. Names read as mods write them:\n"
+    "                 arguments, statics and signals by their role, and the\n"
+    "                 #define names of the .h files in the COB file's folder\n"
+    "                 and in each -I DIR, whose headers it includes\n"
     "  -q, --quiet    print no status line for a file that translated cleanly\n"
     "  --info         print the information panel, the script and piece names,\n"
     "                 the script extents and the sorted branch targets\n"
@@ -64,7 +67,8 @@ constexpr const char* kUsage =
     "                 end of its script, as FILE:LINE:COLUMN: warning: REASON\n"
     "  -w             with --compile: print no warnings\n"
     "  -I DIR         with --compile: search DIR for #include files after the\n"
-    "                 including file's folder; may be given again\n"
+    "                 including file's folder; with --structured and --verify:\n"
+    "                 read the headers in DIR too; may be given again\n"
     "  -D NAME[=VALUE]  with --compile: #define NAME VALUE (1 without a value)\n"
     "                 before the source; may be given again\n"
     "  --dialect NAME with --compile: the conventions of another compiler of\n"
@@ -242,8 +246,10 @@ std::string CheckOptions(const Options& o) {
   if (o.compile && o.structured) return "--compile takes no --structured";
   if (o.compile) {
     if (o.info || o.literal) return "--compile takes no --info or --literal";
-  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.dialect || o.noWarnings) {
-    return "-w, -I, -D and --dialect are for --compile";
+  } else if (!o.defines.empty() || o.dialect || o.noWarnings) {
+    return "-w, -D and --dialect are for --compile";
+  } else if (!o.includeDirs.empty() && !o.structured) {
+    return "-I is for --compile, --structured and --verify";
   }
   const char* kind = o.compile ? "BOS" : "COB";
   if (o.inputs.empty()) return std::string("no ") + kind + " file given";
@@ -342,8 +348,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       if (options.dialect && d.name == *options.dialect) compile.dialect = d.dialect;
     return RunBatch(CompileMode(compile, !options.noWarnings), options.inputs, destination, settings, out, err);
   }
-  const Mode mode = options.verify       ? VerifyMode()
-                    : options.structured ? StructuredMode()
+  const Mode mode = options.verify       ? VerifyMode(options.includeDirs)
+                    : options.structured ? StructuredMode(options.includeDirs)
                                          : TranslationMode(options.literal);
   return RunBatch(mode, options.inputs, destination, settings, out, err);
 }

@@ -16,12 +16,14 @@ Mode TranslationMode(bool literal);
 // leaves the compiler's warnings out.
 Mode CompileMode(const compiler::CompileOptions& options, bool warnings);
 
-// COB files to the structured BOS text, which compiles back to their code.
-Mode StructuredMode();
+// COB files to the structured BOS text, which compiles back to their code;
+// the headers beside each file and in `includeDirs` give their names.
+Mode StructuredMode(const std::vector<std::string>& includeDirs);
 
 // COB files through the round trip: the structured text compiled, its code
-// compared with the file's; nothing is written. Ends with the totals.
-Mode VerifyMode();
+// compared with the file's; nothing is written. Ends with the totals. The
+// text is made with the headers as --structured makes it.
+Mode VerifyMode(const std::vector<std::string>& includeDirs);
 
 // A refusal as the status line gives it: the line names the file already,
 // so the name at the head of the window's status text goes.

@@ -4,15 +4,19 @@
 #include "cli/modes.h"
 #include "cob/cob_file.h"
 #include "decompiler/decompiler.h"
+#include "decompiler/headers.h"
+#include "decompiler/round_trip.h"
 
 namespace quorvel {
 
 namespace {
 
-FileResult Structure(const InputFile& input) {
+FileResult Structure(const InputFile& input, const std::vector<std::string>& includeDirs) {
   CobRead read = CobFile::FromBytes(input.bytes);
   if (!read.file) return {Verdict::Failed, WithoutPath(read.refusal.Message(input.fullPath), input.fullPath), std::nullopt};
-  const decompiler::StructuredText text = decompiler::Decompile(*read.file);
+  // The mod's headers beside the file and in the -I folders give their names.
+  const decompiler::StructuredText text =
+      decompiler::DecompileWithHeaders(*read.file, decompiler::HeadersBeside(input.fullPath, includeDirs));
   size_t given = 0;
   for (const decompiler::ScriptReport& s : text.scripts) given += s.readable;
   FileResult result{Verdict::Clean,
@@ -28,6 +32,8 @@ FileResult Structure(const InputFile& input) {
 
 }  // namespace
 
-Mode StructuredMode() { return CobToBosMode(Structure); }
+Mode StructuredMode(const std::vector<std::string>& includeDirs) {
+  return CobToBosMode([includeDirs](const InputFile& input) { return Structure(input, includeDirs); });
+}
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "cli/modes.h"
 #include "cob/cob_file.h"
 #include "decompiler/decompiler.h"
+#include "decompiler/headers.h"
 #include "decompiler/round_trip.h"
 
 namespace quorvel {
@@ -18,11 +19,13 @@ struct Totals {
   std::atomic<size_t> files{0}, scripts{0}, same{0}, between{0};
 };
 
-FileResult Verify(const InputFile& input, Totals& totals) {
+FileResult Verify(const InputFile& input, const std::vector<std::string>& includeDirs, Totals& totals) {
   CobRead read = CobFile::FromBytes(input.bytes);
   if (!read.file) return {Verdict::Failed, WithoutPath(read.refusal.Message(input.fullPath), input.fullPath), std::nullopt};
-  const decompiler::StructuredText text = decompiler::Decompile(*read.file);
-  const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(*read.file, text);
+  // The text as --structured writes it, with the headers it was made with.
+  const decompiler::ModHeaders headers = decompiler::HeadersBeside(input.fullPath, includeDirs);
+  const decompiler::StructuredText text = decompiler::Decompile(*read.file, headers);
+  const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(*read.file, text, headers);
   ++totals.files;
   totals.scripts += r.scripts.size();
   totals.same += r.Matching();
@@ -41,9 +44,9 @@ std::string Closing(const Totals& t) {
 
 }  // namespace
 
-Mode VerifyMode() {
+Mode VerifyMode(const std::vector<std::string>& includeDirs) {
   auto totals = std::make_shared<Totals>();
-  Mode mode = CobToBosMode([totals](const InputFile& input) { return Verify(input, *totals); });
+  Mode mode = CobToBosMode([totals, includeDirs](const InputFile& input) { return Verify(input, includeDirs, *totals); });
   mode.doneWord = "verified";
   mode.closingLine = [totals] { return Closing(*totals); };
   return mode;

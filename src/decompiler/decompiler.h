@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cob/cob_file.h"
+#include "decompiler/headers.h"
 
 namespace quorvel::decompiler {
 
@@ -28,7 +29,8 @@ struct StructuredText {
   bool readable = true;               // every script readable, and every name usable in BOS
 };
 
-StructuredText Decompile(const CobFile& file);
+// `headers`: the mod's own headers, whose names the text uses and includes.
+StructuredText Decompile(const CobFile& file, const ModHeaders& headers = {});
 
 // The text as it is saved: each line followed by CR LF, bytes as they are,
 // as the translation is saved.

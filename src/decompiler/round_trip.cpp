@@ -76,8 +76,10 @@ RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const
   return result;
 }
 
-RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text) {
+RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const ModHeaders& headers) {
   compiler::MemoryFileReader reader;
+  // The headers the text includes, beside it.
+  for (const HeaderFile& h : headers.files) reader.Add(h.name, h.text);
   std::string source;
   for (const std::string& line : text.lines) source.append(line).append(1, '\n');
   reader.Add("structured.bos", std::move(source));
@@ -138,6 +140,15 @@ std::string RoundTripSummary(const RoundTrip& r) {
     }
   }
   return text;
+}
+
+StructuredText DecompileWithHeaders(const CobFile& file, const ModHeaders& headers) {
+  StructuredText text = Decompile(file, headers);
+  if (headers.empty()) return text;
+  const RoundTrip with = VerifyRoundTrip(file, text, headers);
+  if (with.Complete()) return text;
+  StructuredText plain = Decompile(file);
+  return VerifyRoundTrip(file, plain).Matching() > with.Matching() ? plain : text;
 }
 
 }  // namespace quorvel::decompiler

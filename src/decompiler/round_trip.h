@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decompiler/decompiler.h"
+#include "decompiler/headers.h"
 
 namespace quorvel::decompiler {
 
@@ -42,8 +43,14 @@ RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const
 
 // Compiles the text and compares: in the compiler's default dialect, and
 // when that does not give every script back, in each other dialect of the
-// same linear unit, keeping the first that gives the most.
-RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text);
+// same linear unit, keeping the first that gives the most. `headers` are the
+// ones the text was made with, for its #include lines.
+RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const ModHeaders& headers = {});
+
+// The text made with the mod's headers, checked: when their names keep a
+// script from compiling back that the text without them gives back (a macro
+// that means something else where the text uses it), the text without them.
+StructuredText DecompileWithHeaders(const CobFile& file, const ModHeaders& headers);
 
 // "12 of 12 scripts round-trip", with "; N words between scripts belong to
 // no script" and the dialect when there are, and a line for each script that
