@@ -118,8 +118,10 @@ export async function windowTexts() {
 // its text, compiled, gives back, and quorvel-cli --verify's words for it;
 // its status is the window's ("STRUCTURED: 8 of 8 scripts round-trip").
 // `options.onProgress(status, percent)` hears the status texts and the pie's
-// percentage while the translation runs.
-export async function translate(bytes, name, { mode = 'text', onProgress = null } = {}) {
+// percentage while the translation runs. `options.headers`, a list of
+// { name, bytes }, are the mod's .h files given with the COB file: the
+// structured text uses their #define names and includes them.
+export async function translate(bytes, name, { mode = 'text', onProgress = null, headers = [] } = {}) {
   if (!Object.hasOwn(MODES, mode)) throw new TypeError(`unknown mode "${mode}"; known: ${Object.keys(MODES).join(', ')}`);
   const input = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   const nameBytes = utf8.encode(String(name));
@@ -130,6 +132,16 @@ export async function translate(bytes, name, { mode = 'text', onProgress = null 
     Core.HEAPU8.set(input, file);
     Core.HEAPU8.set(nameBytes, fileName);
     progressListener = onProgress;
+    Core._qv_clear_headers();
+    for (const header of headers) {
+      const headerName = utf8.encode(String(header.name));
+      const headerBytes = header.bytes instanceof Uint8Array ? header.bytes : new Uint8Array(header.bytes);
+      const at = Core._qv_alloc(headerName.length + headerBytes.length);
+      Core.HEAPU8.set(headerName, at);
+      Core.HEAPU8.set(headerBytes, at + headerName.length);
+      Core._qv_add_header(at, headerName.length, at + headerName.length, headerBytes.length);
+      Core._qv_free(at);
+    }
     const r = callCore(Core, 'qv_translate', file, input.length, fileName, nameBytes.length, MODES[mode], onProgress ? 1 : 0);
     if (r.word() === 1) return { refused: r.text() };
     const status = r.text();

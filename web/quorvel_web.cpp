@@ -13,8 +13,8 @@
 
 #include "cob/line_list.h"
 #include "cob/recorder.h"
-#include "decompiler/decompiler.h"
-#include "decompiler/round_trip.h"
+#include "decompiler/headers.h"
+#include "decompiler/structured_open.h"
 #include "open/open_command.h"
 
 namespace {
@@ -100,10 +100,6 @@ std::string bosBytes;
 // Modes of quorvel.mjs, by number.
 enum Mode : int { kText = 0, kLiteral = 1, kStructured = 2 };
 
-// The window's status line while it shows the structured text: the first
-// line of the round trip's summary, as quorvel-cli --verify writes it.
-constexpr const char* kStructuredStatus = "STRUCTURED: ";
-
 }  // namespace
 
 extern "C" {
@@ -111,6 +107,16 @@ extern "C" {
 // Buffers the page writes the file and its name into.
 EMSCRIPTEN_KEEPALIVE uint8_t* qv_alloc(size_t size) { return new uint8_t[std::max<size_t>(size, 1)]; }
 EMSCRIPTEN_KEEPALIVE void qv_free(uint8_t* buffer) { delete[] buffer; }
+
+// The mod's headers for the structured text: the .h files given with the COB
+// file (of a picked folder, or dropped with it). Set before qv_translate.
+std::vector<quorvel::decompiler::HeaderFile> headerFiles;
+
+EMSCRIPTEN_KEEPALIVE void qv_clear_headers() { headerFiles.clear(); }
+
+EMSCRIPTEN_KEEPALIVE void qv_add_header(const char* name, size_t nameSize, const uint8_t* bytes, size_t size) {
+  headerFiles.push_back({std::string(name, nameSize), std::string(bytes, bytes + size)});
+}
 
 // Translates `size` bytes at `bytes`, named `name` in the banner and the file
 // label. Returns the packed result:
@@ -147,15 +153,15 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
     packed = out.bytes();
     return packed.data();
   }
-  std::optional<quorvel::decompiler::RoundTrip> roundTrip;
-  std::string summary;
+  std::optional<quorvel::decompiler::StructuredResult> structured;
   if (mode == kStructured) {
     quorvel::LineList().swap(lines);  // the walk's text is not shown
-    const quorvel::decompiler::StructuredText text = quorvel::decompiler::Decompile(*result.file);
-    bosBytes = quorvel::decompiler::StructuredFileBytes(text);
-    roundTrip = quorvel::decompiler::VerifyRoundTrip(*result.file, text);
-    summary = quorvel::decompiler::RoundTripSummary(*roundTrip);
-    quorvel::ShowStatus(display, kStructuredStatus + summary.substr(0, summary.find('\n')));
+    quorvel::decompiler::StructuredOptions structuredOptions;
+    structuredOptions.headers = quorvel::decompiler::ParseHeaders(headerFiles);
+    structured = quorvel::decompiler::OpenStructured(*result.file, structuredOptions);
+    bosBytes = structured->Bytes();
+    // The window's status line while it shows the structured text.
+    quorvel::ShowStatus(display, structured->StatusLine());
   } else {
     bosBytes = quorvel::BosFileBytes(lines);
   }
@@ -171,10 +177,10 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
   out.Texts(display.pscript);
   out.Word(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bosBytes.data())));
   out.Word(static_cast<uint32_t>(bosBytes.size()));
-  if (roundTrip) {
-    out.Word(static_cast<uint32_t>(roundTrip->Matching()));
-    out.Word(static_cast<uint32_t>(roundTrip->scripts.size()));
-    out.Text(summary);
+  if (structured) {
+    out.Word(static_cast<uint32_t>(structured->roundTrip->Matching()));
+    out.Word(static_cast<uint32_t>(structured->roundTrip->scripts.size()));
+    out.Text(structured->summary);
   }
   packed = out.bytes();
   return packed.data();

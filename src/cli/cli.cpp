@@ -293,12 +293,19 @@ int RunInfo(const std::string& input, std::ostream& out, std::ostream& err) {
   const std::string fullPath = FullPath(input);
   recorder.SetInfoLabel(InfoLabel::Label14, fullPath);
   std::vector<uint8_t> bytes;
-  if (const std::string error = ReadInputFile(input, static_cast<size_t>(kCobImageSize) + 1, &bytes); !error.empty()) {
+  // The panel translates nothing: it reads files as long as the structured
+  // text does.
+  if (const std::string error = ReadInputFile(input, kLongCobBytes + 1, &bytes); !error.empty()) {
     err << "quorvel-cli: " << fullPath << ": " << error << "\n";
     return 1;
   }
-  const OpenResult loaded = LoadCobBytes(recorder, lines, fullPath, std::move(bytes));
+  const bool text = LooksLikeSourceText(bytes);
+  const OpenResult loaded = LoadCobBytes(recorder, lines, fullPath, std::move(bytes), kLongCobBytes);
   if (!loaded.file) {
+    if (text) {
+      err << "quorvel-cli: " << fullPath << " looks like BOS source, not a COB file; quorvel-cli --compile compiles it\n";
+      return 1;
+    }
     // A header that cannot be real is still shown.
     if (loaded.refusal && loaded.refusal->header) PrintInfo(nullptr, recorder, out);
     err << "quorvel-cli: " << loaded.message << "\n";

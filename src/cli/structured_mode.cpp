@@ -1,39 +1,31 @@
-// --structured: each COB file read as a file value and given back as BOS
-// text with blocks and expressions, which a compiler turns back into the
-// file's code.
+// --structured: each COB file given back as BOS text with blocks and
+// expressions, which a compiler turns back into the file's code; the status
+// line says how many scripts do come back. The mod's headers beside the file
+// and in the -I folders give their names.
 #include "cli/modes.h"
-#include "cob/cob_file.h"
-#include "decompiler/decompiler.h"
 #include "decompiler/headers.h"
-#include "decompiler/round_trip.h"
+#include "decompiler/structured_open.h"
 
 namespace quorvel {
 
 namespace {
 
 FileResult Structure(const InputFile& input, const std::vector<std::string>& includeDirs) {
-  CobRead read = CobFile::FromBytes(input.bytes);
-  if (!read.file) return {Verdict::Failed, WithoutPath(read.refusal.Message(input.fullPath), input.fullPath), std::nullopt};
-  // The mod's headers beside the file and in the -I folders give their names.
-  const decompiler::StructuredText text =
-      decompiler::DecompileWithHeaders(*read.file, decompiler::HeadersBeside(input.fullPath, includeDirs));
-  size_t given = 0;
-  for (const decompiler::ScriptReport& s : text.scripts) given += s.readable;
-  FileResult result{Verdict::Clean,
-                    std::to_string(given) + " of " + std::to_string(text.scripts.size()) +
-                        " scripts written as statements",
-                    decompiler::StructuredFileBytes(text)};
-  if (!text.readable) {
-    result.verdict = Verdict::Warned;
-    result.status += "; the text says in comments what it leaves out";
-  }
-  return result;
+  decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
+  if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
+  decompiler::StructuredOptions options;
+  options.headers = decompiler::HeadersBeside(input.fullPath, includeDirs);
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options);
+  const bool whole = result.text.readable && result.roundTrip && result.roundTrip->Complete();
+  return {whole ? Verdict::Clean : Verdict::Warned, result.WrittenLine(), result.Bytes()};
 }
 
 }  // namespace
 
 Mode StructuredMode(const std::vector<std::string>& includeDirs) {
-  return CobToBosMode([includeDirs](const InputFile& input) { return Structure(input, includeDirs); });
+  Mode mode = CobToBosMode([includeDirs](const InputFile& input) { return Structure(input, includeDirs); });
+  mode.inputLimit = kLongCobBytes + 1;
+  return mode;
 }
 
 }  // namespace quorvel

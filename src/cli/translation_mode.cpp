@@ -1,5 +1,7 @@
 // The default mode: each COB file translated with a state of its own, so
 // that the text of a file never depends on the others.
+#include <algorithm>
+
 #include "cli/modes.h"
 #include "cob/recorder.h"
 #include "open/open_command.h"
@@ -23,7 +25,7 @@ FileResult Translate(const InputFile& input, bool literal) {
   options.postProcessing = !literal;
   const OpenResult opened = OpenCobBytes(recorder, lines, input.fullPath, input.bytes, options);
   if (opened.outcome != OpenOutcome::Translated)
-    return {Verdict::Failed, WithoutPath(opened.message, input.fullPath), std::nullopt};
+    return {Verdict::Failed, RefusedStatus(opened.message, input), std::nullopt};
 
   FileResult result{Verdict::Clean, recorder.status, BosFileBytes(lines)};
   if (recorder.errorPanelVisible) result.status += "; " + PanelWarning();
@@ -39,6 +41,24 @@ std::string WithoutPath(const std::string& message, const std::string& fullPath)
   const std::string head = fullPath + " is ";
   if (message.compare(0, head.size(), head) == 0) return message.substr(head.size());
   return message;
+}
+
+bool LooksLikeSourceText(const std::vector<uint8_t>& bytes) {
+  // A COB header's first words are small counts: zero bytes in the first
+  // eight. Text has none, and only tabs and line ends below the blank.
+  const size_t head = std::min<size_t>(bytes.size(), 256);
+  if (head < 8) return false;
+  for (size_t i = 0; i < head; ++i) {
+    const uint8_t c = bytes[i];
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+  }
+  return true;
+}
+
+std::string RefusedStatus(const std::string& message, const InputFile& input) {
+  if (LooksLikeSourceText(input.bytes))
+    return "refused: it looks like BOS source, not a COB file; quorvel-cli --compile compiles it";
+  return WithoutPath(message, input.fullPath);
 }
 
 Mode CobToBosMode(std::function<FileResult(const InputFile&)> run) {

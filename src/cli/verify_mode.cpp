@@ -5,10 +5,7 @@
 #include <memory>
 
 #include "cli/modes.h"
-#include "cob/cob_file.h"
-#include "decompiler/decompiler.h"
-#include "decompiler/headers.h"
-#include "decompiler/round_trip.h"
+#include "decompiler/structured_open.h"
 
 namespace quorvel {
 
@@ -20,17 +17,18 @@ struct Totals {
 };
 
 FileResult Verify(const InputFile& input, const std::vector<std::string>& includeDirs, Totals& totals) {
-  CobRead read = CobFile::FromBytes(input.bytes);
-  if (!read.file) return {Verdict::Failed, WithoutPath(read.refusal.Message(input.fullPath), input.fullPath), std::nullopt};
+  decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
+  if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
   // The text as --structured writes it, with the headers it was made with.
-  const decompiler::ModHeaders headers = decompiler::HeadersBeside(input.fullPath, includeDirs);
-  const decompiler::StructuredText text = decompiler::Decompile(*read.file, headers);
-  const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(*read.file, text, headers);
+  decompiler::StructuredOptions options;
+  options.headers = decompiler::HeadersBeside(input.fullPath, includeDirs);
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options);
+  const decompiler::RoundTrip& r = *result.roundTrip;
   ++totals.files;
   totals.scripts += r.scripts.size();
   totals.same += r.Matching();
   totals.between += static_cast<size_t>(r.wordsBetweenScripts);
-  return {r.Complete() ? Verdict::Clean : Verdict::Failed, decompiler::RoundTripSummary(r), std::nullopt};
+  return {r.Complete() ? Verdict::Clean : Verdict::Failed, result.summary, std::nullopt};
 }
 
 std::string Closing(const Totals& t) {
@@ -48,6 +46,7 @@ Mode VerifyMode(const std::vector<std::string>& includeDirs) {
   auto totals = std::make_shared<Totals>();
   Mode mode = CobToBosMode([totals, includeDirs](const InputFile& input) { return Verify(input, includeDirs, *totals); });
   mode.doneWord = "verified";
+  mode.inputLimit = kLongCobBytes + 1;
   mode.closingLine = [totals] { return Closing(*totals); };
   return mode;
 }

@@ -45,20 +45,22 @@ std::string CobRefusal::Message(const std::string& path) const {
   switch (kind) {
     case Kind::Empty: return path + " is empty: there is nothing to translate";
     case Kind::TooLong:
-      return path + " is too long for a COB file: more than " + Decimal(kCobImageSize) + " bytes";
+      return path + " is too long for a COB file: more than " + Decimal(static_cast<int64_t>(limit)) + " bytes";
     case Kind::Tables: break;
   }
   return path + " is refused: " + reason;
 }
 
-CobRead CobFile::FromBytes(std::vector<uint8_t> bytes) {
+CobRead CobFile::FromBytes(std::vector<uint8_t> bytes, size_t maxBytes) {
   CobRead read;
   if (bytes.empty()) {
-    read.refusal = {CobRefusal::Kind::Empty, "", std::nullopt};
+    read.refusal = {CobRefusal::Kind::Empty, "", std::nullopt, maxBytes};
     return read;
   }
-  if (bytes.size() > static_cast<size_t>(kCobImageSize)) {
-    read.refusal = {CobRefusal::Kind::TooLong, "", std::nullopt};
+  // The word offsets of the file are 32-bit.
+  maxBytes = std::min<size_t>(maxBytes, size_t{1} << 30);
+  if (bytes.size() > maxBytes) {
+    read.refusal = {CobRefusal::Kind::TooLong, "", std::nullopt, maxBytes};
     return read;
   }
 
@@ -87,7 +89,7 @@ CobRead CobFile::FromBytes(std::vector<uint8_t> bytes) {
   file.IndexReturnWords();
   const std::string problem = file.CheckTables();
   if (!problem.empty()) {
-    read.refusal = {CobRefusal::Kind::Tables, problem, h};
+    read.refusal = {CobRefusal::Kind::Tables, problem, h, maxBytes};
     return read;
   }
   file.ReadTables();
@@ -203,7 +205,7 @@ std::string CobFile::CheckTables() const {
   for (const auto& c : counts)
     if (c.count > words)
       return "the header counts " + Decimal(c.count) + " " + c.what + ", more than the file's " + Decimal(words) +
-             " words can hold";
+             (words == 1 ? " word can hold" : " words can hold");
   for (int32_t k = 1; k <= h.ScriptCount; ++k) {
     int32_t start = 0;
     int64_t end = 0;

@@ -63,13 +63,14 @@ struct CobHeader {
 struct CobRefusal {
   enum class Kind {
     Empty,    // no bytes at all
-    TooLong,  // more than kCobImageSize bytes
+    TooLong,  // more than the reader takes: kCobImageSize bytes for the translation
     Tables,   // a header or tables that cannot be real; `reason` says what
   };
   Kind kind = Kind::Empty;
   std::string reason;
   // The header as read, for the refusals of a file that has one (Tables).
   std::optional<CobHeader> header;
+  size_t limit = kCobImageSize;  // the most bytes the reader took (TooLong)
 
   // The status text: the file's name and why it is refused.
   std::string Message(const std::string& path) const;
@@ -95,13 +96,20 @@ struct CobParts {
 
 struct CobRead;
 
+// What the readers beside the translation (the structured text, the round
+// trip, the header's panel on the command line) take: far beyond the largest
+// real file, so that whatever a compiler writes can be read back. The
+// translation keeps its limit of kCobImageSize bytes.
+inline constexpr size_t kLongCobBytes = size_t{64} << 20;
+
 class CobFile {
  public:
   // The bytes read as a COB file: the file, or the refusal of bytes that are
   // empty, longer than kCobImageSize, or whose header or tables cannot be
   // real (no script, counts beyond what the file can hold, a script with no
-  // RETURN word below its end).
-  static CobRead FromBytes(std::vector<uint8_t> bytes);
+  // RETURN word below its end). Readers other than the translation, which
+  // keeps the limit of kCobImageSize bytes, may take longer files.
+  static CobRead FromBytes(std::vector<uint8_t> bytes, size_t maxBytes = kCobImageSize);
   // The bytes of a file laid out from its parts; FromParts reads them back.
   static std::vector<uint8_t> LayOut(const CobParts& parts);
   static CobRead FromParts(const CobParts& parts);

@@ -45,84 +45,85 @@ bool ParseHexKey(std::string_view key, int32_t* value) {
   return true;
 }
 
+const std::vector<OpcodeFacts>& Opcodes() {
+  static const std::vector<OpcodeFacts> table = {
+#define OPCODE(name, value, operands, takes, gives, role, keyword, listed) \
+  {#name, value, operands, takes, gives, OpcodeRole::role, keyword, listed != 0},
+#include "cob/opcodes.def"
+#undef OPCODE
+  };
+  return table;
+}
+
+namespace {
+
+// Opcodes are 0x100FM00V: family F, member M, variant V below 8. The slot
+// of a word that may be one; -1 for every other word.
+int SlotOf(int32_t word) {
+  if ((static_cast<uint32_t>(word) & 0xFFF00FF8u) != 0x10000000u) return -1;
+  return static_cast<int>((static_cast<uint32_t>(word) >> 12 & 0xFFu) << 3 | (static_cast<uint32_t>(word) & 7u));
+}
+
+struct Lookup {
+  std::vector<int16_t> facts = std::vector<int16_t>(256 * 8, -1);   // by slot: index in Opcodes()
+  std::vector<int16_t> listed = std::vector<int16_t>(256 * 8, -1);  // by slot: index in OpcodeTable()
+};
+
+const Lookup& Slots();
+
+}  // namespace
+
 const std::vector<OpcodeInfo>& OpcodeTable() {
   static const std::vector<OpcodeInfo> table = [] {
-    struct Row {
-      const char* name;
-      int32_t value;
-      int inlineOperands;
-    };
-    const Row rows[] = {
-        {"OP_MOVE", OP_MOVE, 2},
-        {"OP_TURN", OP_TURN, 2},
-        {"OP_SPIN", OP_SPIN, 2},
-        {"OP_STOP_SPIN", OP_STOP_SPIN, 2},
-        {"OP_SHOW", OP_SHOW, 1},
-        {"OP_HIDE", OP_HIDE, 1},
-        {"OP_CACHE", OP_CACHE, 1},
-        {"OP_DONT_CACHE", OP_DONT_CACHE, 1},
-        {"OP_MOVE_NOW", OP_MOVE_NOW, 2},
-        {"OP_TURN_NOW", OP_TURN_NOW, 2},
-        {"OP_SHADE", OP_SHADE, 1},
-        {"OP_DONT_SHADE", OP_DONT_SHADE, 1},
-        {"OP_EMIT_SFX", OP_EMIT_SFX, 1},
-        {"OP_WAIT_FOR_TURN", OP_WAIT_FOR_TURN, 2},
-        {"OP_WAIT_FOR_MOVE", OP_WAIT_FOR_MOVE, 2},
-        {"OP_SLEEP", OP_SLEEP, 0},
-        {"OP_PUSH_CONSTANT", OP_PUSH_CONSTANT, 1},
-        {"OP_PUSH_LOCAL", OP_PUSH_LOCAL, 1},
-        {"OP_PUSH_STATIC", OP_PUSH_STATIC, 1},
-        {"OP_CREATE_LOCAL", OP_CREATE_LOCAL, 0},
-        {"OP_POP_LOCAL", OP_POP_LOCAL, 1},
-        {"OP_POP_STATIC", OP_POP_STATIC, 1},
-        {"OP_ADD", OP_ADD, 0},
-        {"OP_SUB", OP_SUB, 0},
-        {"OP_MUL", OP_MUL, 0},
-        {"OP_DIV", OP_DIV, 0},
-        {"OP_BITWISE_AND", OP_BITWISE_AND, 0},
-        {"OP_BITWISE_OR", OP_BITWISE_OR, 0},
-        {"OP_BITWISE_XOR", OP_BITWISE_XOR, 0},
-        {"OP_RAND", OP_RAND, 0},
-        {"OP_GET_UNIT_VALUE", OP_GET_UNIT_VALUE, 0},
-        {"OP_GET", OP_GET, 0},
-        {"OP_LESS", OP_LESS, 0},
-        {"OP_LESS_EQUAL", OP_LESS_EQUAL, 0},
-        {"OP_GREATER", OP_GREATER, 0},
-        {"OP_GREATER_EQUAL", OP_GREATER_EQUAL, 0},
-        {"OP_EQUAL", OP_EQUAL, 0},
-        {"OP_NOT_EQUAL", OP_NOT_EQUAL, 0},
-        {"OP_AND", OP_AND, 0},
-        {"OP_OR", OP_OR, 0},
-        {"OP_XOR", OP_XOR, 0},
-        {"OP_NOT", OP_NOT, 0},
-        {"OP_START_SCRIPT", OP_START_SCRIPT, 2},
-        {"OP_CALL_SCRIPT", OP_CALL_SCRIPT, 2},
-        {"OP_JUMP", OP_JUMP, 1},
-        {"OP_RETURN", OP_RETURN, 0},
-        {"OP_JUMP_IF_FALSE", OP_JUMP_IF_FALSE, 1},
-        {"OP_SIGNAL", OP_SIGNAL, 0},
-        {"OP_SET_SIGNAL_MASK", OP_SET_SIGNAL_MASK, 0},
-        {"OP_EXPLODE", OP_EXPLODE, 1},
-        {"OP_SET", OP_SET, 0},
-        {"OP_ATTACH_UNIT", OP_ATTACH_UNIT, 0},
-        {"OP_DROP_UNIT", OP_DROP_UNIT, 0},
-    };
-    // The keys live as long as the table; keep their texts in static storage.
-    static std::vector<std::string> keys;
+    // The names and keys live as long as the table; keep their texts in
+    // static storage.
+    static std::vector<std::string> names, keys;
     std::vector<OpcodeInfo> out;
-    keys.reserve(std::size(rows));
-    for (const Row& r : rows) keys.push_back(HexKeyOf(r.value));
-    for (size_t i = 0; i < std::size(rows); ++i)
-      out.push_back({rows[i].name, rows[i].value, keys[i].c_str(), rows[i].inlineOperands});
+    for (const OpcodeFacts& op : Opcodes()) {
+      if (!op.listed) continue;
+      names.push_back(std::string("OP_") + op.mnemonic);
+      keys.push_back(HexKeyOf(op.value));
+    }
+    size_t k = 0;
+    for (const OpcodeFacts& op : Opcodes()) {
+      if (!op.listed) continue;
+      out.push_back({names[k].c_str(), op.value, keys[k].c_str(), op.operands});
+      ++k;
+    }
     return out;
   }();
   return table;
 }
 
+namespace {
+
+const Lookup& Slots() {
+  static const Lookup lookup = [] {
+    Lookup l;
+    const std::vector<OpcodeFacts>& facts = Opcodes();
+    for (size_t i = 0; i < facts.size(); ++i) l.facts[static_cast<size_t>(SlotOf(facts[i].value))] = static_cast<int16_t>(i);
+    const std::vector<OpcodeInfo>& listed = OpcodeTable();
+    for (size_t i = 0; i < listed.size(); ++i)
+      l.listed[static_cast<size_t>(SlotOf(listed[i].value))] = static_cast<int16_t>(i);
+    return l;
+  }();
+  return lookup;
+}
+
+}  // namespace
+
+const OpcodeFacts* FactsOf(int32_t word) {
+  const int slot = SlotOf(word);
+  if (slot < 0) return nullptr;
+  const int16_t i = Slots().facts[static_cast<size_t>(slot)];
+  return i < 0 ? nullptr : &Opcodes()[static_cast<size_t>(i)];
+}
+
 const OpcodeInfo* FindOpcode(int32_t value) {
-  for (const OpcodeInfo& op : OpcodeTable())
-    if (op.value == value) return &op;
-  return nullptr;
+  const int slot = SlotOf(value);
+  if (slot < 0) return nullptr;
+  const int16_t i = Slots().listed[static_cast<size_t>(slot)];
+  return i < 0 ? nullptr : &OpcodeTable()[static_cast<size_t>(i)];
 }
 
 std::string UpperAZ(std::string_view text) {

@@ -37,70 +37,44 @@ std::string HexKeyOf(int32_t value);
 // The value a key spells; false when the text is not an 11-character key.
 bool ParseHexKey(std::string_view key, int32_t* value);
 
-// Opcodes: 0x10000000 + family * 65536 + member * 4096 + variant.
+// Opcodes, from the one table of them (cob/opcodes.def).
 enum Opcode : int32_t {
-  OP_MOVE = 0x10001000,
-  OP_TURN = 0x10002000,
-  OP_SPIN = 0x10003000,
-  OP_STOP_SPIN = 0x10004000,
-  OP_SHOW = 0x10005000,
-  OP_HIDE = 0x10006000,
-  OP_CACHE = 0x10007000,
-  OP_DONT_CACHE = 0x10008000,
-  OP_MOVE_NOW = 0x1000B000,
-  OP_TURN_NOW = 0x1000C000,
-  OP_SHADE = 0x1000D000,
-  OP_DONT_SHADE = 0x1000E000,
-  OP_EMIT_SFX = 0x1000F000,
-
-  OP_WAIT_FOR_TURN = 0x10011000,
-  OP_WAIT_FOR_MOVE = 0x10012000,
-  OP_SLEEP = 0x10013000,
-
-  OP_PUSH_CONSTANT = 0x10021001,
-  OP_PUSH_LOCAL = 0x10021002,
-  OP_PUSH_STATIC = 0x10021004,
-  OP_CREATE_LOCAL = 0x10022000,
-  OP_POP_LOCAL = 0x10023002,
-  OP_POP_STATIC = 0x10023004,
-
-  OP_ADD = 0x10031000,
-  OP_SUB = 0x10032000,
-  OP_MUL = 0x10033000,
-  OP_DIV = 0x10034000,
-  OP_BITWISE_AND = 0x10035000,
-  OP_BITWISE_OR = 0x10036000,
-  OP_BITWISE_XOR = 0x10037000,
-
-  OP_RAND = 0x10041000,
-  OP_GET_UNIT_VALUE = 0x10042000,
-  OP_GET = 0x10043000,
-
-  OP_LESS = 0x10051000,
-  OP_LESS_EQUAL = 0x10052000,
-  OP_GREATER = 0x10053000,
-  OP_GREATER_EQUAL = 0x10054000,
-  OP_EQUAL = 0x10055000,
-  OP_NOT_EQUAL = 0x10056000,
-  OP_AND = 0x10057000,
-  OP_OR = 0x10058000,
-  OP_XOR = 0x10059000,
-  OP_NOT = 0x1005A000,
-
-  OP_START_SCRIPT = 0x10061000,
-  OP_CALL_SCRIPT = 0x10062000,
-  OP_JUMP = 0x10064000,
-  OP_RETURN = 0x10065000,
-  OP_JUMP_IF_FALSE = 0x10066000,
-  OP_SIGNAL = 0x10067000,
-  OP_SET_SIGNAL_MASK = 0x10068000,
-
-  OP_EXPLODE = 0x10071000,
-
-  OP_SET = 0x10082000,
-  OP_ATTACH_UNIT = 0x10083000,
-  OP_DROP_UNIT = 0x10084000,
+#define OPCODE(name, value, ...) OP_##name = value,
+#include "cob/opcodes.def"
+#undef OPCODE
 };
+
+// What the structured text makes of an opcode.
+enum class OpcodeRole : uint8_t {
+  Command,   // a statement of its own keyword, taking stack values and naming pieces and axes inline
+  Push,      // a value on the stack
+  Local,     // a new local variable
+  Assign,    // a value into a variable
+  Binary,    // an infix operator
+  Prefix,    // a prefix operator
+  Function,  // rand(...) and get
+  Call,      // a script started or called
+  Jump,      // the words of blocks
+  Return,    // the end of a script
+};
+
+struct OpcodeFacts {
+  const char* mnemonic;  // "MOVE"
+  int32_t value;         // 0x10001000
+  int operands;          // inline operand words after the opcode word
+  int takes;             // values taken from the stack; -1 as many as the second operand says
+  int gives;             // values left on the stack
+  OpcodeRole role;
+  const char* keyword;   // its BOS word or operator, "" for none
+  bool listed;           // in the line-by-line translation's table (OpcodeTable)
+};
+
+// Every opcode, in the order of cob/opcodes.def.
+const std::vector<OpcodeFacts>& Opcodes();
+
+// The facts of a code word, or nullptr when it is no opcode. A direct
+// lookup: the decoders call it for every word.
+const OpcodeFacts* FactsOf(int32_t word);
 
 struct OpcodeInfo {
   const char* name;     // "OP_MOVE"
@@ -109,10 +83,11 @@ struct OpcodeInfo {
   int inlineOperands;   // words that follow the opcode word
 };
 
-// Every opcode the system recognises, in the order of their values.
+// The opcodes the line-by-line translation recognises, in the order of
+// their values: the rows of cob/opcodes.def marked listed.
 const std::vector<OpcodeInfo>& OpcodeTable();
 
-// The entry for a value, or nullptr when the value is no opcode.
+// The entry for a value, or nullptr when the value is not in OpcodeTable.
 const OpcodeInfo* FindOpcode(int32_t value);
 
 // The keys of three more words the translation tests: the zero word (a

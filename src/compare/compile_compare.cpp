@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cob/cob_writer.h"
+#include "cob/instructions.h"
 #include "cob/words.h"
 #include "compiler/lexer.h"
 
@@ -29,11 +30,6 @@ struct Normalized {
 
 constexpr int64_t kNameBase = int64_t{1} << 40;
 
-std::string OpName(int32_t word) {
-  const OpcodeInfo* op = FindOpcode(word);
-  return op ? std::string(op->name + 3) : "";
-}
-
 Normalized Normalize(const CobParts& m, size_t k, std::map<std::string, int64_t>& nameIds) {
   const int32_t start = m.scripts[k].codeIndex;
   // A script runs up to the next start at or after its own among the
@@ -43,18 +39,17 @@ Normalized Normalize(const CobParts& m, size_t k, std::map<std::string, int64_t>
   for (size_t j = k + 1; j < m.scripts.size(); ++j)
     if (m.scripts[j].codeIndex >= start && m.scripts[j].codeIndex < end) end = m.scripts[j].codeIndex;
   Normalized n;
-  for (int64_t i = std::max(0, start); i < end && i < static_cast<int64_t>(m.code.size());) {
-    const int32_t word = m.code[static_cast<size_t>(i)];
-    const OpcodeInfo* op = FindOpcode(word);
-    n.words.push_back(word);
-    n.texts.push_back(op ? OpName(word) : std::to_string(word));
-    ++i;
-    for (int k2 = 0; op && k2 < op->inlineOperands && i < end; ++k2, ++i) {
-      const int32_t operand = m.code[static_cast<size_t>(i)];
-      if ((word == OP_JUMP || word == OP_JUMP_IF_FALSE) && k2 == 0) {
+  const auto word = [&m](int64_t i) { return m.code[static_cast<size_t>(i)]; };
+  for (int64_t i = std::max(0, start); i < end;) {
+    const Instruction ins = DecodeAt(word, i, end);
+    n.words.push_back(ins.opcode);
+    n.texts.push_back(ins.facts != nullptr ? std::string(ins.facts->mnemonic) : std::to_string(ins.opcode));
+    for (int q = 0; q + 1 < ins.size; ++q) {
+      const int32_t operand = ins.operand[q];
+      if (ins.Jumps() && q == 0) {
         n.words.push_back(operand - start);
         n.texts.push_back(std::string("@").append(std::to_string(operand - start)));
-      } else if ((word == OP_START_SCRIPT || word == OP_CALL_SCRIPT) && k2 == 0) {
+      } else if (ins.facts->role == OpcodeRole::Call && q == 0) {
         const std::string name = operand >= 0 && static_cast<size_t>(operand) < m.scripts.size()
                                      ? m.scripts[static_cast<size_t>(operand)].name
                                      : std::string("#").append(std::to_string(operand));
@@ -66,6 +61,7 @@ Normalized Normalize(const CobParts& m, size_t k, std::map<std::string, int64_t>
         n.texts.push_back(std::to_string(operand));
       }
     }
+    i += ins.size;
   }
   return n;
 }

@@ -135,9 +135,8 @@ StructuredText Decompile(const CobFile& file, const ModHeaders& headers) {
   for (const ScriptCode& code : codes) scripts.push_back(RecoverScript(file, code, tree));
 
   // Names by role, free of the file's names, the words of the language and
-  // our own plain names.
-  std::unordered_set<std::string> inUse = taken;
-  NameSpace space(std::move(inUse), headers.empty() ? nullptr : &headers);
+  // the headers' macros; none of them has the form of our plain names.
+  NameSpace space(taken, headers.empty() ? nullptr : &headers);
   names.roles = NameByRole(tree, scripts, names.scripts, file.StaticVarCount(), space);
   names.headers = headers.empty() ? nullptr : &headers;
   for (int32_t k = 0; k < file.StaticVarCount(); ++k) {
@@ -169,9 +168,13 @@ StructuredText Decompile(const CobFile& file, const ModHeaders& headers) {
     ScriptReport report;
     report.name = code.name;
     report.readable = s.readable && unusable.empty();
+    report.leavesOut = !s.readable;
     report.first = code.first;
     report.last = code.last;
-    report.gap = code.last >= code.first ? std::max(code.bound - code.last - 1, 0) : 0;
+    // Counted once where scripts share their code.
+    report.gap = code.last >= code.first && !code.sharesCode
+                     ? std::max(code.bound - code.last - 1 - s.reachedAfterReturn, 0)
+                     : 0;
     out.scripts.push_back(std::move(report));
   }
 

@@ -19,6 +19,9 @@ struct ScriptReport {
   // Every word of the script's code is given back by a statement whose text
   // compiles to it; false where the text says in a comment what is missing.
   bool readable = true;
+  // Some word of the script's own code, or after its RETURN where a jump of
+  // it leads, is left out of the text: the script cannot round-trip.
+  bool leavesOut = false;
   int32_t first = 0, last = 0;  // the script's words: its first and its closing RETURN
   int32_t gap = 0;              // words after the RETURN before the next script, which belong to no script
 };

@@ -97,7 +97,6 @@ const SlotRow* SlotRowOf(const ScriptRole& r) {
 struct StaticUse {
   std::vector<std::pair<int32_t, int32_t>> writes;  // (script, value expression)
   std::vector<int32_t> readers;                     // scripts that read it
-  bool condition = false;                           // tested as a truth value somewhere
   std::vector<int32_t> conditionIn;                 // scripts that test it as a whole condition
 };
 
@@ -172,7 +171,6 @@ class Survey {
         if (static_cast<size_t>(e.value) < statics.size()) {
           StaticUse& u = statics[static_cast<size_t>(e.value)];
           if (u.readers.empty() || u.readers.back() != script_) u.readers.push_back(script_);
-          u.condition |= truth;
         }
         return;
       case ExprKind::Local:
@@ -372,9 +370,10 @@ RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scrip
     }
     std::vector<int32_t> values;
     for (const auto& [s, v] : u.writes) values.push_back(v);
-    // Authors who name a flag by its role write TRUE and FALSE into it; a
-    // static of no role that holds 0 and 1 may as well hold two pieces.
-    out.flagStatics[k] = !out.statics[k].empty() && u.condition && OnlyTruthValues(tree, values);
+    // Authors who name a flag by its role write TRUE and FALSE into it,
+    // tested or only copied (bAiming); a static of no role that holds 0 and
+    // 1 may as well hold two pieces.
+    out.flagStatics[k] = !out.statics[k].empty() && OnlyTruthValues(tree, values);
   }
 
   // Signals: each mask takes the name that most of its uses give it.

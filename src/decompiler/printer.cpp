@@ -43,11 +43,14 @@ constexpr Operator kOperators[] = {
     {OP_BITWISE_OR, "|", 6},    {OP_AND, "&&", 5},       {OP_XOR, "^^", 4},          {OP_OR, "||", 3},
 };
 
-const Operator& OperatorOf(int32_t opcode) {
+const Operator* FindOperator(int32_t opcode) {
   for (const Operator& o : kOperators)
-    if (o.opcode == opcode) return o;
-  return kOperators[0];  // the tree holds no other binary opcode
+    if (o.opcode == opcode) return &o;
+  return nullptr;
 }
+
+// The tree holds no binary opcode that PrintsOperator refuses.
+const Operator& OperatorOf(int32_t opcode) { return *FindOperator(opcode); }
 
 class ScriptPrinter {
  public:
@@ -395,6 +398,8 @@ class ScriptPrinter {
 };
 
 }  // namespace
+
+bool PrintsOperator(int32_t opcode) { return FindOperator(opcode) != nullptr; }
 
 std::string Names::Local(int32_t script, int32_t slot, int32_t argumentCount) const {
   if (script >= 0 && static_cast<size_t>(script) < roles.slots.size()) {

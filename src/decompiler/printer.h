@@ -39,6 +39,9 @@ struct Names {
 // The constants printed by name, for the lines that define them.
 using UsedConstants = std::set<std::pair<ConstantKind, int32_t>>;
 
+// Whether the text has an infix operator for a binary opcode.
+bool PrintsOperator(int32_t opcode);
+
 // Appends the lines of one script: its head, its braces and its statements.
 void PrintScript(const Tree& tree, const ScriptStructure& script, int32_t index, const std::string& name,
                  int32_t argumentCount,

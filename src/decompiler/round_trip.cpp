@@ -1,8 +1,10 @@
 #include "decompiler/round_trip.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
+#include "cob/instructions.h"
 #include "cob/words.h"
 #include "compiler/compiler.h"
 
@@ -10,14 +12,17 @@ namespace quorvel::decompiler {
 
 namespace {
 
+// The name the compiler knows the text by; its messages are given by line.
+constexpr const char* kTextName = "structured.bos";
+
 // "0x10022000 CREATE_LOCAL", "0x00000005".
 std::string Described(int32_t word) {
   std::string text = "0x" + Hex(static_cast<uint32_t>(word), 8);
-  if (const OpcodeInfo* op = FindOpcode(word)) text.append(" ").append(op->name + 3);
+  if (const OpcodeFacts* op = FactsOf(word)) text.append(" ").append(op->mnemonic);
   return text;
 }
 
-ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const CobParts& compiled, size_t k) {
+ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const CobParts& compiled, size_t k) {
   const std::string& name = script.name;
   ScriptCheck check;
   check.name = name;
@@ -45,10 +50,10 @@ ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const
   };
   for (int64_t i = 0; i < std::max(fileCount, compiledCount);) {
     if (i >= fileCount || i >= compiledCount || fileWord(i) != compiledWord(i)) return differ(i);
-    const int32_t opcode = fileWord(i);
-    const OpcodeInfo* op = FindOpcode(opcode);
-    const int64_t size = op != nullptr ? 1 + op->inlineOperands : 1;
-    const bool jump = opcode == OP_JUMP || opcode == OP_JUMP_IF_FALSE;
+    // Operands that run past either side's end differ there.
+    const Instruction ins = DecodeAt(fileWord, i, std::numeric_limits<int64_t>::max());
+    const int64_t size = ins.size;
+    const bool jump = ins.Jumps();
     for (int64_t q = 1; q < size; ++q) {
       if (i + q >= fileCount || i + q >= compiledCount) return differ(i + q);
       const int64_t a = fileWord(i + q) - (jump ? fileFirst : 0);
@@ -56,6 +61,24 @@ ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const
       if (a != b) return differ(i + q, jump);
     }
     i += size;
+  }
+  return check;
+}
+
+// A compiler's error in the text, by its line and column: the text has no
+// file name of its own, and the front end names the COB file it came from.
+std::string TextError(const compiler::Diagnostic& d) {
+  if (d.line == 0) return d.message;
+  return "line " + std::to_string(d.line) + ", column " + std::to_string(d.column) + ": " + d.message;
+}
+
+// A script whose text leaves words out does not come back even where the
+// words it gives compile the same: the game runs the words it lacks.
+ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const CobParts& compiled, size_t k) {
+  ScriptCheck check = CompareWords(file, script, compiled, k);
+  if (check.same && script.leavesOut) {
+    check.same = false;
+    check.leftOut = true;
   }
   return check;
 }
@@ -82,7 +105,7 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const
   for (const HeaderFile& h : headers.files) reader.Add(h.name, h.text);
   std::string source;
   for (const std::string& line : text.lines) source.append(line).append(1, '\n');
-  reader.Add("structured.bos", std::move(source));
+  reader.Add(kTextName, std::move(source));
   RoundTrip best;
   bool first = true;
   for (const compiler::NamedDialect& named : compiler::KnownDialects()) {
@@ -90,7 +113,7 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const
     compiler::CompileOptions options;
     options.dialect = named.dialect;
     options.maxErrors = 1;
-    compiler::CompileResult compiled = compiler::CompileBos("structured.bos", reader, options);
+    compiler::CompileResult compiled = compiler::CompileBos(kTextName, reader, options);
     RoundTrip r;
     if (compiled.ok) {
       r = CompareCompiled(file, text, compiled.parts);
@@ -101,7 +124,7 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const
       // Its first error: a warning before it says nothing of why.
       const auto error = std::find_if(compiled.diagnostics.begin(), compiled.diagnostics.end(),
                                       [](const compiler::Diagnostic& d) { return d.severity == compiler::Severity::Error; });
-      r.compileError = error == compiled.diagnostics.end() ? "no reason given" : compiler::FormatDiagnostic(*error);
+      r.compileError = error == compiled.diagnostics.end() ? "no reason given" : TextError(*error);
     }
     if (!first) r.dialect = std::string(named.name);
     if (first || (r.compileError.empty() && (!best.compileError.empty() || r.Matching() > best.Matching())))
@@ -123,7 +146,9 @@ std::string RoundTripSummary(const RoundTrip& r) {
   for (const ScriptCheck& s : r.scripts) {
     if (s.same) continue;
     text += "\n  " + s.name + ": ";
-    if (!s.fileWord && !s.compiledWord) {
+    if (s.leftOut) {
+      text += "the text leaves words of the script out, as a comment in it says";
+    } else if (!s.fileWord && !s.compiledWord) {
       text += "the compiled text has no script of that name in its place";
     } else if (!s.compiledWord) {
       text += "the compiled script ends at word " + std::to_string(s.offset) + ", where the file has " +
@@ -140,15 +165,6 @@ std::string RoundTripSummary(const RoundTrip& r) {
     }
   }
   return text;
-}
-
-StructuredText DecompileWithHeaders(const CobFile& file, const ModHeaders& headers) {
-  StructuredText text = Decompile(file, headers);
-  if (headers.empty()) return text;
-  const RoundTrip with = VerifyRoundTrip(file, text, headers);
-  if (with.Complete()) return text;
-  StructuredText plain = Decompile(file);
-  return VerifyRoundTrip(file, plain).Matching() > with.Matching() ? plain : text;
 }
 
 }  // namespace quorvel::decompiler

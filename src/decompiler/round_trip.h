@@ -22,6 +22,10 @@ struct ScriptCheck {
   int32_t offset = 0;
   std::optional<int32_t> fileWord, compiledWord;
   bool jumpTarget = false;  // the words are jump targets, counted from the script's first word
+  // The words compared are the same, but the text leaves words of the
+  // script out: it does not round-trip, since the game runs words the text
+  // lacks.
+  bool leftOut = false;
 };
 
 struct RoundTrip {
@@ -37,7 +41,7 @@ struct RoundTrip {
 
 // Compares each script's words, from its first word to its closing RETURN,
 // with the words the compiler laid out for the script of the same place in
-// the table. Jump targets count from the script's first word on both sides,
+// the table. A script whose text leaves words out never matches. Jump targets count from the script's first word on both sides,
 // so that words between scripts, which no text gives, move nothing.
 RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
 
@@ -46,11 +50,6 @@ RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const
 // same linear unit, keeping the first that gives the most. `headers` are the
 // ones the text was made with, for its #include lines.
 RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const ModHeaders& headers = {});
-
-// The text made with the mod's headers, checked: when their names keep a
-// script from compiling back that the text without them gives back (a macro
-// that means something else where the text uses it), the text without them.
-StructuredText DecompileWithHeaders(const CobFile& file, const ModHeaders& headers);
 
 // "12 of 12 scripts round-trip", with "; N words between scripts belong to
 // no script" and the dialect when there are, and a line for each script that

@@ -9,12 +9,19 @@ std::vector<ScriptCode> ScriptCodes(const CobFile& file) {
   const int64_t start = file.CodeStart();
   const int64_t words = std::max<int64_t>((static_cast<int64_t>(file.FileLength()) - start) / 4, 0);
   const int64_t tableWords = (static_cast<int64_t>(file.Header().ScriptCodeTableOffset) - start) / 4;
+  std::vector<int64_t> entries;
+  for (int32_t k = 1; k <= file.ScriptCount(); ++k) entries.push_back(file.ScriptCodeEntry(k));
+  std::vector<int64_t> sorted = entries;
+  std::sort(sorted.begin(), sorted.end());
   for (int32_t k = 1; k <= file.ScriptCount(); ++k) {
     ScriptCode script;
     script.name = file.ScriptName(k);
     script.number = k - 1;
-    const int64_t first = file.ScriptCodeEntry(k);
-    const int64_t bound = std::clamp<int64_t>(k < file.ScriptCount() ? file.ScriptCodeEntry(k + 1) : tableWords, 0, words);
+    const int64_t first = entries[static_cast<size_t>(k - 1)];
+    const auto above = std::upper_bound(sorted.begin(), sorted.end(), first);
+    const int64_t next = above != sorted.end() ? *above : tableWords;
+    const int64_t bound = std::clamp<int64_t>(next, 0, words);
+    script.followedInOrder = next == (k < file.ScriptCount() ? entries[static_cast<size_t>(k)] : tableWords);
     int64_t last = -1;
     if (first >= 0 && first < bound) {
       const int64_t at = file.LastReturnAtOrBelow(start + 4 * (bound - 1), start + 4 * first);
@@ -23,6 +30,7 @@ std::vector<ScriptCode> ScriptCodes(const CobFile& file) {
     script.first = static_cast<int32_t>(std::clamp<int64_t>(first, -1, words));
     script.bound = static_cast<int32_t>(bound);
     script.last = last >= 0 ? static_cast<int32_t>(last) : script.first - 1;
+    script.sharesCode = std::find(entries.begin(), entries.begin() + (k - 1), first) != entries.begin() + (k - 1);
     scripts.push_back(std::move(script));
   }
   return scripts;

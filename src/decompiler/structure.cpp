@@ -1,11 +1,13 @@
 #include "decompiler/structure.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cob/words.h"
-#include "decompiler/instructions.h"
+#include "cob/instructions.h"
+#include "decompiler/printer.h"
 
 namespace quorvel::decompiler {
 
@@ -16,41 +18,16 @@ std::string Num(int64_t v) { return std::to_string(v); }
 // "1 value", "2 values".
 std::string Values(size_t n) { return Num(static_cast<int64_t>(n)) + (n == 1 ? " value" : " values"); }
 
-// The stack values a command takes, and which inline operands name a piece
-// and an axis. Opcodes not listed here are no commands.
+// A command's stack values and inline operands, from the opcode table: its
+// first operand names a piece, a second an axis.
 struct CommandShape {
-  int32_t opcode;
   int values;
   bool piece, axis;
 };
 
-constexpr CommandShape kCommands[] = {
-    {OP_MOVE, 2, true, true},       {OP_TURN, 2, true, true},       {OP_SPIN, 2, true, true},
-    {OP_STOP_SPIN, 1, true, true},  {OP_SHOW, 0, true, false},      {OP_HIDE, 0, true, false},
-    {OP_CACHE, 0, true, false},     {OP_DONT_CACHE, 0, true, false}, {OP_MOVE_NOW, 1, true, true},
-    {OP_TURN_NOW, 1, true, true},   {OP_SHADE, 0, true, false},     {OP_DONT_SHADE, 0, true, false},
-    {OP_EMIT_SFX, 1, true, false},  {OP_WAIT_FOR_TURN, 0, true, true}, {OP_WAIT_FOR_MOVE, 0, true, true},
-    {OP_SLEEP, 1, false, false},    {OP_SIGNAL, 1, false, false},   {OP_SET_SIGNAL_MASK, 1, false, false},
-    {OP_EXPLODE, 1, true, false},   {OP_SET, 2, false, false},      {OP_ATTACH_UNIT, 3, false, false},
-    {OP_DROP_UNIT, 1, false, false},
-};
-
-const CommandShape* FindCommand(int32_t opcode) {
-  for (const CommandShape& c : kCommands)
-    if (c.opcode == opcode) return &c;
-  return nullptr;
-}
-
-bool IsBinary(int32_t opcode) {
-  switch (opcode) {
-    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV:
-    case OP_BITWISE_AND: case OP_BITWISE_OR: case OP_BITWISE_XOR:
-    case OP_LESS: case OP_LESS_EQUAL: case OP_GREATER: case OP_GREATER_EQUAL:
-    case OP_EQUAL: case OP_NOT_EQUAL: case OP_AND: case OP_OR: case OP_XOR:
-      return true;
-    default:
-      return false;
-  }
+std::optional<CommandShape> CommandOf(const OpcodeFacts& op) {
+  if (op.role != OpcodeRole::Command) return std::nullopt;
+  return CommandShape{op.takes, op.operands >= 1, op.operands >= 2};
 }
 
 class Recovery {
@@ -71,7 +48,7 @@ class Recovery {
       out.readable = false;
       return out;
     }
-    ins_ = DecodeInstructions(file_, first, last);
+    ins_ = DecodeRange([this](int64_t i) { return file_.CodeWord(i); }, first, int64_t{last} + 1);
     indexAt_.assign(static_cast<size_t>(last - first) + 2, -1);
     lastJif_.assign(indexAt_.size(), -1);
     for (size_t i = 0; i < ins_.size(); ++i) indexAt_[static_cast<size_t>(ins_[i].at - first)] = static_cast<int32_t>(i);
@@ -98,6 +75,26 @@ class Recovery {
 
     size_t j = 0;
     out.body = ParseBlock(j, end, 0);
+    // A jump just past the closing RETURN runs on into what follows it: in
+    // the compiled text, the next script's code. Words between this script
+    // and the next, or another script's code than the table's next, are not
+    // what the text would lead there.
+    const bool gap = script_.bound > last + 1;
+    if ((gap || !script_.followedInOrder) && std::any_of(ins_.begin(), ins_.end(), [&](const Instruction& x) {
+          return x.Jumps() && x.operand[0] == last + 1;
+        })) {
+      std::vector<int32_t> items(tree_.items.begin() + out.body.first,
+                                 tree_.items.begin() + out.body.first + out.body.count);
+      if (gap) {
+        Unreadable(items, last + 1, script_.bound, "a jump of the script reaches these words after its RETURN word");
+        out.reachedAfterReturn = script_.bound - last - 1;
+      } else {
+        Unreadable(items, last + 1, last + 1,
+                   "a jump of the script leads past its RETURN word into the code of a script that does not follow "
+                   "it in the text");
+      }
+      out.body = Store(items);
+    }
     if (out.body.count > 0) {
       const Stmt& head = tree_.Item(out.body, 0);
       if (head.kind == StmtKind::Var && head.at == first) out.leadingLocals = head.operand[1];
@@ -189,157 +186,172 @@ class Recovery {
     return "";
   }
 
-  Block ParseBlock(size_t& j, int32_t end, int depth) {
+  // What a block's reading holds between its instructions: the statements
+  // so far, the values pushed for the next, and where that one began.
+  struct Reading {
     std::vector<int32_t> items;
     std::vector<int32_t> stack;
-    int32_t start = end;  // first word of the statement being read
-    auto fail = [&](const Instruction& x, std::string why) {
-      Unreadable(items, start, x.at + x.size, std::move(why));
-      stack.clear();
-      ++j;
-    };
-    auto expectValues = [&](const Instruction& x, size_t wanted, const char* what) -> bool {
-      if (stack.size() == wanted) return true;
-      const size_t left = stack.size() - wanted;
-      fail(x, stack.size() < wanted ? std::string(what) + " takes " + Values(wanted) + ", the stack holds " +
-                                          Num(static_cast<int64_t>(stack.size()))
-                                    : Values(left) + (left == 1 ? " is" : " are") + " left on the stack before " + what);
-      return false;
-    };
+    int32_t start = 0;  // first word of the statement being read
+  };
 
+  // The words from the statement's start to the end of `x` are unreadable;
+  // the values pushed for it go with them.
+  void Fail(Reading& r, size_t& j, const Instruction& x, std::string why) {
+    Unreadable(r.items, r.start, x.at + x.size, std::move(why));
+    r.stack.clear();
+    ++j;
+  }
+
+  // True when the stack holds what `x` takes; else `x` fails with why not.
+  bool ExpectValues(Reading& r, size_t& j, const Instruction& x, size_t wanted, const char* what) {
+    if (r.stack.size() == wanted) return true;
+    const size_t left = r.stack.size() - wanted;
+    Fail(r, j, x,
+         r.stack.size() < wanted
+             ? std::string(what) + " takes " + Values(wanted) + ", the stack holds " + Num(static_cast<int64_t>(r.stack.size()))
+             : Values(left) + (left == 1 ? " is" : " are") + " left on the stack before " + what);
+    return false;
+  }
+
+  Block ParseBlock(size_t& j, int32_t end, int depth) {
+    Reading r;
+    r.start = end;
     while (j < ins_.size() && ins_[j].at < end) {
       const Instruction& x = ins_[j];
-      if (stack.empty()) start = x.at;
+      if (r.stack.empty()) r.start = x.at;
       if (!x.known) {
-        fail(x, FindOpcode(x.opcode) ? "an instruction runs past the script's RETURN word"
-                                     : "no instruction begins with the word 0x" + Hex(static_cast<uint32_t>(x.opcode), 8));
-        continue;
-      }
-      const int32_t op = x.opcode;
-
-      // Values.
-      if (op == OP_PUSH_CONSTANT || op == OP_PUSH_LOCAL || op == OP_PUSH_STATIC) {
-        const std::string why = op == OP_PUSH_LOCAL ? CheckLocal(x.operand[0])
-                                : op == OP_PUSH_STATIC ? CheckStatic(x.operand[0]) : "";
-        if (!why.empty()) {
-          fail(x, why);
-          continue;
-        }
-        const ExprKind kind = op == OP_PUSH_CONSTANT ? ExprKind::Constant
-                              : op == OP_PUSH_LOCAL  ? ExprKind::Local : ExprKind::Static;
-        MakeExpr(kind, op, x.operand[0], stack, 0);
-        ++j;
-        continue;
-      }
-      int kidCount = -1;
-      ExprKind kind = ExprKind::Binary;
-      if (IsBinary(op)) kidCount = 2;
-      else if (op == OP_NOT) kidCount = 1, kind = ExprKind::Not;
-      else if (op == OP_RAND) kidCount = 2, kind = ExprKind::Rand;
-      else if (op == OP_GET_UNIT_VALUE) kidCount = 1, kind = ExprKind::UnitValue;
-      else if (op == OP_GET) kidCount = 5, kind = ExprKind::Get;
-      if (kidCount >= 0) {
-        if (stack.size() < static_cast<size_t>(kidCount)) {
-          fail(x, "an operator takes " + Values(static_cast<size_t>(kidCount)) + ", the stack holds " +
-                      Num(static_cast<int64_t>(stack.size())));
-        } else if (MakeExpr(kind, op, 0, stack, kidCount) > kMaxExprDepth) {
-          fail(x, "an expression is nested deeper than " + Num(kMaxExprDepth));
-        } else {
-          ++j;
-        }
-        continue;
-      }
-
-      if (op == OP_JUMP_IF_FALSE) {
-        if (expectValues(x, 1, "a condition")) ParseCondition(items, stack, j, start, end, depth);
-        continue;
-      }
-      if (op == OP_JUMP) {
-        fail(x, "a JUMP that ends no while block and passes over no else block");
-        continue;
-      }
-
-      Stmt s;
-      s.at = start;
-      s.end = x.at + x.size;
-      s.opcode = op;
-      s.operand[0] = x.operand[0];
-      s.operand[1] = x.operand[1];
-
-      if (op == OP_CREATE_LOCAL) {
-        if (!expectValues(x, 0, "a local variable")) continue;
-        // `return;` is laid out as a local creation and a RETURN word.
-        if (j + 1 < ins_.size() && ins_[j + 1].at < end && Is(static_cast<int32_t>(j + 1), OP_RETURN)) {
-          s.kind = StmtKind::BareReturn;
-          s.end = ins_[j + 1].at + 1;
-          AddStmt(items, std::move(s));
-          j += 2;
-          continue;
-        }
-        ++localCount_;
-        ++j;
-        if (!items.empty()) {
-          Stmt& previous = tree_.stmts[static_cast<size_t>(items.back())];
-          if (previous.kind == StmtKind::Var && previous.end == x.at) {
-            ++previous.operand[1];
-            previous.end = s.end;
-            continue;
-          }
-        }
-        s.kind = StmtKind::Var;
-        s.operand[0] = localCount_ - 1;
-        s.operand[1] = 1;
-        AddStmt(items, std::move(s));
-        continue;
-      }
-      if (op == OP_POP_LOCAL || op == OP_POP_STATIC) {
-        const std::string why = op == OP_POP_LOCAL ? CheckLocal(x.operand[0]) : CheckStatic(x.operand[0]);
-        if (!why.empty()) {
-          fail(x, why);
-          continue;
-        }
-        if (!expectValues(x, 1, "an assignment")) continue;
-        s.kind = StmtKind::Assign;
-      } else if (op == OP_START_SCRIPT || op == OP_CALL_SCRIPT) {
-        if (x.operand[0] < 0 || x.operand[0] >= file_.ScriptCount()) {
-          fail(x, "script " + Num(x.operand[0]) + " is not in the script table");
-          continue;
-        }
-        if (x.operand[1] < 0) {
-          fail(x, "a script call with " + Num(x.operand[1]) + " arguments");
-          continue;
-        }
-        if (!expectValues(x, static_cast<size_t>(x.operand[1]), "a script call")) continue;
-        s.kind = StmtKind::Call;
-      } else if (op == OP_RETURN) {
-        if (!expectValues(x, 1, "a return")) continue;
-        s.kind = StmtKind::Return;
-      } else if (const CommandShape* c = FindCommand(op)) {
-        if (const std::string why = CheckPieceAxis(x, *c); !why.empty()) {
-          fail(x, why);
-          continue;
-        }
-        if (!expectValues(x, static_cast<size_t>(c->values), "the command")) continue;
-        // attach-unit has no words for a third value other than 0.
-        if (op == OP_ATTACH_UNIT) {
-          const Expr& third = tree_.exprs[static_cast<size_t>(stack[2])];
-          if (third.kind != ExprKind::Constant || third.value != 0) {
-            fail(x, "attach-unit takes a third value other than 0");
-            continue;
-          }
-        }
-        s.kind = StmtKind::Command;
+        Fail(r, j, x, x.facts != nullptr ? "an instruction runs past the script's RETURN word"
+                                           : "no instruction begins with the word 0x" + Hex(static_cast<uint32_t>(x.opcode), 8));
+      } else if (ReadValue(r, j, x)) {
+      } else if (x.opcode == OP_JUMP_IF_FALSE) {
+        if (ExpectValues(r, j, x, 1, "a condition")) ParseCondition(r.items, r.stack, j, r.start, end, depth);
+      } else if (x.opcode == OP_JUMP) {
+        Fail(r, j, x, "a JUMP that ends no while block and passes over no else block");
+      } else if (x.opcode == OP_CREATE_LOCAL) {
+        ReadLocal(r, j, x, end);
       } else {
-        fail(x, "no statement ends with this instruction");
-        continue;
+        ReadStatement(r, j, x);
       }
-      TakeValues(s, stack);
-      AddStmt(items, std::move(s));
+    }
+    if (!r.stack.empty())
+      Unreadable(r.items, r.start, end, Values(r.stack.size()) + (r.stack.size() == 1 ? " is" : " are") + " left on the stack");
+    return Store(r.items);
+  }
+
+  // A push or an operator: a value on the stack. False for any other
+  // instruction.
+  bool ReadValue(Reading& r, size_t& j, const Instruction& x) {
+    const int32_t op = x.opcode;
+    if (op == OP_PUSH_CONSTANT || op == OP_PUSH_LOCAL || op == OP_PUSH_STATIC) {
+      const std::string why = op == OP_PUSH_LOCAL    ? CheckLocal(x.operand[0])
+                              : op == OP_PUSH_STATIC ? CheckStatic(x.operand[0])
+                                                     : "";
+      if (!why.empty()) {
+        Fail(r, j, x, why);
+        return true;
+      }
+      const ExprKind kind = op == OP_PUSH_CONSTANT ? ExprKind::Constant
+                            : op == OP_PUSH_LOCAL  ? ExprKind::Local
+                                                   : ExprKind::Static;
+      MakeExpr(kind, op, x.operand[0], r.stack, 0);
+      ++j;
+      return true;
+    }
+    ExprKind kind = ExprKind::Binary;
+    switch (x.facts->role) {
+      case OpcodeRole::Binary:
+        // An operator the text cannot spell is no value it can give.
+        if (!PrintsOperator(op)) return false;
+        break;
+      case OpcodeRole::Prefix: kind = ExprKind::Not; break;
+      case OpcodeRole::Function:
+        kind = op == OP_RAND ? ExprKind::Rand : op == OP_GET_UNIT_VALUE ? ExprKind::UnitValue : ExprKind::Get;
+        break;
+      default: return false;
+    }
+    const int kidCount = x.facts->takes;
+    if (r.stack.size() < static_cast<size_t>(kidCount)) {
+      Fail(r, j, x, "an operator takes " + Values(static_cast<size_t>(kidCount)) + ", the stack holds " +
+                        Num(static_cast<int64_t>(r.stack.size())));
+    } else if (MakeExpr(kind, op, 0, r.stack, kidCount) > kMaxExprDepth) {
+      Fail(r, j, x, "an expression is nested deeper than " + Num(kMaxExprDepth));
+    } else {
       ++j;
     }
-    if (!stack.empty())
-      Unreadable(items, start, end, Values(stack.size()) + (stack.size() == 1 ? " is" : " are") + " left on the stack");
-    return Store(items);
+    return true;
+  }
+
+  // A local creation: `return;` when a RETURN word follows, else one more
+  // local of a `var` statement.
+  void ReadLocal(Reading& r, size_t& j, const Instruction& x, int32_t end) {
+    if (!ExpectValues(r, j, x, 0, "a local variable")) return;
+    Stmt s;
+    s.at = r.start;
+    s.end = x.at + x.size;
+    s.opcode = x.opcode;
+    if (j + 1 < ins_.size() && ins_[j + 1].at < end && Is(static_cast<int32_t>(j + 1), OP_RETURN)) {
+      s.kind = StmtKind::BareReturn;
+      s.end = ins_[j + 1].at + 1;
+      AddStmt(r.items, std::move(s));
+      j += 2;
+      return;
+    }
+    ++localCount_;
+    ++j;
+    if (!r.items.empty()) {
+      Stmt& previous = tree_.stmts[static_cast<size_t>(r.items.back())];
+      if (previous.kind == StmtKind::Var && previous.end == x.at) {
+        ++previous.operand[1];
+        previous.end = s.end;
+        return;
+      }
+    }
+    s.kind = StmtKind::Var;
+    s.operand[0] = localCount_ - 1;
+    s.operand[1] = 1;
+    AddStmt(r.items, std::move(s));
+  }
+
+  // An instruction that takes the stack's values into a statement: an
+  // assignment, a script call, a return or a command.
+  void ReadStatement(Reading& r, size_t& j, const Instruction& x) {
+    const int32_t op = x.opcode;
+    Stmt s;
+    s.at = r.start;
+    s.end = x.at + x.size;
+    s.opcode = op;
+    s.operand[0] = x.operand[0];
+    s.operand[1] = x.operand[1];
+    if (op == OP_POP_LOCAL || op == OP_POP_STATIC) {
+      const std::string why = op == OP_POP_LOCAL ? CheckLocal(x.operand[0]) : CheckStatic(x.operand[0]);
+      if (!why.empty()) return Fail(r, j, x, why);
+      if (!ExpectValues(r, j, x, 1, "an assignment")) return;
+      s.kind = StmtKind::Assign;
+    } else if (op == OP_START_SCRIPT || op == OP_CALL_SCRIPT) {
+      if (x.operand[0] < 0 || x.operand[0] >= file_.ScriptCount())
+        return Fail(r, j, x, "script " + Num(x.operand[0]) + " is not in the script table");
+      if (x.operand[1] < 0) return Fail(r, j, x, "a script call with " + Num(x.operand[1]) + " arguments");
+      if (!ExpectValues(r, j, x, static_cast<size_t>(x.operand[1]), "a script call")) return;
+      s.kind = StmtKind::Call;
+    } else if (op == OP_RETURN) {
+      if (!ExpectValues(r, j, x, 1, "a return")) return;
+      s.kind = StmtKind::Return;
+    } else if (const std::optional<CommandShape> c = CommandOf(*x.facts)) {
+      if (const std::string why = CheckPieceAxis(x, *c); !why.empty()) return Fail(r, j, x, why);
+      if (!ExpectValues(r, j, x, static_cast<size_t>(c->values), "the command")) return;
+      // attach-unit has no words for a third value other than 0.
+      if (op == OP_ATTACH_UNIT) {
+        const Expr& third = tree_.exprs[static_cast<size_t>(r.stack[2])];
+        if (third.kind != ExprKind::Constant || third.value != 0)
+          return Fail(r, j, x, "attach-unit takes a third value other than 0");
+      }
+      s.kind = StmtKind::Command;
+    } else {
+      return Fail(r, j, x, "no statement ends with this instruction");
+    }
+    TakeValues(s, r.stack);
+    AddStmt(r.items, std::move(s));
+    ++j;
   }
 
   // The JUMP_IF_FALSE at ins_[j] with its condition on the stack: an `if`, an

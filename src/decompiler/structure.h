@@ -24,6 +24,9 @@ struct ScriptStructure {
   Block body;
   int32_t leadingLocals = 0;  // local creations that open the script, before any other word
   bool readable = true;       // every word of the script is given back by a statement
+  // Words after the closing RETURN, before the next script, that a jump of
+  // the script reaches: the game runs them as part of it, so they are its.
+  int32_t reachedAfterReturn = 0;
 };
 
 // Recovers the statements of one script of the file into `tree`.

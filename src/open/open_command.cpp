@@ -56,8 +56,9 @@ void ShowTables(Display& display, const CobFile& file) {
                                                   Hex(static_cast<uint32_t>(file.ScriptEnd(k)), 8));
 }
 
-OpenResult LoadCobBytes(Display& display, LineList& lines, const std::string& path, std::vector<uint8_t> bytes) {
-  CobRead read = CobFile::FromBytes(std::move(bytes));
+OpenResult LoadCobBytes(Display& display, LineList& lines, const std::string& path, std::vector<uint8_t> bytes,
+                        size_t maxBytes) {
+  CobRead read = CobFile::FromBytes(std::move(bytes), maxBytes);
   OpenResult result;
   if (!read.file) {
     result.outcome = OpenOutcome::Refused;

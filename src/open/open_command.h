@@ -54,7 +54,10 @@ OpenResult OpenCobBytes(Display& display, LineList& lines, const std::string& pa
 // panel and its tables in the hidden lists (outcome Loaded, with the file),
 // or the reason it is not (the file label is the command's, not set here).
 OpenResult LoadCobFile(Display& display, LineList& lines, const std::string& path);
-OpenResult LoadCobBytes(Display& display, LineList& lines, const std::string& path, std::vector<uint8_t> bytes);
+// `maxBytes` is the translation's limit unless a reader that translates
+// nothing (the header's panel) takes longer files.
+OpenResult LoadCobBytes(Display& display, LineList& lines, const std::string& path, std::vector<uint8_t> bytes,
+                        size_t maxBytes = kCobImageSize);
 
 // The information panel's values of a header, and the hidden lists of a
 // file's script names, piece names and script extents.

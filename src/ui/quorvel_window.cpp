@@ -19,8 +19,8 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "decompiler/decompiler.h"
-#include "decompiler/round_trip.h"
+#include "decompiler/headers.h"
+#include "decompiler/structured_open.h"
 #include "open/open_command.h"
 #include "ui/button_glyphs.h"
 #include "ui/dialogs.h"
@@ -347,7 +347,9 @@ void TQuorvel::Translate(const std::string& path) {
   // The banner goes in after the core's last repaint.
   SyncOutputList();
   if (result.outcome == OpenOutcome::Translated && result.file) {
-    MakeStructuredText(*result.file);
+    LineList().swap(structuredLines_);
+    structuredStatus_.clear();
+    structuredSource_ = std::make_shared<const CobFile>(*result.file);
     if (structuredBox_->isChecked()) ShowStructured(true);
     return;
   }
@@ -374,6 +376,7 @@ TQuorvel::Shown TQuorvel::Current() const {
   shown.warning = Panel2->isVisibleTo(this);
   shown.structuredLines = structuredLines_;
   shown.structuredStatus = structuredStatus_;
+  shown.structuredSource = structuredSource_;
   return shown;
 }
 
@@ -392,16 +395,19 @@ void TQuorvel::Restore(Shown shown) {
   SetErrorPanelVisible(shown.warning);
   structuredLines_ = std::move(shown.structuredLines);
   structuredStatus_ = std::move(shown.structuredStatus);
+  structuredSource_ = std::move(shown.structuredSource);
   if (structuredBox_->isChecked()) ShowStructured(true);
 }
 
-void TQuorvel::MakeStructuredText(const CobFile& file) {
-  const decompiler::StructuredText text = decompiler::Decompile(file);
-  structuredLines_.assign(text.lines.begin(), text.lines.end());
-  // The first line of the round trip's summary; the words of the scripts
-  // that do not come back are in the text's comments.
-  const std::string summary = decompiler::RoundTripSummary(decompiler::VerifyRoundTrip(file, text));
-  structuredStatus_ = QStringLiteral("STRUCTURED: ") + ShowText(summary.substr(0, summary.find('\n')), "");
+void TQuorvel::MakeStructuredText() {
+  // The mod's headers beside the file give their names.
+  decompiler::StructuredOptions options;
+  options.headers = decompiler::HeadersBeside(outputModel_->FileName(), {});
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*structuredSource_, options);
+  structuredSource_.reset();
+  structuredLines_.assign(result.text.lines.begin(), result.text.lines.end());
+  // The words of the scripts that do not come back are in the text's comments.
+  structuredStatus_ = ShowText(result.StatusLine(), "");
 }
 
 void TQuorvel::ShowStructured(bool shown) {
@@ -409,6 +415,7 @@ void TQuorvel::ShowStructured(bool shown) {
     structuredBox_->setChecked(shown);  // toggles back into this slot
     return;
   }
+  if (shown && structuredSource_) MakeStructuredText();
   const bool wasShown = &outputModel_->Lines() == &structuredLines_;
   if (shown && !wasShown) {
     translationStatus_ = Label12->text();

@@ -90,6 +90,7 @@ class TQuorvel : public QWidget, public Display {
     bool warning = false;
     LineList structuredLines;
     QString structuredStatus;
+    std::shared_ptr<const CobFile> structuredSource;
   };
 
   void CreateControls();
@@ -105,8 +106,9 @@ class TQuorvel : public QWidget, public Display {
   Shown Current() const;
   void Restore(Shown shown);
   void ShowStatusText(const QString& text);
-  // The structured text of the file just translated, and its status.
-  void MakeStructuredText(const CobFile& file);
+  // The structured text of the file last translated, and its status, made
+  // when they are first shown: most files are opened only to be read.
+  void MakeStructuredText();
   // The lines the list shows and "Save as .BOS" saves.
   const LineList& ShownLines() const;
 
@@ -127,6 +129,8 @@ class TQuorvel : public QWidget, public Display {
   QAction* copyAction_ = nullptr;
   QCheckBox* structuredBox_ = nullptr;
   LineList structuredLines_;
+  // The file whose structured text is still to be made; null once it is.
+  std::shared_ptr<const CobFile> structuredSource_;
   // The status while the structured text is shown, and the translation's,
   // shown again when the box is cleared.
   QString structuredStatus_, translationStatus_;

@@ -123,6 +123,7 @@ struct BadFile {
   std::function<std::string(const ScratchDir&)> make;  // returns the path
   const char* cause;
   bool infoOnly = false;  // a folder to translate is a batch and needs --out-dir
+  bool translationOnly = false;  // --info reads it: the limit is the translation's
 };
 
 TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
@@ -155,7 +156,10 @@ TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
          bytes.resize(kCobImageSize + 1, 0);
          return d.Write("long.cob", bytes);
        },
-       "more than 131072 bytes"},
+       "more than 131072 bytes", false, true},
+      {"BOS source",
+       [](const ScratchDir& d) { return d.Write("source.cob", std::string("piece base;\r\n\r\nCreate()\r\n{\r\n}\r\n")); },
+       "looks like BOS source, not a COB file; quorvel-cli --compile compiles it"},
       {"no script",
        [](const ScratchDir& d) {
          CobPlan plan = PlanOf(kListing);
@@ -176,7 +180,7 @@ TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
   };
   for (const BadFile& c : cases) {
     for (bool info : {true, false}) {
-      if (c.infoOnly && !info) continue;
+      if ((c.infoOnly && !info) || (c.translationOnly && info)) continue;
       SCOPED_TRACE(testing::Message() << c.what << (info ? " with --info" : " translated"));
       ScratchDir dir;
       const std::string path = c.make(dir);

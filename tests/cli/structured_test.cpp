@@ -1,8 +1,9 @@
 // quorvel-cli --structured: the structured text of each file, to standard
 // output, a file or a mirrored folder, with CR LF line ends, and a status line
-// that counts the scripts written as statements.
+// that counts the scripts written as statements and those that round-trip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "cli/cli_files.h"
@@ -31,7 +32,7 @@ TEST(CliStructured, OneFileAStatusLineAndTheTextWithCRLF) {
   const CliRun out = RunQuorvelCli({"--structured", path});
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.out, expected);
-  EXPECT_EQ(out.err, path + ": 2 of 2 scripts written as statements\n");
+  EXPECT_EQ(out.err, path + ": 2 of 2 scripts written as statements; 2 of 2 scripts round-trip\n");
 
   const CliRun file = RunQuorvelCli({"--structured", "-o", dir.path() + "/unit.bos", path});
   EXPECT_EQ(file.status, 0);
@@ -47,7 +48,9 @@ TEST(CliStructured, StatusLinesOfWhatIsLeftOutAndOfRefusals) {
   const std::string partial = dir.Write("partial.cob", UnreadableCob());
   const CliRun r = RunQuorvelCli({"--structured", "-q", partial});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, partial + ": 0 of 1 scripts written as statements; the text says in comments what it leaves out\n");
+  EXPECT_EQ(r.err, partial +
+                       ": 0 of 1 scripts written as statements; 0 of 1 scripts round-trip; the text says in comments "
+                       "what it leaves out\n");
   EXPECT_NE(r.out.find("// Words 2 to 3 of the code are not given back"), std::string::npos);
 
   const std::string refused = Make(dir, "refused.cob", Kind::Refused);
@@ -87,6 +90,40 @@ TEST(CliStructured, UsageErrors) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "quorvel-cli: " + c.reason + "\ntry quorvel-cli --help\n");
   }
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(CliStructured, TheHeadersBesideTheFileAndInIncludeFoldersGiveTheirNames) {
+  ScratchDir dir;
+  const std::string cob = dir.Write(
+      "unit.cob", BuildCob("script Killed\nCREATE_LOCAL\nCREATE_LOCAL\npush_const 1\npush_const 128\nBITWISE_OR\n"
+                           "EXPLODE 0\npush_const 0\nRETURN\n",
+                           {"base"}));
+  const std::string bare = RunQuorvelCli({"--structured", cob}).out;
+  EXPECT_NE(bare.find("#define SHATTER 1\r\n"), std::string::npos);
+  EXPECT_NE(bare.find("Killed(severity, corpsetype)\r\n{\r\n\texplode base type SHATTER | 128;\r\n"), std::string::npos);
+
+  // A header in another folder, named with -I; then one beside the file,
+  // which comes first.
+  std::filesystem::create_directory(dir.path() + "/inc");
+  dir.Write("inc/flags.h", std::string("#define SHATTER 1\n#define NOHEATCLOUD 128\n"));
+  const CliRun named = RunQuorvelCli({"--structured", "-I", dir.path() + "/inc", cob});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_NE(named.out.find("#include \"flags.h\"\r\npiece base;\r\n"), std::string::npos);
+  EXPECT_NE(named.out.find("explode base type SHATTER | NOHEATCLOUD;"), std::string::npos);
+  const CliRun checked = RunQuorvelCli({"--verify", "-I", dir.path() + "/inc", cob});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_NE(checked.err.find("1 of 1 scripts round-trip"), std::string::npos);
+
+  dir.Write("exptype.h", std::string("#define SHATTER 1\n#define NOCHAR 128\n"));
+  const CliRun both = RunQuorvelCli({"--structured", "-I", dir.path() + "/inc", cob});
+  EXPECT_NE(both.out.find("#include \"exptype.h\"\r\npiece base;\r\n"), std::string::npos);
+  EXPECT_NE(both.out.find("explode base type SHATTER | NOCHAR;"), std::string::npos);
 }
 
 }  // namespace

@@ -48,6 +48,57 @@ TEST(CliVerify, ScriptsThatDoNotComeBackAndFilesThatAreRefused) {
                        "quorvel-cli: 1 of 2 scripts round-trip, in 1 file\n");
 }
 
+// Whatever the compiler writes can be read back: a file beyond the
+// translation's limit is read by the structured text, --verify and --info,
+// and refused by the translation alone.
+TEST(CliVerify, FilesBeyondTheTranslationsLimit) {
+  ScratchDir dir;
+  const std::vector<uint8_t> bytes = BuildCob(ScriptsListing(11000));
+  ASSERT_GT(bytes.size(), static_cast<size_t>(kCobImageSize));
+  const std::string path = dir.Write("long.cob", bytes);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // its first line
+  } cases[] = {
+      {{"--verify", path}, 0, path + ": 11000 of 11000 scripts round-trip"},
+      {{"--structured", "-o", dir.path() + "/long.bos", path},
+       0,
+       path + ": 11000 of 11000 scripts written as statements; 11000 of 11000 scripts round-trip"},
+      {{"--info", path}, 0, ""},
+      {{"-o", dir.path() + "/long-translated.bos", path},
+       1,
+       path + ": too long for a COB file: more than 131072 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const CliRun r = RunQuorvelCli(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+  }
+  EXPECT_NE(RunQuorvelCli({"--info", path}).out.find("Script11000\n"), std::string::npos);
+}
+
+// Messages a new user meets: a BOS source given where a COB file belongs,
+// and the compiler's error in the text named by its line.
+TEST(CliVerify, MessagesANewUserMeets) {
+  ScratchDir dir;
+  const std::string source = dir.Write("unit.cob", std::string("piece base;\r\n\r\nCreate()\r\n{\r\n}\r\n"));
+  for (const char* mode : {"--verify", "--structured"}) {
+    SCOPED_TRACE(mode);
+    const CliRun r = RunQuorvelCli({mode, source});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              source + ": refused: it looks like BOS source, not a COB file; quorvel-cli --compile compiles it");
+  }
+  // A piece name BOS cannot read: the line is the COB file's, the place the text's.
+  const std::string dashed = dir.Write("dashed.cob", BuildCob("script Main\n  SHOW 0\n  push_const 0\n  RETURN\n", {"my-arm"}));
+  const CliRun r = RunQuorvelCli({"--verify", dashed});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind(dashed + ": the structured text does not compile: line ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find("structured.bos"), std::string::npos) << r.err;
+}
+
 TEST(CliVerify, UsageErrors) {
   ScratchDir dir;
   const std::string a = Make(dir, "a.cob", Kind::Clean, 1);

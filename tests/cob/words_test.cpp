@@ -165,6 +165,31 @@ TEST(Words, OpcodeTableHoldsEveryOpcodeWithItsKey) {
     EXPECT_EQ(FindOpcode(value), nullptr) << std::hex << value;
 }
 
+// The one table of opcodes: every row found by its word, the translation's
+// table its listed rows in the same order, and % beside them.
+TEST(Words, EveryOpcodeFoundByItsWord) {
+  const std::vector<OpcodeFacts>& all = Opcodes();
+  size_t listed = 0;
+  for (const OpcodeFacts& op : all) {
+    SCOPED_TRACE(op.mnemonic);
+    EXPECT_EQ(FactsOf(op.value), &op);
+    if (!op.listed) {
+      EXPECT_EQ(FindOpcode(op.value), nullptr);
+      continue;
+    }
+    ASSERT_LT(listed, OpcodeTable().size());
+    EXPECT_EQ(OpcodeTable()[listed].value, op.value);
+    EXPECT_EQ(OpcodeTable()[listed].name, "OP_" + std::string(op.mnemonic));
+    ++listed;
+  }
+  EXPECT_EQ(listed, OpcodeTable().size());
+  ASSERT_NE(FactsOf(0x10034001), nullptr);
+  EXPECT_STREQ(FactsOf(0x10034001)->keyword, "%");
+  for (int32_t value : {0, -1, 0x10000000, 0x10009000, 0x10021000, 0x10021003, 0x10065001, 0x10085000, 0x10034002,
+                        0x10134001, 0x20034001, 0x10034008})
+    EXPECT_EQ(FactsOf(value), nullptr) << std::hex << value;
+}
+
 TEST(Words, TextKeys) {
   EXPECT_STREQ(kZeroKey, "00 00 00 00");
   EXPECT_STREQ(kTextKeyParen, "20 29 20 00");

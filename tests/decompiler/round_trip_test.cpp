@@ -5,6 +5,7 @@
 #include <string>
 
 #include "decompiler/round_trip.h"
+#include "decompiler/structured_open.h"
 #include "structured_support.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -119,8 +120,64 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
   const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(file, decompiler::Decompile(file));
   EXPECT_FALSE(r.Complete());
   EXPECT_EQ(r.Matching(), 0u);
-  EXPECT_EQ(decompiler::RoundTripSummary(r).rfind("the structured text does not compile: structured.bos:", 0), 0u)
+  EXPECT_EQ(decompiler::RoundTripSummary(r).rfind("the structured text does not compile: line ", 0), 0u)
       << decompiler::RoundTripSummary(r);
+}
+
+// A round trip never claims a script whose code the game runs but the text
+// leaves out, wherever those words lie.
+TEST(RoundTripVerify, NoSuccessForWordsTheTextLeavesOut) {
+  // The table reads Create at word 0, Killed at 13 and Activate at 6: the
+  // code lies in another order than the entries. The assembler names the
+  // scripts in the table's order, its labels stand for the code's places.
+  CobPlan outOfOrder = PlanOf(
+      "script Create\n push_const 100\n SLEEP\n push_const 0\n RETURN\n"
+      "script Killed\n push_const 1\n EXPLODE 0\n push_const 0\n RETURN\n"
+      "script Activate\n push_const 200\n SLEEP\n push_const 0\n RETURN\n",
+      {"base"});
+  outOfOrder.scriptCodeTable = std::vector<int32_t>{0, 13, 6};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* written;  // what --structured says
+    const char* summary;  // what --verify says
+    const char* text;     // a line the text must hold
+  } cases[] = {
+      {"scripts laid out in another order than their entries keep their own code",
+       BuildCob(outOfOrder),
+       "3 of 3 scripts written as statements; 3 of 3 scripts round-trip", "3 of 3 scripts round-trip",
+       "\tsleep 200;"},
+      {"a last script whose RETURN word is damaged",
+       BuildCob("script Create\n push_const 100\n SLEEP\n push_const 0\n RETURN\n"
+                "script Killed\n push_const 200\n SLEEP\n push_const 0\n word 0x10065001\n",
+                {"base"}),
+       "1 of 2 scripts written as statements; 1 of 2 scripts round-trip; the text says in comments what it leaves "
+       "out",
+       "1 of 2 scripts round-trip\n  Killed: the compiled script ends at word 0, where the file has 0x10021001 "
+       "PUSH_CONSTANT",
+       "\t// Words 7 to 12 of the code are not given back: the script has no RETURN word of its own below the next "
+       "script."},
+      {"a jump to the words between its RETURN and the next script",
+       BuildCob("script Create\n push_static 0\n JUMP_IF_FALSE @after\n push_const 0\n RETURN\n"
+                "@after:\n push_const 500\n SLEEP\n"
+                "script Killed\n push_const 0\n RETURN\n",
+                {"base"}, 1),
+       "1 of 2 scripts written as statements; 1 of 2 scripts round-trip; the text says in comments what it leaves "
+       "out",
+       "1 of 2 scripts round-trip\n  Create: the text leaves words of the script out, as a comment in it says",
+       "\t// Words 7 to 9 of the code are not given back: a jump of the script reaches these words after its "
+       "RETURN word."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CobFile file = FileOf(c.bytes);
+    const decompiler::StructuredResult r = decompiler::OpenStructured(file);
+    EXPECT_EQ(r.WrittenLine(), c.written);
+    EXPECT_EQ(r.summary, c.summary);
+    EXPECT_NE(std::find(r.text.lines.begin(), r.text.lines.end(), c.text), r.text.lines.end())
+        << ScriptsText(r.text);
+    EXPECT_EQ(r.StatusLine(), "STRUCTURED: " + std::string(c.summary).substr(0, std::string(c.summary).find('\n')));
+  }
 }
 
 }  // namespace

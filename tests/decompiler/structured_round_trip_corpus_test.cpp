@@ -12,6 +12,7 @@
 
 #include "compiler/compiler.h"
 #include "decompiler/decompiler.h"
+#include "cob/instructions.h"
 #include "decompiler/round_trip.h"
 
 namespace quorvel::test {
@@ -26,10 +27,11 @@ std::vector<uint8_t> Bytes(const fs::path& path) {
 
 // Words from `start`, jump targets counted from there.
 std::vector<int32_t> Relative(std::vector<int32_t> words, int32_t start) {
-  for (size_t i = 0; i < words.size();) {
-    const OpcodeInfo* op = FindOpcode(words[i]);
-    if ((words[i] == OP_JUMP || words[i] == OP_JUMP_IF_FALSE) && i + 1 < words.size()) words[i + 1] -= start;
-    i += op != nullptr ? 1 + static_cast<size_t>(op->inlineOperands) : 1;
+  const auto word = [&words](int64_t i) { return words[static_cast<size_t>(i)]; };
+  for (int64_t i = 0; i < static_cast<int64_t>(words.size());) {
+    const Instruction ins = DecodeAt(word, i, static_cast<int64_t>(words.size()));
+    if (ins.Jumps()) words[static_cast<size_t>(i) + 1] -= start;
+    i += ins.size;
   }
   return words;
 }
