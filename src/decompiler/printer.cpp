@@ -34,13 +34,16 @@ struct Operator {
   int32_t opcode;
   const char* text;
   int precedence;
+  // The compiler reads "a && b && c" as a && (b && c): a run of && groups
+  // from the right, every other operator's from the left.
+  bool fromRight = false;
 };
 
 constexpr Operator kOperators[] = {
     {OP_MUL, "*", 13},          {OP_DIV, "/", 13},       {OP_ADD, "+", 12},          {OP_SUB, "-", 12},
     {OP_LESS, "<", 10},         {OP_LESS_EQUAL, "<=", 10}, {OP_GREATER, ">", 10},     {OP_GREATER_EQUAL, ">=", 10},
     {OP_EQUAL, "==", 9},        {OP_NOT_EQUAL, "!=", 9}, {OP_BITWISE_AND, "&", 8},   {OP_BITWISE_XOR, "^", 7},
-    {OP_BITWISE_OR, "|", 6},    {OP_AND, "&&", 5},       {OP_XOR, "^^", 4},          {OP_OR, "||", 3},
+    {OP_BITWISE_OR, "|", 6},    {OP_AND, "&&", 5, true}, {OP_XOR, "^^", 4},          {OP_OR, "||", 3},
 };
 
 const Operator* FindOperator(int32_t opcode) {
@@ -288,13 +291,15 @@ class ScriptPrinter {
         const bool flags = context == Context::ExplodeFlags && e.opcode == OP_BITWISE_OR;
         // The first piece of a run and an offset: missilebox1 + gun_2.
         const bool piece = context == Context::Piece && e.opcode == OP_ADD;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence, true,
+        // An operand of the same precedence stands bare on the side the
+        // operator groups from.
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (op.fromRight ? 1 : 0), true,
               sum || product || flags || piece ? context : Context::Number);
         out += " ";
         out += op.text;
         out += " ";
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + 1, parens ? false : followed,
-              sum || flags ? context : Context::Number);
+        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (op.fromRight ? 0 : 1),
+              parens ? false : followed, sum || flags ? context : Context::Number);
         if (parens) out += ")";
         return;
       }

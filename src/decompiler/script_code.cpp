@@ -19,9 +19,12 @@ std::vector<ScriptCode> ScriptCodes(const CobFile& file) {
     script.number = k - 1;
     const int64_t first = entries[static_cast<size_t>(k - 1)];
     const auto above = std::upper_bound(sorted.begin(), sorted.end(), first);
-    const int64_t next = above != sorted.end() ? *above : tableWords;
+    // A script whose entry is the next one's has no words, as compilers lay
+    // out an empty script.
+    const int64_t nextInTable = k < file.ScriptCount() ? entries[static_cast<size_t>(k)] : tableWords;
+    const int64_t next = nextInTable == first ? first : above != sorted.end() ? *above : tableWords;
     const int64_t bound = std::clamp<int64_t>(next, 0, words);
-    script.followedInOrder = next == (k < file.ScriptCount() ? entries[static_cast<size_t>(k)] : tableWords);
+    script.followedInOrder = next == nextInTable;
     int64_t last = -1;
     if (first >= 0 && first < bound) {
       const int64_t at = file.LastReturnAtOrBelow(start + 4 * (bound - 1), start + 4 * first);
@@ -30,7 +33,9 @@ std::vector<ScriptCode> ScriptCodes(const CobFile& file) {
     script.first = static_cast<int32_t>(std::clamp<int64_t>(first, -1, words));
     script.bound = static_cast<int32_t>(bound);
     script.last = last >= 0 ? static_cast<int32_t>(last) : script.first - 1;
-    script.sharesCode = std::find(entries.begin(), entries.begin() + (k - 1), first) != entries.begin() + (k - 1);
+    script.sharesCode = std::any_of(scripts.begin(), scripts.end(), [&](const ScriptCode& earlier) {
+      return earlier.first == script.first && earlier.last >= earlier.first;
+    });
     scripts.push_back(std::move(script));
   }
   return scripts;

@@ -16,7 +16,7 @@ struct ScriptCode {
   int32_t first = 0;  // index of the script's first word
   int32_t last = 0;   // index of the RETURN word that closes it; below `first` when it has none
   int32_t bound = 0;  // where the code of the next script in the code area begins (the script code table after the last)
-  bool sharesCode = false;  // an earlier script of the table begins at the same word
+  bool sharesCode = false;  // an earlier script of the table has the same code
   // The code after this script's is the next script's of the table (or the
   // script code table after the last), as a compiler lays the text out.
   bool followedInOrder = true;
@@ -26,7 +26,9 @@ struct ScriptCode {
 // entry to the last RETURN word below the next script's code. The next is
 // the nearest entry above in the code area, whatever the order of the table,
 // so that scripts laid out in another order than their entries keep their
-// own code. A RETURN word below its own first word gives it none.
+// own code; a script whose entry is the next one's of the table has none,
+// as compilers lay out an empty script, nor has one without a RETURN word
+// at or above its own first word.
 std::vector<ScriptCode> ScriptCodes(const CobFile& file);
 
 }  // namespace quorvel::decompiler

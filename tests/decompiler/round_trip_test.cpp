@@ -99,6 +99,12 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
       {"return without a value as a new local, as the rounding dialect lays it out",
        "script Main\npush_static 0\nJUMP_IF_FALSE @e\nCREATE_LOCAL\nRETURN\n@e:\npush_const 0\nRETURN\n",
        {"base"}, "1 of 1 scripts round-trip in the rounding dialect"},
+      {"runs of && and of - grouped both ways",
+       "script Main\npush_static 0\npush_static 0\nAND\npush_const 2\nAND\n"
+       "push_static 0\npush_const 1\npush_const 2\nAND\nAND\nOR\n"
+       "push_static 0\npush_const 1\nSUB\npush_const 2\npush_const 3\nSUB\nSUB\nAND\nPOP_STATIC 0\n"
+       "push_const 0\nRETURN\n",
+       {"base"}, "1 of 1 scripts round-trip"},
       {"a piece named like a word of the statement it stands in",
        "script Main\npush_const 0\nMOVE_NOW 0 0\npush_const 0\npush_const 182\nSPIN 0 1\npush_const 0\nRETURN\n",
        {"now"},
@@ -153,9 +159,8 @@ TEST(RoundTripVerify, NoSuccessForWordsTheTextLeavesOut) {
                 {"base"}),
        "1 of 2 scripts written as statements; 1 of 2 scripts round-trip; the text says in comments what it leaves "
        "out",
-       "1 of 2 scripts round-trip\n  Killed: the compiled script ends at word 0, where the file has 0x10021001 "
-       "PUSH_CONSTANT",
-       "\t// Words 7 to 12 of the code are not given back: the script has no RETURN word of its own below the next "
+       "1 of 2 scripts round-trip\n  Killed: the text leaves words of the script out, as a comment in it says",
+       "\t// Words 6 to 11 of the code are not given back: the script has no RETURN word of its own below the next "
        "script."},
       {"a jump to the words between its RETURN and the next script",
        BuildCob("script Create\n push_static 0\n JUMP_IF_FALSE @after\n push_const 0\n RETURN\n"
