@@ -71,7 +71,7 @@ TEST(StructuredRoles, ArgumentsPiecesStaticsAndSignalsByRole) {
        {"base", "Heading"},
        "piece base, Heading;\nstatic-var bMoving2, bMoving3;\n\n"
        "AimWeapon1(arg0, pitch)\n{\n\tbMoving2 = pitch;\n\treturn (1);\n}\n\n"
-       "StartMoving()\n{\n\tbMoving3 = TRUE;\n}\n\nStopMoving()\n{\n\tbMoving2 = 0;\n}\n\nbMoving()\n{\n}\n"},
+       "StartMoving()\n{\n\tbMoving3 = TRUE;\n}\n\nStopMoving()\n{\n\tbMoving2 = 0;\n}\n\nbMoving()\n{\n\treturn (0);\n}\n"},
   });
 }
 
