@@ -128,14 +128,22 @@ const asBytes = (bytes) => (bytes instanceof Uint8Array ? bytes : new Uint8Array
 // its text, compiled, gives back, and quorvel-cli --verify's words for it;
 // its status is the window's ("STRUCTURED: 8 of 8 scripts round-trip").
 // `options.onProgress(status, percent)` hears the status texts and the pie's
-// percentage while the translation runs.
-export async function translate(bytes, name, { mode = 'text', onProgress = null } = {}) {
+// percentage while the translation runs. `options.headers`, a list of
+// { name, bytes }, are the mod's .h files given with the COB file: the
+// structured text uses their #define names and includes them.
+export async function translate(bytes, name, { mode = 'text', onProgress = null, headers = [] } = {}) {
   const { modes } = await about();
   if (!modes.includes(mode)) throw new TypeError(`unknown mode "${mode}"; known: ${modes.join(', ')}`);
   const input = asBytes(bytes);
   const nameBytes = utf8.encode(String(name));
   return withCore((Core, keep) => {
     progressListener = onProgress;
+    Core._qv_clear_headers();
+    for (const header of headers) {
+      const headerName = utf8.encode(String(header.name));
+      const headerBytes = asBytes(header.bytes);
+      Core._qv_add_header(keep(headerName), headerName.length, keep(headerBytes), headerBytes.length);
+    }
     try {
       return callCore(Core, 'qv_translate', keep(input), input.length, keep(nameBytes), nameBytes.length,
         modes.indexOf(mode), onProgress ? 1 : 0);

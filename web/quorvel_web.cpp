@@ -22,6 +22,7 @@
 #include "compare/compile_status.h"
 #include "compiler/compiler.h"
 #include "compiler/lexer.h"
+#include "decompiler/headers.h"
 #include "decompiler/structured_open.h"
 #include "open/open_command.h"
 
@@ -313,6 +314,16 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE uint8_t* qv_alloc(size_t size) { return new uint8_t[std::max<size_t>(size, 1)]; }
 EMSCRIPTEN_KEEPALIVE void qv_free(uint8_t* buffer) { delete[] buffer; }
 
+// The mod's headers for the structured text: the .h files given with the COB
+// file (of a picked folder, or dropped with it). Set before qv_translate.
+std::vector<quorvel::decompiler::HeaderFile> headerFiles;
+
+EMSCRIPTEN_KEEPALIVE void qv_clear_headers() { headerFiles.clear(); }
+
+EMSCRIPTEN_KEEPALIVE void qv_add_header(const char* name, size_t nameSize, const uint8_t* bytes, size_t size) {
+  headerFiles.push_back({std::string(name, nameSize), std::string(bytes, bytes + size)});
+}
+
 // What the page shows before any file, and what it must know of the core:
 //   title     the window's caption
 //   captions  the information panel's captions, in its order
@@ -381,7 +392,9 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
   std::string bos;
   if (mode->structured) {
     quorvel::LineList().swap(lines);  // the walk's text is not shown
-    structured = quorvel::decompiler::OpenStructured(*result.file);
+    quorvel::decompiler::StructuredOptions structuredOptions;
+    structuredOptions.headers = quorvel::decompiler::ParseHeaders(headerFiles);
+    structured = quorvel::decompiler::OpenStructured(*result.file, structuredOptions);
     bos = structured->Bytes();
     // The window's status line while it shows the structured text.
     quorvel::ShowStatus(display, structured->StatusLine());

@@ -26,8 +26,9 @@ constexpr const char* kTryHelp = "try quorvel-cli --help\n";
 constexpr const char* kUsage =
     "Usage: quorvel-cli [--literal | --structured] [-q] [-o FILE.bos] FILE.cob\n"
     "       quorvel-cli [--literal | --structured] [-q] [-j N] --out-dir DIR INPUT...\n"
+    "       quorvel-cli --structured [-I DIR]... [--dialect SETTINGS] ... FILE.cob\n"
     "       quorvel-cli --info FILE.cob\n"
-    "       quorvel-cli --verify [-q] [-j N] INPUT...\n"
+    "       quorvel-cli --verify [-q] [-j N] [-I DIR]... [--dialect SETTINGS] INPUT...\n"
     "       quorvel-cli --compile [-w] [-I DIR]... [-D NAME[=VALUE]]... [--dialect SETTINGS] [-o FILE.cob] FILE.bos\n"
     "       quorvel-cli --compile [-w] [-I DIR]... [-D NAME[=VALUE]]... --like SHIPPED.cob [-o FILE.cob] FILE.bos\n"
     "       quorvel-cli --compile [-w] [-I DIR]... [-q] [-j N] --out-dir DIR INPUT...\n"
@@ -49,7 +50,10 @@ constexpr const char* kUsage =
     "                 blocks, expressions with the parentheses they need and\n"
     "                 constants in their units, which a BOS compiler turns back\n"
     "                 into the file's code; the status line counts the scripts\n"
-    "                 written as statements\n"
+    "                 written as statements. Names read as mods write them:\n"
+    "                 arguments, statics and signals by their role, and the\n"
+    "                 #define names of the .h files in the COB file's folder\n"
+    "                 and in each -I DIR, whose headers it includes\n"
     "  -q, --quiet    print no status line for a file that translated cleanly\n"
     "  --info         print the information panel, the script and piece names,\n"
     "                 the script extents and the sorted branch targets\n"
@@ -65,7 +69,8 @@ constexpr const char* kUsage =
     "                 end of its script, as FILE:LINE:COLUMN: warning: REASON\n"
     "  -w             with --compile: print no warnings\n"
     "  -I DIR         with --compile: search DIR for #include files after the\n"
-    "                 including file's folder; may be given again\n"
+    "                 including file's folder; with --structured and --verify:\n"
+    "                 read the headers in DIR too; may be given again\n"
     "  -D NAME[=VALUE]  with --compile: #define NAME VALUE (1 without a value)\n"
     "                 before the source; may be given again\n"
     "  --dialect SETTINGS  with --compile, --structured or --verify: the\n"
@@ -266,18 +271,19 @@ std::string CheckOptions(const Options& o) {
   if (o.verify) {
     if (o.compile || o.info || o.literal || o.structured || o.output || o.outDir)
       return "--verify writes nothing; it takes no -o, --out-dir, --literal, --structured, --info or --compile";
-    if (!o.includeDirs.empty() || !o.defines.empty() || o.like || o.noWarnings)
-      return "-w, -I, -D and --like are for --compile";
+    if (!o.defines.empty() || o.like || o.noWarnings) return "-w, -D and --like are for --compile";
     if (o.inputs.empty()) return "no COB file given";
     return "";
   }
   if (o.compile && o.structured) return "--compile takes no --structured";
   if (o.compile) {
     if (o.info || o.literal) return "--compile takes no --info or --literal";
-  } else if (!o.includeDirs.empty() || !o.defines.empty() || o.like || o.noWarnings) {
-    return "-w, -I, -D and --like are for --compile";
+  } else if (!o.defines.empty() || o.like || o.noWarnings) {
+    return "-w, -D and --like are for --compile";
   } else if (o.dialect && !o.structured) {
     return "--dialect is for --compile, --structured and --verify";
+  } else if (!o.includeDirs.empty() && !o.structured) {
+    return "-I is for --compile, --structured and --verify";
   }
   if (o.like && o.dialect) return "--like finds the dialect itself; it takes no --dialect";
   if (o.like && (o.outDir || o.inputs.size() > 1)) return "--like compares one BOS file with one COB file";
@@ -389,8 +395,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   }
   decompiler::StructuredOptions structured;
   if (options.dialect) structured.dialect = compiler::ParseDialect(*options.dialect);
-  const Mode mode = options.verify       ? VerifyMode(structured)
-                    : options.structured ? StructuredMode(structured)
+  const Mode mode = options.verify       ? VerifyMode(structured, options.includeDirs)
+                    : options.structured ? StructuredMode(structured, options.includeDirs)
                                          : TranslationMode(options.literal);
   return RunBatch(mode, options.inputs, destination, settings, out, err);
 }

@@ -22,12 +22,14 @@ Mode CompileMode(const compiler::CompileOptions& options, bool warnings);
 // that differs.
 Mode CompileLikeMode(const compiler::CompileOptions& options, const std::string& shipped, bool warnings);
 
-// COB files to the structured BOS text, which compiles back to their code.
-Mode StructuredMode(const decompiler::StructuredOptions& options = {});
+// COB files to the structured BOS text, which compiles back to their code;
+// the headers beside each file and in `includeDirs` give their names.
+Mode StructuredMode(const decompiler::StructuredOptions& options = {}, const std::vector<std::string>& includeDirs = {});
 
 // COB files through the round trip: the structured text compiled, its code
-// compared with the file's; nothing is written. Ends with the totals.
-Mode VerifyMode(const decompiler::StructuredOptions& options = {});
+// compared with the file's; nothing is written. Ends with the totals. The
+// text is made with the headers as --structured makes it.
+Mode VerifyMode(const decompiler::StructuredOptions& options = {}, const std::vector<std::string>& includeDirs = {});
 
 // A refusal as the status line gives it: the line names the file already,
 // so the name at the head of the window's status text goes.

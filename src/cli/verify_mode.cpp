@@ -16,9 +16,12 @@ struct Totals {
   std::atomic<size_t> files{0}, scripts{0}, same{0}, between{0};
 };
 
-FileResult Verify(const InputFile& input, const decompiler::StructuredOptions& options, Totals& totals) {
+FileResult Verify(const InputFile& input, decompiler::StructuredOptions options,
+                  const std::vector<std::string>& includeDirs, Totals& totals) {
   decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
   if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
+  // The text as --structured writes it, with the headers it was made with.
+  options.headers = decompiler::HeadersBeside(input.fullPath, includeDirs);
   const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options);
   const decompiler::RoundTrip& r = *result.roundTrip;
   ++totals.files;
@@ -39,9 +42,10 @@ std::string Closing(const Totals& t) {
 
 }  // namespace
 
-Mode VerifyMode(const decompiler::StructuredOptions& options) {
+Mode VerifyMode(const decompiler::StructuredOptions& options, const std::vector<std::string>& includeDirs) {
   auto totals = std::make_shared<Totals>();
-  Mode mode = CobToBosMode([totals, options](const InputFile& input) { return Verify(input, options, *totals); });
+  Mode mode = CobToBosMode(
+      [totals, options, includeDirs](const InputFile& input) { return Verify(input, options, includeDirs, *totals); });
   mode.doneWord = "verified";
   mode.inputLimit = kLongCobBytes + 1;
   mode.closingLine = [totals] { return Closing(*totals); };

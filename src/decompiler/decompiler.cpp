@@ -8,6 +8,7 @@
 #include "compiler/dialect.h"
 #include "compiler/lexer.h"
 #include "compiler/parser.h"
+#include "decompiler/names.h"
 #include "decompiler/printer.h"
 #include "decompiler/structure.h"
 
@@ -49,9 +50,68 @@ std::string Declaration(const char* keyword, const std::vector<std::string>& nam
   return line + ";";
 }
 
+// The headers to include for the constants: the fewest that give them all,
+// the customary constant headers first. A header that holds more than
+// definitions, or defines a macro that would replace a name of the text, is
+// not included. The names a header gives are cleared from `constants`.
+std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std::pair<std::string, int32_t>>& constants,
+                                     const std::vector<std::string>& ownNames) {
+  std::vector<std::string> out;
+  if (headers.empty()) return out;
+  const size_t n = headers.files.size();
+  auto usable = [&](size_t f) {
+    std::vector<int32_t> all = headers.includes[f];
+    all.push_back(static_cast<int32_t>(f));
+    for (int32_t g : all) {
+      if (!headers.onlyDefinitions[static_cast<size_t>(g)]) return false;
+      for (const std::string& name : ownNames)
+        if (const auto m = headers.macros.find(name); m != headers.macros.end() &&
+            std::find(m->second.begin(), m->second.end(), g) != m->second.end())
+          return false;
+    }
+    return true;
+  };
+  // What a file gives: the names it or its includes define with that value.
+  auto gives = [&](size_t f, const std::string& name, int32_t value) {
+    int32_t v = 0;
+    if (!headers.ValueOf(name, &v) || v != value) return false;
+    const auto& where = headers.macros.at(name);
+    if (std::find(where.begin(), where.end(), static_cast<int32_t>(f)) != where.end()) return true;
+    for (int32_t g : headers.includes[f])
+      if (std::find(where.begin(), where.end(), g) != where.end()) return true;
+    return false;
+  };
+  auto customary = [&](size_t f) {
+    const std::string name = compiler::FoldLower(headers.files[f].name);
+    return name == "exptype.h" || name == "sfxtype.h";
+  };
+  std::vector<bool> ok(n);
+  for (size_t f = 0; f < n; ++f) ok[f] = usable(f);
+  std::vector<bool> chosen(n, false);
+  for (;;) {
+    size_t best = n;
+    int bestCount = 0;
+    for (size_t f = 0; f < n; ++f) {
+      if (!ok[f] || chosen[f]) continue;
+      int count = 0;
+      for (const auto& [name, value] : constants) count += !name.empty() && gives(f, name, value);
+      if (count > bestCount || (count == bestCount && count > 0 && best < n && customary(f) && !customary(best))) {
+        best = f;
+        bestCount = count;
+      }
+    }
+    if (best == n) break;
+    chosen[best] = true;
+    out.push_back(headers.files[best].name);
+    for (auto& [name, value] : constants)
+      if (!name.empty() && gives(best, name, value)) name.clear();
+  }
+  return out;
+}
+
 }  // namespace
 
-StructuredText Decompile(const CobFile& file, const Conventions& conventions) {
+StructuredText Decompile(const CobFile& file, const Conventions& conventions, const ModHeaders& headers) {
   StructuredText out;
   if (conventions.dialect != compiler::Dialect{})
     out.lines.push_back("#pragma " + std::string(compiler::kDialectPragma) + " " +
@@ -72,12 +132,23 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions) {
   const std::string staticPrefix = FreePrefix("static", taken);
   names.argumentPrefix = FreePrefix("arg", taken);
   names.localPrefix = FreePrefix("local", taken);
-  for (int32_t k = 0; k < file.StaticVarCount(); ++k) names.statics.push_back(staticPrefix + std::to_string(k));
 
   Tree tree;
   std::vector<ScriptStructure> scripts;
   scripts.reserve(codes.size());
   for (const ScriptCode& code : codes) scripts.push_back(RecoverScript(file, code, tree));
+
+  // Names by role, free of the file's names, the words of the language and
+  // the headers' macros; none of them has the form of our plain names.
+  NameSpace space(taken, headers.empty() ? nullptr : &headers);
+  names.roles = NameByRole(tree, scripts, names.scripts, file.StaticVarCount(), space);
+  names.headers = headers.empty() ? nullptr : &headers;
+  for (int32_t k = 0; k < file.StaticVarCount(); ++k) {
+    const std::string& role = names.roles.statics[static_cast<size_t>(k)];
+    names.statics.push_back(role.empty() ? staticPrefix + std::to_string(k) : role);
+    if (!role.empty()) names.fileNames.push_back(compiler::FoldLower(role));
+  }
+  for (const auto& [mask, name] : names.roles.signals) names.fileNames.push_back(compiler::FoldLower(name));
 
   // How many of a script's opening locals are arguments: what every call of
   // it passes, when the calls agree; else all of them.
@@ -96,7 +167,7 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions) {
     const int32_t calls = passed[k];
     const int32_t arguments = calls >= 0 && calls <= s.leadingLocals ? calls : s.leadingLocals;
     if (k > 0) scriptLines.push_back("");
-    PrintScript(tree, s, code.name, arguments, names, conventions, scriptLines, used);
+    PrintScript(tree, s, static_cast<int32_t>(k), code.name, arguments, names, conventions, scriptLines, used);
 
     ScriptReport report;
     report.name = code.name;
@@ -116,10 +187,24 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions) {
     for (const std::string& name : unusable) line += " \"" + name + "\"";
     out.lines.push_back(line);
   }
-  for (const auto& [kind, value] : used)
-    out.lines.push_back("#define " + names.ConstantName(kind, value) + " " + std::to_string(value));
+  // The constants by the headers that give them, else by lines of our own.
+  std::vector<std::pair<std::string, int32_t>> constants;
+  for (const auto& [kind, value] : used) constants.push_back({names.ConstantName(kind, value), value});
+  std::vector<std::string> ownNames = names.pieces;
+  ownNames.insert(ownNames.end(), names.scripts.begin(), names.scripts.end());
+  ownNames.insert(ownNames.end(), names.statics.begin(), names.statics.end());
+  for (const auto& slots : names.roles.slots) ownNames.insert(ownNames.end(), slots.begin(), slots.end());
+  for (const auto& [mask, name] : names.roles.signals) ownNames.push_back(name);
+  for (const std::string& include : IncludesFor(headers, constants, ownNames))
+    out.lines.push_back("#include \"" + include + "\"");
+  for (const auto& [name, value] : constants)
+    if (!name.empty()) out.lines.push_back("#define " + name + " " + std::to_string(value));
   if (!names.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
   if (!names.statics.empty()) out.lines.push_back(Declaration("static-var", names.statics));
+  if (!names.roles.signals.empty()) {
+    out.lines.push_back("");
+    for (const auto& [mask, name] : names.roles.signals) out.lines.push_back("#define " + name + " " + std::to_string(mask));
+  }
   if (!out.lines.empty() && !scriptLines.empty()) out.lines.push_back("");
   out.lines.insert(out.lines.end(), scriptLines.begin(), scriptLines.end());
   out.readable = std::all_of(out.scripts.begin(), out.scripts.end(), [](const ScriptReport& r) { return r.readable; }) &&

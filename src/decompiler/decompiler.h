@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cob/cob_file.h"
+#include "decompiler/headers.h"
 #include "decompiler/printer.h"
 
 namespace quorvel::decompiler {
@@ -35,7 +36,8 @@ struct StructuredText {
 // The text in the given conventions; a dialect other than the compiler's
 // default is written as its first line, "#pragma quorvel dialect ...", which
 // the compiler reads, so that a plain compilation gives the code back.
-StructuredText Decompile(const CobFile& file, const Conventions& conventions = {});
+// `headers`: the mod's own headers, whose names the text uses and includes.
+StructuredText Decompile(const CobFile& file, const Conventions& conventions = {}, const ModHeaders& headers = {});
 
 // The text as it is saved: each line followed by CR LF, bytes as they are,
 // as the translation is saved.

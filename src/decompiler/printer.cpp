@@ -23,6 +23,8 @@ enum class Context : uint8_t {
   ExplodeFlags,  // the type of explode: flags joined by |
   EffectType,    // the type of emit-sfx
   UnitValue,     // what get reads and set writes
+  Signal,        // the mask of signal and set-signal-mask
+  Truth,         // a value put into a variable that only holds TRUE or FALSE
 };
 
 // Above the binary operators stand the prefix operators ! and get, and
@@ -37,9 +39,15 @@ const compiler::BinaryOperator& OperatorOf(int32_t opcode, compiler::LogicGroupi
 
 class ScriptPrinter {
  public:
-  ScriptPrinter(const Tree& tree, int32_t argumentCount, const Names& names, const Conventions& conventions,
-                std::vector<std::string>& lines, UsedConstants& used)
-      : t_(tree), arguments_(argumentCount), names_(names), conventions_(conventions), lines_(lines), used_(used) {}
+  ScriptPrinter(const Tree& tree, int32_t script, int32_t argumentCount, const Names& names,
+                const Conventions& conventions, std::vector<std::string>& lines, UsedConstants& used)
+      : t_(tree),
+        script_(script),
+        arguments_(argumentCount),
+        names_(names),
+        conventions_(conventions),
+        lines_(lines),
+        used_(used) {}
 
   void Block(const Block& block, int depth) {
     Line(depth - 1, "{");
@@ -54,11 +62,7 @@ class ScriptPrinter {
         Command(s, text);
         break;
       case StmtKind::Assign:
-        text = (s.opcode == OP_POP_LOCAL ? names_.Local(s.operand[0], arguments_)
-                                         : names_.statics[static_cast<size_t>(s.operand[0])]) +
-               " = ";
-        Expression(text, t_.Value(s, 0), Context::Number);
-        text += ";";
+        Assign(s, text);
         break;
       case StmtKind::Call:
         text = s.opcode == OP_START_SCRIPT ? "start-script " : "call-script ";
@@ -81,7 +85,7 @@ class ScriptPrinter {
         text = "var ";
         for (int32_t k = 0; k < s.operand[1]; ++k) {
           if (k > 0) text += ", ";
-          text += names_.Local(s.operand[0] + k, arguments_);
+          text += Local(s.operand[0] + k);
         }
         text += ";";
         break;
@@ -135,6 +139,41 @@ class ScriptPrinter {
 
   const std::string& Piece(int32_t n) const { return names_.pieces[static_cast<size_t>(n)]; }
 
+  std::string Local(int32_t slot) const { return names_.Local(script_, slot, arguments_); }
+
+  // x = x + 1 reads ++x; a constant put where a piece number or a truth
+  // value belongs reads as one.
+  void Assign(const Stmt& s, std::string& text) {
+    const bool local = s.opcode == OP_POP_LOCAL;
+    const size_t n = static_cast<size_t>(s.operand[0]);
+    const std::string name = local ? Local(s.operand[0]) : names_.statics[n];
+    const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
+    if (e.kind == ExprKind::Binary && (e.opcode == OP_ADD || e.opcode == OP_SUB)) {
+      const Expr& left = t_.Kid(e, 0);
+      const Expr& right = t_.Kid(e, 1);
+      if (left.kind == (local ? ExprKind::Local : ExprKind::Static) && left.value == s.operand[0] &&
+          right.kind == ExprKind::Constant && right.value == 1) {
+        text = (e.opcode == OP_ADD ? "++" : "--") + name + ";";
+        return;
+      }
+    }
+    const RoleNames& r = names_.roles;
+    Context context = Context::Number;
+    if (local) {
+      const auto& pieces = script_ < static_cast<int32_t>(r.pieceSlots.size()) ? r.pieceSlots[static_cast<size_t>(script_)]
+                                                                                 : std::vector<bool>();
+      const auto& flags = script_ < static_cast<int32_t>(r.flagSlots.size()) ? r.flagSlots[static_cast<size_t>(script_)]
+                                                                              : std::vector<bool>();
+      if (n < pieces.size() && pieces[n]) context = Context::Piece;
+      else if (n < flags.size() && flags[n]) context = Context::Truth;
+    } else if (n < r.flagStatics.size() && r.flagStatics[n]) {
+      context = Context::Truth;
+    }
+    text = name + " = ";
+    Expression(text, t_.Value(s, 0), context);
+    text += ";";
+  }
+
   void Command(const Stmt& s, std::string& text) {
     auto value = [&](int k, Context context) { Expression(text, t_.Value(s, k), context); };
     const std::string axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
@@ -182,8 +221,8 @@ class ScriptPrinter {
       case OP_WAIT_FOR_TURN: text = "wait-for-turn " + Piece(s.operand[0]) + " around " + axis; break;
       case OP_WAIT_FOR_MOVE: text = "wait-for-move " + Piece(s.operand[0]) + " along " + axis; break;
       case OP_SLEEP: text = "sleep "; value(0, Context::Number); break;
-      case OP_SIGNAL: text = "signal "; value(0, Context::Number); break;
-      case OP_SET_SIGNAL_MASK: text = "set-signal-mask "; value(0, Context::Number); break;
+      case OP_SIGNAL: text = "signal "; value(0, Context::Signal); break;
+      case OP_SET_SIGNAL_MASK: text = "set-signal-mask "; value(0, Context::Signal); break;
       case OP_EXPLODE:
         text = "explode " + Piece(s.operand[0]) + " type ";
         value(0, Context::ExplodeFlags);
@@ -222,7 +261,7 @@ class ScriptPrinter {
         Constant(out, e.value, context);
         return;
       case ExprKind::Local:
-        out += names_.Local(e.value, arguments_);
+        out += Local(e.value);
         return;
       case ExprKind::Static:
         out += names_.statics[static_cast<size_t>(e.value)];
@@ -239,10 +278,12 @@ class ScriptPrinter {
         const bool sum = units && (e.opcode == OP_ADD || e.opcode == OP_SUB);
         const bool product = units && (e.opcode == OP_MUL || e.opcode == OP_DIV);
         const bool flags = context == Context::ExplodeFlags && e.opcode == OP_BITWISE_OR;
+        // The first piece of a run and an offset: missilebox1 + gun_2.
+        const bool piece = context == Context::Piece && e.opcode == OP_ADD;
         // An operand of the same precedence stands bare on the side the
         // operator groups from.
         Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (fromRight ? 1 : 0), true,
-              sum || product || flags ? context : Context::Number);
+              sum || product || flags || piece ? context : Context::Number);
         out += " ";
         out += op.spelling;
         out += " ";
@@ -310,6 +351,16 @@ class ScriptPrinter {
         out += Piece(value);
         return;
       }
+    } else if (context == Context::Truth) {
+      if (value == 0 || value == 1) {
+        out += value ? "TRUE" : "FALSE";
+        return;
+      }
+    } else if (context == Context::Signal) {
+      if (const auto found = names_.roles.signals.find(value); found != names_.roles.signals.end()) {
+        out += found->second;
+        return;
+      }
     } else if (context != Context::Number) {
       const ConstantKind kind = context == Context::ExplodeFlags ? ConstantKind::ExplodeFlag
                                 : context == Context::EffectType ? ConstantKind::EffectType
@@ -334,6 +385,7 @@ class ScriptPrinter {
   }
 
   const Tree& t_;
+  int32_t script_;
   int32_t arguments_;
   const Names& names_;
   const Conventions& conventions_;
@@ -347,31 +399,47 @@ bool PrintsOperator(int32_t opcode) {
   return compiler::FindBinaryOperator(opcode, compiler::LogicGrouping::C) != nullptr;
 }
 
-std::string Names::Local(int32_t slot, int32_t argumentCount) const {
+std::string Names::Local(int32_t script, int32_t slot, int32_t argumentCount) const {
+  if (script >= 0 && static_cast<size_t>(script) < roles.slots.size()) {
+    const auto& named = roles.slots[static_cast<size_t>(script)];
+    if (slot >= 0 && static_cast<size_t>(slot) < named.size() && !named[static_cast<size_t>(slot)].empty())
+      return named[static_cast<size_t>(slot)];
+  }
   return (slot < argumentCount ? argumentPrefix : localPrefix) + std::to_string(slot);
 }
 
+// The mod's own name first, then the game's; a name that a header gives
+// another value, or that the file uses for something else, is not used.
 const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
-  static const std::string kNone;
-  const FixedNameTables& fixed = FixedTables();
-  const TextTable& table = kind == ConstantKind::ExplodeFlag ? fixed.explodeTypes
-                           : kind == ConstantKind::EffectType ? fixed.sfxTypes
-                                                              : fixed.unitValues;
-  const std::string& name = Slot(table, value);
-  if (name.empty()) return kNone;
-  return std::find(fileNames.begin(), fileNames.end(), compiler::FoldLower(name)) == fileNames.end() ? name : kNone;
+  const auto key = std::make_pair(kind, value);
+  if (const auto found = constantNames_.find(key); found != constantNames_.end()) return found->second;
+  std::string name = headers != nullptr ? HeaderConstantName(*headers, kind, value) : "";
+  if (name.empty()) {
+    const FixedNameTables& fixed = FixedTables();
+    const TextTable& table = kind == ConstantKind::ExplodeFlag ? fixed.explodeTypes
+                             : kind == ConstantKind::EffectType ? fixed.sfxTypes
+                                                                : fixed.unitValues;
+    name = Slot(table, value);
+    if (name.empty() && kind == ConstantKind::UnitValue) name = EngineUnitValueName(value);
+    int32_t defined = 0;
+    if (!name.empty() && headers != nullptr && headers->macros.count(name) &&
+        !(headers->ValueOf(name, &defined) && defined == value))
+      name.clear();
+  }
+  if (std::find(fileNames.begin(), fileNames.end(), compiler::FoldLower(name)) != fileNames.end()) name.clear();
+  return constantNames_.emplace(key, name).first->second;
 }
 
-void PrintScript(const Tree& tree, const ScriptStructure& script, const std::string& name, int32_t argumentCount,
-                 const Names& names, const Conventions& conventions, std::vector<std::string>& lines,
-                 UsedConstants& used) {
+void PrintScript(const Tree& tree, const ScriptStructure& script, int32_t index, const std::string& name,
+                 int32_t argumentCount, const Names& names, const Conventions& conventions,
+                 std::vector<std::string>& lines, UsedConstants& used) {
   std::string head = name + "(";
   for (int32_t k = 0; k < argumentCount; ++k) {
     if (k > 0) head += ", ";
-    head += names.Local(k, argumentCount);
+    head += names.Local(index, k, argumentCount);
   }
   lines.push_back(head + ")");
-  ScriptPrinter printer(tree, argumentCount, names, conventions, lines, used);
+  ScriptPrinter printer(tree, index, argumentCount, names, conventions, lines, used);
   // The arguments are the first local creations; those beyond them stay vars.
   Block body = script.body;
   lines.push_back("{");

@@ -2,23 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "compiler/dialect.h"
+#include "decompiler/names.h"
 #include "decompiler/structure.h"
 #include "decompiler/tree.h"
 
 namespace quorvel::decompiler {
 
-// Constants that have names of the game's: the flags of an explosion, the
-// types of an effect, the values that get and set name.
-enum class ConstantKind : uint8_t { ExplodeFlag, EffectType, UnitValue };
-
 // The names a script's text uses. Pieces and scripts keep the file's names;
-// static variables and locals get names of our own that no file name takes.
+// static variables and locals get names by role (names.h) or of our own that
+// no file name takes.
 struct Names {
   std::vector<std::string> pieces, scripts, statics;
   // Prefixes of the local names, made unique against the file's names.
@@ -27,9 +26,15 @@ struct Names {
   // of them is not used.
   std::vector<std::string> fileNames;
 
-  std::string Local(int32_t slot, int32_t argumentCount) const;
+  RoleNames roles;
+  const ModHeaders* headers = nullptr;  // the mod's headers, whose names come first
+
+  std::string Local(int32_t script, int32_t slot, int32_t argumentCount) const;
   // The name of a constant, or empty text when it has none that can stand.
   const std::string& ConstantName(ConstantKind kind, int32_t value) const;
+
+ private:
+  mutable std::map<std::pair<ConstantKind, int32_t>, std::string> constantNames_;
 };
 
 // The constants printed by name, for the lines that define them.
@@ -47,8 +52,8 @@ struct Conventions {
 bool PrintsOperator(int32_t opcode);
 
 // Appends the lines of one script: its head, its braces and its statements.
-void PrintScript(const Tree& tree, const ScriptStructure& script, const std::string& name, int32_t argumentCount,
-                 const Names& names, const Conventions& conventions, std::vector<std::string>& lines,
-                 UsedConstants& used);
+void PrintScript(const Tree& tree, const ScriptStructure& script, int32_t index, const std::string& name,
+                 int32_t argumentCount, const Names& names, const Conventions& conventions,
+                 std::vector<std::string>& lines, UsedConstants& used);
 
 }  // namespace quorvel::decompiler

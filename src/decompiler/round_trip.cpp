@@ -99,8 +99,10 @@ RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const
   return result;
 }
 
-RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text) {
+RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const ModHeaders& headers) {
   compiler::MemoryFileReader reader;
+  // The headers the text includes, beside it.
+  for (const HeaderFile& h : headers.files) reader.Add(h.name, h.text);
   std::string source;
   for (const std::string& line : text.lines) source.append(line).append(1, '\n');
   reader.Add(kTextName, std::move(source));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decompiler/decompiler.h"
+#include "decompiler/headers.h"
 
 namespace quorvel::decompiler {
 
@@ -45,8 +46,9 @@ struct RoundTrip {
 RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
 
 // Compiles the text as a plain --compile does (in the dialect its pragma
-// line names, else the default) and compares.
-RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text);
+// line names, else the default) and compares. `headers` are the ones the
+// text was made with, for its #include lines.
+RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const ModHeaders& headers = {});
 
 // "12 of 12 scripts round-trip", with "; N words between scripts belong to
 // no script" and the dialect when there are, and a line for each script that

@@ -25,9 +25,24 @@ StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& op
     conventions.dialect = *options.dialect;
     conventions.ownRounding = true;
   }
-  result.text = Decompile(file, conventions);
+  result.text = Decompile(file, conventions, options.headers);
+  // The headers' names are checked even when no round trip is asked for.
+  if (!options.roundTrip && options.headers.empty()) return result;
+  static const ModHeaders kNoHeaders;
+  const ModHeaders* headers = &options.headers;
+  RoundTrip best = VerifyRoundTrip(file, result.text, *headers);
+  // A name of the mod's headers that keeps a script from compiling back:
+  // the text without them, when that gives more back.
+  if (!options.headers.empty() && !best.Complete()) {
+    StructuredText plain = Decompile(file, conventions);
+    RoundTrip back = VerifyRoundTrip(file, plain);
+    if (back.Matching() > best.Matching()) {
+      result.text = std::move(plain);
+      best = std::move(back);
+      headers = &kNoHeaders;
+    }
+  }
   if (!options.roundTrip) return result;
-  RoundTrip best = VerifyRoundTrip(file, result.text);
   if (options.dialect && *options.dialect != compiler::Dialect{}) best.dialect = compiler::FormatDialect(*options.dialect);
   // Without settings of the user's, the presets of the same units that a
   // file may have been compiled in; the text then says which in its pragma.
@@ -36,8 +51,8 @@ StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& op
     if (named.dialect == compiler::Dialect{} || named.dialect.linearScale != compiler::kLinearScale ||
         named.dialect.angularScale != compiler::kAngularScale || named.dialect.angularDivisor != 1)
       continue;
-    StructuredText text = Decompile(file, Conventions{named.dialect, false});
-    RoundTrip r = VerifyRoundTrip(file, text);
+    StructuredText text = Decompile(file, Conventions{named.dialect, false}, *headers);
+    RoundTrip r = VerifyRoundTrip(file, text, *headers);
     if (r.compileError.empty() && (!best.compileError.empty() || r.Matching() > best.Matching())) {
       r.dialect = std::string(named.name);
       best = std::move(r);

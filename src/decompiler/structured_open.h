@@ -13,6 +13,7 @@
 #include "cob/cob_file.h"
 #include "compiler/dialect.h"
 #include "decompiler/decompiler.h"
+#include "decompiler/headers.h"
 #include "decompiler/round_trip.h"
 
 namespace quorvel::decompiler {
@@ -27,6 +28,10 @@ struct StructuredOptions {
   // default, or the first preset of the same linear unit that gives more
   // scripts back.
   std::optional<compiler::Dialect> dialect;
+  // The mod's headers (headers.h): the text uses their names and includes
+  // them. Checked: when their names keep a script from compiling back that
+  // the text without them gives back, the text is made without them.
+  ModHeaders headers;
 };
 
 struct StructuredResult {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "decompiler/headers.h"
 #include "decompiler/structured_open.h"
 #include "open/open_command.h"
 #include "ui/button_glyphs.h"
@@ -449,7 +450,10 @@ void TQuorvel::Restore(Shown shown) {
 }
 
 void TQuorvel::MakeStructuredText() {
-  const decompiler::StructuredResult result = decompiler::OpenStructured(*structuredSource_);
+  // The mod's headers beside the file give their names.
+  decompiler::StructuredOptions options;
+  options.headers = decompiler::HeadersBeside(outputModel_->FileName(), {});
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*structuredSource_, options);
   structuredSource_.reset();
   structuredLines_.assign(result.text.lines.begin(), result.text.lines.end());
   // The words of the scripts that do not come back are in the text's comments.

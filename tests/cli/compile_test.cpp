@@ -208,12 +208,12 @@ TEST(CliCompile, UsageErrors) {
       {{"--compile"}, "no BOS file given"},
       {{"--compile", "--info", "a.bos"}, "--compile takes no --info or --literal"},
       {{"--compile", "--literal", "a.bos"}, "--compile takes no --info or --literal"},
-      {{"-I", "inc", "a.cob"}, "-w, -I, -D and --like are for --compile"},
-      {{"-D", "X", "a.cob"}, "-w, -I, -D and --like are for --compile"},
+      {{"-I", "inc", "a.cob"}, "-I is for --compile, --structured and --verify"},
+      {{"-D", "X", "a.cob"}, "-w, -D and --like are for --compile"},
       {{"--dialect", "rounding", "a.cob"}, "--dialect is for --compile, --structured and --verify"},
-      {{"--like", "a.cob", "b.cob"}, "-w, -I, -D and --like are for --compile"},
-      {{"-w", "a.cob"}, "-w, -I, -D and --like are for --compile"},
-      {{"--verify", "-I", "inc", "a.cob"}, "-w, -I, -D and --like are for --compile"},
+      {{"--like", "a.cob", "b.cob"}, "-w, -D and --like are for --compile"},
+      {{"-w", "a.cob"}, "-w, -D and --like are for --compile"},
+      {{"--verify", "-D", "X", "a.cob"}, "-w, -D and --like are for --compile"},
       {{"--compile", "--dialect", "exact", "a.bos"},
        "invalid dialect 'exact': unknown dialect setting 'exact'; the presets are truncating, rounding, "
        "truncating-65536, rounding-65536, own-return-test, the settings linear=N, angular=N, truncate, round, "

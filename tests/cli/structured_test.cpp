@@ -3,6 +3,7 @@
 // that counts the scripts written as statements and those that round-trip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "cli/cli_files.h"
@@ -89,6 +90,40 @@ TEST(CliStructured, UsageErrors) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "quorvel-cli: " + c.reason + "\ntry quorvel-cli --help\n");
   }
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(CliStructured, TheHeadersBesideTheFileAndInIncludeFoldersGiveTheirNames) {
+  ScratchDir dir;
+  const std::string cob = dir.Write(
+      "unit.cob", BuildCob("script Killed\nCREATE_LOCAL\nCREATE_LOCAL\npush_const 1\npush_const 128\nBITWISE_OR\n"
+                           "EXPLODE 0\npush_const 0\nRETURN\n",
+                           {"base"}));
+  const std::string bare = RunQuorvelCli({"--structured", cob}).out;
+  EXPECT_NE(bare.find("#define SHATTER 1\r\n"), std::string::npos);
+  EXPECT_NE(bare.find("Killed(severity, corpsetype)\r\n{\r\n\texplode base type SHATTER | 128;\r\n"), std::string::npos);
+
+  // A header in another folder, named with -I; then one beside the file,
+  // which comes first.
+  std::filesystem::create_directory(dir.path() + "/inc");
+  dir.Write("inc/flags.h", std::string("#define SHATTER 1\n#define NOHEATCLOUD 128\n"));
+  const CliRun named = RunQuorvelCli({"--structured", "-I", dir.path() + "/inc", cob});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_NE(named.out.find("#include \"flags.h\"\r\npiece base;\r\n"), std::string::npos);
+  EXPECT_NE(named.out.find("explode base type SHATTER | NOHEATCLOUD;"), std::string::npos);
+  const CliRun checked = RunQuorvelCli({"--verify", "-I", dir.path() + "/inc", cob});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_NE(checked.err.find("1 of 1 scripts round-trip"), std::string::npos);
+
+  dir.Write("exptype.h", std::string("#define SHATTER 1\n#define NOCHAR 128\n"));
+  const CliRun both = RunQuorvelCli({"--structured", "-I", dir.path() + "/inc", cob});
+  EXPECT_NE(both.out.find("#include \"exptype.h\"\r\npiece base;\r\n"), std::string::npos);
+  EXPECT_NE(both.out.find("explode base type SHATTER | NOCHAR;"), std::string::npos);
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST(StructuredText, OnlyTheParenthesesPrecedenceNeeds) {
       {.name = "get of a unit value: closed off when text follows it",
        .listing = assign("push_const 29\nGET_UNIT_VALUE\npush_const 100\nMUL\npush_static 1\npush_const 75\n"
                          "GET_UNIT_VALUE\nDIV\nDIV\n"),
-       .text = text("(get 29) * 100 / (static1 / get 75)")},
+       .text = "Main()\n{\n\tcurrentSpeed = (get CURRENT_SPEED) * 100 / (static1 / get MAX_SPEED);\n}\n"},
       {.name = "get of a computed value, and not before get",
        .listing = assign("push_static 0\npush_const 1\nADD\nGET_UNIT_VALUE\npush_const 18\nGET_UNIT_VALUE\nNOT\nOR\n"),
        .text = text("(get (static0 + 1)) || !get YARD_OPEN")},
@@ -196,7 +196,7 @@ TEST(StructuredText, OnlyTheParenthesesPrecedenceNeeds) {
        .listing = assign("push_const 1\npush_const 66\nRAND\npush_const 133\npush_static 0\npush_const 0\npush_const 0\n"
                          "push_const 0\nGET\nADD\npush_const 5\npush_const 0\npush_const 0\npush_const 0\npush_const 0\n"
                          "GET\nADD\npush_const 81\npush_const 1\npush_const 0\npush_const 3\npush_const 0\nGET\nADD\n"),
-       .text = text("rand(1, 66) + get 133(static0) + get INBUILDSTANCE(0) + get 81(1, 0, 3)")},
+       .text = text("rand(1, 66) + get ABS(static0) + get INBUILDSTANCE(0) + get PRINT(1, 0, 3)")},
       {.name = "the piece of PIECE_XZ by its name",
        .listing = assign("push_const 7\npush_const 1\npush_const 0\npush_const 0\npush_const 0\nGET\n"),
        .text = text("get PIECE_XZ(turret)")},
