@@ -500,6 +500,10 @@ function renderCob(cob, entry) {
   }
 }
 
+// The messages listed at most: a source can have a warning on each of a
+// million lines.
+const MESSAGE_LIMIT = 1000;
+
 // A place in a message: "FILE:LINE:" or "FILE:LINE:COLUMN:" at its start.
 const PLACE = /^(.+?):(\d+):(?:(\d+):)? /;
 
@@ -511,7 +515,8 @@ function renderMessages(result) {
   const lines = result ? [...result.diagnostics.map((d) => ({ text: d.text, severity: d.severity })),
     ...result.status.split('\n').slice(1).map((text) => ({ text, severity: 'note' }))] : [];
   list.hidden = lines.length === 0;
-  list.replaceChildren(...lines.map(({ text, severity }) => {
+  const items = document.createDocumentFragment();
+  items.append(...lines.slice(0, MESSAGE_LIMIT).map(({ text, severity }) => {
     const item = document.createElement('li');
     item.className = `message-${severity}`;
     const place = text.match(PLACE);
@@ -527,6 +532,13 @@ function renderMessages(result) {
     }
     return item;
   }));
+  if (lines.length > MESSAGE_LIMIT) {
+    const more = document.createElement('li');
+    more.className = 'message-note';
+    more.textContent = `and ${(lines.length - MESSAGE_LIMIT).toLocaleString('en')} more`;
+    items.append(more);
+  }
+  list.replaceChildren(items);
 }
 
 // The file a message names among a source's files: by its path, else by its

@@ -30,6 +30,10 @@ async function expectSameAsCli(file, mode) {
   // quorvel-cli says why text cannot be a COB file, and which of its modes
   // compiles it; the module gives the reason the core refuses it for.
   if (/ is refused: it looks like BOS source/.test(expected.message)) assert.match(result.refused, / is refused: /, file);
+  // quorvel-cli --structured reads files past the 131,072 bytes the
+  // translation takes; the module refuses them for their length in every
+  // mode, as the window does.
+  else if (mode === 'structured' && readFileSync(file).length > 131072) assert.match(result.refused, / is too long /, file);
   else if (mode !== 'structured') assert.equal(statusLine(result), expected.message, file);
   else if (result.refused || !expected.ok) assert.equal(result.refused, expected.message, file);
   if (result.refused) return result;

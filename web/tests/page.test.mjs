@@ -474,7 +474,10 @@ describe('the page in Chromium', () => {
       const lines = await settledLines(2 + i);
       assert.equal(lines.at(-1).text, reason, name);
       assert.equal((await view()).status, reason, name);
-      if (cli.has(name)) assert.deepEqual(await messages(), cli.get(name).diagnostics, name);
+      // The view lists the first thousand messages, and how many more.
+      const listed = cli.get(name)?.diagnostics ?? [];
+      const more = listed.length > 1000 ? [`and ${(listed.length - 1000).toLocaleString('en')} more`] : [];
+      if (cli.has(name)) assert.deepEqual(await messages(), [...listed.slice(0, 1000), ...more], name);
     }
     // The first source is still there.
     await showLine(1);
