@@ -26,8 +26,8 @@ constexpr const char* kTryHelp = "try quorvel-cli --help\n";
 constexpr const char* kUsage =
     "Usage: quorvel-cli [--literal | --structured] [-q] [-o FILE.bos] FILE.cob\n"
     "       quorvel-cli [--literal | --structured] [-q] [-j N] --out-dir DIR INPUT...\n"
-    "       quorvel-cli --structured [-I DIR]... [--dialect SETTINGS] ... FILE.cob\n"
     "       quorvel-cli --info FILE.cob\n"
+    "       quorvel-cli --structured [-I DIR]... [--dialect SETTINGS] [-o FILE.bos] FILE.cob\n"
     "       quorvel-cli --verify [-q] [-j N] [-I DIR]... [--dialect SETTINGS] INPUT...\n"
     "       quorvel-cli --compile [-w] [-I DIR]... [-D NAME[=VALUE]]... [--dialect SETTINGS] [-o FILE.cob] FILE.bos\n"
     "       quorvel-cli --compile [-w] [-I DIR]... [-D NAME[=VALUE]]... --like SHIPPED.cob [-o FILE.cob] FILE.bos\n"

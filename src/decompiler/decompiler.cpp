@@ -148,7 +148,7 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
     names.statics.push_back(role.empty() ? staticPrefix + std::to_string(k) : role);
     if (!role.empty()) names.fileNames.push_back(compiler::FoldLower(role));
   }
-  for (const auto& [mask, name] : names.roles.signals) names.fileNames.push_back(compiler::FoldLower(name));
+  for (const auto& [mask, name] : names.roles.signalNames) names.fileNames.push_back(compiler::FoldLower(name));
 
   // How many of a script's opening locals are arguments: what every call of
   // it passes, when the calls agree; else all of them.
@@ -193,17 +193,17 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   std::vector<std::string> ownNames = names.pieces;
   ownNames.insert(ownNames.end(), names.scripts.begin(), names.scripts.end());
   ownNames.insert(ownNames.end(), names.statics.begin(), names.statics.end());
-  for (const auto& slots : names.roles.slots) ownNames.insert(ownNames.end(), slots.begin(), slots.end());
-  for (const auto& [mask, name] : names.roles.signals) ownNames.push_back(name);
+  for (const auto& slots : names.roles.slotNames) ownNames.insert(ownNames.end(), slots.begin(), slots.end());
+  for (const auto& [mask, name] : names.roles.signalNames) ownNames.push_back(name);
   for (const std::string& include : IncludesFor(headers, constants, ownNames))
     out.lines.push_back("#include \"" + include + "\"");
   for (const auto& [name, value] : constants)
     if (!name.empty()) out.lines.push_back("#define " + name + " " + std::to_string(value));
   if (!names.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
   if (!names.statics.empty()) out.lines.push_back(Declaration("static-var", names.statics));
-  if (!names.roles.signals.empty()) {
+  if (!names.roles.signalNames.empty()) {
     out.lines.push_back("");
-    for (const auto& [mask, name] : names.roles.signals) out.lines.push_back("#define " + name + " " + std::to_string(mask));
+    for (const auto& [mask, name] : names.roles.signalNames) out.lines.push_back("#define " + name + " " + std::to_string(mask));
   }
   if (!out.lines.empty() && !scriptLines.empty()) out.lines.push_back("");
   out.lines.insert(out.lines.end(), scriptLines.begin(), scriptLines.end());

@@ -391,23 +391,23 @@ RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scrip
   }
   std::sort(chosen.begin(), chosen.end());
   for (const auto& [uses, pick] : chosen)
-    if (std::string name = space.Claim(pick.second); !name.empty()) out.signals[pick.first] = name;
+    if (std::string name = space.Claim(pick.second); !name.empty()) out.signalNames[pick.first] = name;
 
   // Arguments and locals by the script's role.
-  out.slots.resize(n);
+  out.slotNames.resize(n);
   out.flagSlots.resize(n);
   out.pieceSlots.resize(n);
   for (size_t k = 0; k < n; ++k) {
     const std::vector<SlotUse>& used = survey.slots[k];
     const int32_t count = std::max<int32_t>(scripts[k].leadingLocals, static_cast<int32_t>(used.size()));
-    out.slots[k].assign(static_cast<size_t>(count), "");
+    out.slotNames[k].assign(static_cast<size_t>(count), "");
     out.flagSlots[k].assign(static_cast<size_t>(count), false);
     out.pieceSlots[k].assign(static_cast<size_t>(count), false);
     const SlotRow* row = SlotRowOf(roles[k]);
     std::unordered_set<std::string> local;
     for (int32_t slot = 0; slot < count; ++slot) {
       const char* name = row != nullptr && slot < 3 ? row->names[slot] : nullptr;
-      if (name != nullptr && space.ClaimLocal(name, local)) out.slots[k][static_cast<size_t>(slot)] = name;
+      if (name != nullptr && space.ClaimLocal(name, local)) out.slotNames[k][static_cast<size_t>(slot)] = name;
     }
     if (row != nullptr && row->piece && count > 0) out.pieceSlots[k][0] = true;
     for (size_t slot = 0; slot < used.size(); ++slot)

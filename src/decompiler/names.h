@@ -26,7 +26,7 @@ enum class ConstantKind : uint8_t { ExplodeFlag, EffectType, UnitValue };
 // argN, localN).
 struct RoleNames {
   std::vector<std::string> statics;
-  std::vector<std::vector<std::string>> slots;  // per script, by local slot
+  std::vector<std::vector<std::string>> slotNames;  // per script, by local slot
   // Variables that only ever hold 0 or 1 and are tested as conditions: their
   // constants read TRUE and FALSE.
   std::vector<bool> flagStatics;
@@ -34,7 +34,7 @@ struct RoleNames {
   // Locals through which a script hands the engine a piece number: a
   // constant put there is a piece.
   std::vector<std::vector<bool>> pieceSlots;
-  std::map<int32_t, std::string> signals;  // signal mask → its name, for #define lines
+  std::map<int32_t, std::string> signalNames;  // signal mask → its name, for #define lines
 };
 
 // Whether a name may stand for something of the text: `taken` holds the

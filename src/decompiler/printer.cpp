@@ -357,7 +357,7 @@ class ScriptPrinter {
         return;
       }
     } else if (context == Context::Signal) {
-      if (const auto found = names_.roles.signals.find(value); found != names_.roles.signals.end()) {
+      if (const auto found = names_.roles.signalNames.find(value); found != names_.roles.signalNames.end()) {
         out += found->second;
         return;
       }
@@ -400,8 +400,8 @@ bool PrintsOperator(int32_t opcode) {
 }
 
 std::string Names::Local(int32_t script, int32_t slot, int32_t argumentCount) const {
-  if (script >= 0 && static_cast<size_t>(script) < roles.slots.size()) {
-    const auto& named = roles.slots[static_cast<size_t>(script)];
+  if (script >= 0 && static_cast<size_t>(script) < roles.slotNames.size()) {
+    const auto& named = roles.slotNames[static_cast<size_t>(script)];
     if (slot >= 0 && static_cast<size_t>(slot) < named.size() && !named[static_cast<size_t>(slot)].empty())
       return named[static_cast<size_t>(slot)];
   }

@@ -33,7 +33,7 @@ void RunRoleTable(const std::vector<RoleCase>& cases) {
     SCOPED_TRACE(c.name);
     const CobFile file = FileOf(BuildCob(WithScript(c.listing), c.pieces, 2));
     const decompiler::ModHeaders headers = decompiler::ParseHeaders(c.headers);
-    const decompiler::StructuredText text = decompiler::Decompile(file, headers);
+    const decompiler::StructuredText text = decompiler::Decompile(file, {}, headers);
     EXPECT_EQ(AllLines(text), c.text);
     const decompiler::RoundTrip back = decompiler::VerifyRoundTrip(file, text, headers);
     EXPECT_TRUE(back.Complete()) << decompiler::RoundTripSummary(back);
