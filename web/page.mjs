@@ -125,7 +125,13 @@ function addFiles(files) {
   const earlier = headers.slice().reverse();
   headers.push(...pool);
   addEntries([
-    ...cobs.map(({ file, name }) => ({ kind: 'cob', file, name })),
+    // A COB file's headers, for the names of its structured text: the .h
+    // files given with it, those of its own folder first.
+    ...cobs.map(({ file, name }) => ({
+      kind: 'cob', file, name,
+      headers: [...pool.filter((h) => folderOf(h.name) === folderOf(name)),
+        ...pool.filter((h) => folderOf(h.name) !== folderOf(name)), ...earlier].filter((h) => /\.h$/i.test(h.name)),
+    })),
     ...sources.map(({ file, name }) => ({
       kind: 'source', file, name,
       headers: [...pool.filter((h) => folderOf(h.name) === folderOf(name)),
@@ -219,7 +225,8 @@ function pump() {
     job.entry.outcomes[job.mode] = { state: 'running' };
     if (job.mode === modeOf(job.entry)) changed(job.entry);
     reading++;
-    const work = job.mode === COMPILE ? compileJob(job.entry) : read(job.entry).then((bytes) => ({ bytes }));
+    const work = job.mode === COMPILE ? compileJob(job.entry)
+      : job.mode === 'structured' ? structuredJob(job.entry) : read(job.entry).then((bytes) => ({ bytes }));
     work.then((message) => {
       reading--;
       if (message.refused) settle(job, { state: 'refused', reason: message.refused });
@@ -271,6 +278,19 @@ function notASource(bytes) {
   }
   if (bytes.subarray(0, 65536).includes(0)) return 'not compiled: a binary file, not BOS source text';
   return null;
+}
+
+// What the worker needs for a structured text: the file's bytes and the
+// headers given with it, by their names without a folder, as #include
+// lines name them.
+async function structuredJob(entry) {
+  const bytes = await read(entry);
+  const headers = [];
+  for (const header of entry.headers ?? []) {
+    header.bytes ??= readStart(header.file, about.limits.bos);
+    headers.push({ name: header.name.replace(/^.*\//, ''), bytes: await header.bytes });
+  }
+  return { bytes, headers };
 }
 
 // What the worker needs to compile a source: its bytes, its headers' and

@@ -1,7 +1,7 @@
 // Runs the translations and compilations off the page's thread, one file at
 // a time, so that the page never freezes. Messages in:
 //   { id, texts: true }                       what the core says of itself
-//   { files: [{ id, bytes, name, mode, progress }, ...] }
+//   { files: [{ id, bytes, name, mode, progress, headers }, ...] }
 //                                             files to translate, in order;
 //                                             { id, compile: { files, options } }
 //                                             among them compiles a source
@@ -47,14 +47,15 @@ function progressReporter(id) {
 async function run() {
   running = true;
   while (waiting.length > 0) {
-    const { id, bytes, name, mode, progress, compile: compilation } = waiting.shift();
+    const { id, bytes, name, mode, progress, headers, compile: compilation } = waiting.shift();
     try {
       if (compilation) {
         const result = await compile(compilation.files, compilation.options);
         outbox.push({ id, result });
         if (result.cob) transfer.push(result.cob.buffer);
       } else {
-        const result = await translate(bytes, name, { mode, onProgress: progress ? progressReporter(id) : null });
+        const result = await translate(bytes, name,
+          { mode, headers: headers ?? [], onProgress: progress ? progressReporter(id) : null });
         // The page shows no lists: they would only cost copying.
         const { scripts, pieces, extents, ...shown } = result;
         outbox.push({ id, result: shown });

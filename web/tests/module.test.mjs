@@ -3,12 +3,12 @@
 // corpus.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  cliInfo, cliTranslate, cliVerify, corpusFiles, hasCorpus, makeFixtures, noCorpus, siteDir, warningText,
+  cliInfo, cliTranslate, cliVerify, corpusDir, corpusFiles, hasCorpus, makeFixtures, noCorpus, siteDir, warningText,
 } from './support.mjs';
 
 const { translate, windowTexts } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
@@ -148,6 +148,23 @@ describe('quorvel.mjs', () => {
     assert.equal(texts.captions[0], 'File : ');
     assert.equal(texts.warning.join(''), warningText);
   });
+
+  test('the mod\'s headers given with a file: the structured text as quorvel-cli -I writes it',
+    { skip: !hasCorpus && noCorpus }, async () => {
+      const headerDir = path.join(corpusDir, '..', 'ba-src');
+      const headers = readdirSync(headerDir).filter((name) => /\.h$/i.test(name))
+        .map((name) => ({ name, bytes: readFileSync(path.join(headerDir, name)) }));
+      for (const name of ['armpw.cob', 'corak.cob', 'armcom.cob']) {
+        const file = path.join(corpusDir, name);
+        const expected = cliTranslate(file, { mode: 'structured', args: ['-I', headerDir] });
+        const result = await translate(readFileSync(file), file, { mode: 'structured', headers });
+        assert.ok(expected.bos.toString('latin1').includes('#include'), name);
+        assert.deepEqual(Buffer.from(result.bos), expected.bos, name);
+        // Without them, the text is the one made from the file alone.
+        const alone = await translate(readFileSync(file), file, { mode: 'structured' });
+        assert.deepEqual(Buffer.from(alone.bos), cliTranslate(file, { mode: 'structured' }).bos, name);
+      }
+    });
 
   test('every corpus file: the same bytes and status as quorvel-cli, in every mode', { skip: !hasCorpus && noCorpus },
     async () => {

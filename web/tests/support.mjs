@@ -99,8 +99,8 @@ const CLI_MODES = { text: [], literal: ['--literal'], structured: ['--structured
 // quorvel-cli's translation of one file in `mode`: the bytes it writes, and
 // what its status line says as the window's status text says it (the final
 // status, or the reason the file was refused, which names the file).
-export function cliTranslate(file, { mode = 'text' } = {}) {
-  const run = spawnSync(cliPath, [...CLI_MODES[mode], file], { maxBuffer: 1 << 28 });
+export function cliTranslate(file, { mode = 'text', args = [] } = {}) {
+  const run = spawnSync(cliPath, [...CLI_MODES[mode], ...args, file], { maxBuffer: 1 << 28 });
   const line = run.stderr.toString('latin1').trimEnd();
   const prefix = `${file}: `;
   if (!line.startsWith(prefix)) throw new Error(`unexpected status line of quorvel-cli: ${line}`);
