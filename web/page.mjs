@@ -502,12 +502,17 @@ function render(entry) {
 
 // "Save as .COB": a link that downloads the compiled file, there only while
 // a source that compiled is in view.
+// The view is drawn again as other files finish: the same file keeps its
+// link, so that a click just before cannot lose its download.
 let cobUrl = null;
+let cobShown = null;
 function renderCob(cob, entry) {
   const link = $('save-cob');
+  link.hidden = entry?.kind !== 'source';
+  if (cob && cob === cobShown) return;
   if (cobUrl) URL.revokeObjectURL(cobUrl);
   cobUrl = null;
-  link.hidden = entry?.kind !== 'source';
+  cobShown = cob ?? null;
   if (cob) {
     cobUrl = URL.createObjectURL(new Blob([cob], { type: 'application/octet-stream' }));
     link.href = cobUrl;
