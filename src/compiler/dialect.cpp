@@ -127,15 +127,27 @@ std::string FormatDialect(const Dialect& d) {
   if (d.angularScale != base.angularScale || d.angularDivisor != base.angularDivisor) {
     int places = 0;
     for (int64_t p = d.angularDivisor; p % 10 == 0 && p > 1; p /= 10) ++places;
-    std::string text;
+    // Built by appending: GCC 12 warns falsely of overlapping copies in
+    // insert() and in "/" + string here.
+    const std::string digits = std::to_string(d.angularScale);
+    std::string value;
     if (d.angularDivisor > 1 && d.angularDivisor == static_cast<int64_t>(std::pow(10, places))) {
-      text = std::to_string(d.angularScale);
-      if (text.size() <= static_cast<size_t>(places)) text.insert(0, static_cast<size_t>(places) + 1 - text.size(), '0');
-      text.insert(text.size() - static_cast<size_t>(places), ".");
+      const size_t decimals = static_cast<size_t>(places);
+      if (digits.size() <= decimals) value.append(decimals + 1 - digits.size(), '0');
+      value.append(digits);
+      const size_t point = value.size() - decimals;
+      std::string withPoint(value, 0, point);
+      withPoint.push_back('.');
+      withPoint.append(value, point, std::string::npos);
+      value = std::move(withPoint);
     } else {
-      text = std::to_string(d.angularScale) + (d.angularDivisor == 1 ? "" : "/" + std::to_string(d.angularDivisor));
+      value = digits;
+      if (d.angularDivisor != 1) {
+        value.push_back('/');
+        value.append(std::to_string(d.angularDivisor));
+      }
     }
-    add("angular=" + text);
+    add("angular=" + value);
   }
   if (d.rounding != base.rounding) add("round");
   if (d.returnNewLocal != base.returnNewLocal) add("return=local");
