@@ -437,9 +437,13 @@ describe('the page in Chromium', () => {
     await pickSources(path.join(dir, 'a.bos'));
     assert.equal((await settledLines(1))[0].text, cliCompile(dir, ['a.bos']).get('a.bos').status);
     await page.$eval('details.settings', (details) => { details.open = true; });
-    await page.type('#defines', 'SPEED=2');
-    await page.type('#dialect', 'rounding');
-    await page.$eval('#defines', (input) => input.dispatchEvent(new Event('change')));
+    // Set whole, not typed: the browser may bring back what an earlier visit
+    // left in the fields, and a field left by typing fires a change of its own.
+    await page.$eval('#dialect', (input) => { input.value = 'rounding'; });
+    await page.$eval('#defines', (input) => {
+      input.value = 'SPEED=2';
+      input.dispatchEvent(new Event('change'));
+    });
     const want = cliCompile(dir, ['a.bos'], ['-D', 'SPEED=2', '--dialect', 'rounding']).get('a.bos');
     await page.waitForFunction(() => document.querySelector('#file-list li').dataset.state === 'done');
     assert.equal((await settledLines(1))[0].text, want.status);
