@@ -241,9 +241,13 @@ class Reporter {
       case Verdict::Repeated:
         break;
     }
-    if (progress_) err_ << "\r\x1b[K";
-    for (const std::string& message : result.messages) err_ << message << "\n";
-    if (!(quiet_ && result.verdict == Verdict::Clean)) err_ << job.shown << ": " << result.status << "\n";
+    // The lines go out in one write: standard error is unbuffered, and each
+    // piece would be a call of its own.
+    std::string text;
+    if (progress_) text += "\r\x1b[K";
+    for (const std::string& message : result.messages) (text += message) += '\n';
+    if (!(quiet_ && result.verdict == Verdict::Clean)) (((text += job.shown) += ": ") += result.status) += '\n';
+    if (!text.empty()) err_ << text;
     Progress(done);
   }
   void Progress(size_t done) {
