@@ -159,19 +159,22 @@ size_t Text::NextMayHold(size_t from, size_t end, uint64_t searchSet) {
   const uint64_t* sets = sets_.data();
   size_t i = from;
 #ifdef __SSE2__
-  // A set covers the search set when the search set less it is empty: both
-  // halves of its lane compare equal to zero.
+  // A set covers the search set when the search set less it is zero: both
+  // 32-bit halves of its lane compare equal to zero, and the halves of each
+  // lane are joined before the lane's sign bit is read.
   const __m128i wanted = _mm_set1_epi64x(static_cast<long long>(searchSet));
   const __m128i zero = _mm_setzero_si128();
+  auto covered = [&](size_t at) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sets + at));
+    const __m128i halves = _mm_cmpeq_epi32(_mm_andnot_si128(pair, wanted), zero);
+    const __m128i lanes = _mm_and_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(lanes)));
+  };
   for (; i + 4 <= end; i += 4) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sets + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sets + i + 2));
-    const auto coveredA = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_andnot_si128(a, wanted), zero)));
-    const auto coveredB = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_andnot_si128(b, wanted), zero)));
-    const unsigned covered = coveredA | (coveredB << 16);
-    // Each line owns eight mask bits; it is a candidate when all are set.
-    for (unsigned lane = 0; lane < 4; ++lane) {
-      if (((covered >> (8 * lane)) & 0xFF) == 0xFF && MayHold(i + lane, searchSet)) return i + lane;
+    // One bit per line, in order.
+    for (unsigned lines = covered(i) | (covered(i + 2) << 2); lines != 0; lines &= lines - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(lines));
+      if (MayHold(at, searchSet)) return at;
     }
   }
 #endif
