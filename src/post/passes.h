@@ -197,6 +197,11 @@ class Text {
   // head, a declaration, an include or define line); the number of lines
   // when there is none. Only such a line can begin with a script's name.
   size_t NextHead(size_t from);
+  // Every such line, in order.
+  const std::vector<size_t>& Heads() {
+    NextHead(0);
+    return heads_;
+  }
 
  private:
   uint64_t TakeSet(size_t at);
