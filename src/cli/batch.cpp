@@ -40,6 +40,8 @@ struct Found {
   std::string shown;
   fs::path inner;
   std::optional<std::string> folderError;  // set: a folder that could not be read
+  std::string name = {};                   // of a file found under a folder: its name there
+  std::string fullPath = {};               // of such a file: as FullPath gives it
 };
 
 // Every file under `folder` whose name ends in the extension, subfolders
@@ -62,7 +64,7 @@ void CollectFiles(const fs::path& folder, const fs::path& inner, const std::stri
     if (entry.is_symlink(kind) ? false : entry.is_directory(kind)) {
       CollectFiles(entry.path(), inner / name, extension, files, errors);
     } else if (EndsWithFolded(name.string(), extension) && !entry.is_directory(kind)) {
-      files->push_back({entry.path().string(), inner, std::nullopt});
+      files->push_back({entry.path().string(), inner, std::nullopt, name.string()});
     }
   }
   if (ec) errors->push_back({folder.string(), inner, "cannot read the folder: " + ec.message()});
@@ -104,6 +106,15 @@ struct Job {
   bool mirrored = false;  // the target lies in a subfolder of the output folder
 };
 
+// A found file's path as FullPath gives it, from its folder's: the names
+// below the folder are plain names, which leave the normal form as it is.
+std::string FullPathBelow(const std::string& folderFullPath, const Found& found) {
+  std::string full = folderFullPath;
+  if (!full.empty() && full.back() != '/') full += '/';
+  if (!found.inner.empty()) (full += found.inner.native()) += '/';
+  return full += found.name;
+}
+
 std::string TargetOf(const Found& found, const Mode& mode, const Destination& destination) {
   switch (destination.kind) {
     case Destination::Kind::StandardOutput:
@@ -111,6 +122,20 @@ std::string TargetOf(const Found& found, const Mode& mode, const Destination& de
     case Destination::Kind::File:
       return destination.path;
     case Destination::Kind::Folder:
+      if (!found.name.empty()) {
+        // The joins and the stem of the path, spelled out for plain names:
+        // the stem runs to the name's last dot, unless that is its first
+        // character.
+        std::string target = destination.path;
+        auto join = [&target](std::string_view part) {
+          if (!target.empty() && target.back() != '/') target += '/';
+          target += part;
+        };
+        if (!found.inner.empty()) join(found.inner.native());
+        const size_t dot = found.name.rfind('.');
+        join(std::string_view(found.name).substr(0, dot == 0 ? std::string::npos : dot));
+        return target += mode.outputExtension;
+      }
       return (fs::path(destination.path) / found.inner / (fs::path(found.shown).stem().string() + mode.outputExtension))
           .string();
     case Destination::Kind::Nowhere:
@@ -132,6 +157,8 @@ std::vector<Job> PlanJobs(const Mode& mode, const std::vector<std::string>& inpu
     }
     std::vector<Found> files, errors;
     CollectFiles(input, {}, mode.inputExtension, &files, &errors);
+    const std::string folderFullPath = FullPath(input);
+    for (Found& file : files) file.fullPath = FullPathBelow(folderFullPath, file);
     std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) { return a.shown < b.shown; });
     found.insert(found.end(), errors.begin(), errors.end());
     found.insert(found.end(), files.begin(), files.end());
@@ -146,7 +173,7 @@ std::vector<Job> PlanJobs(const Mode& mode, const std::vector<std::string>& inpu
       jobs.push_back({f.shown, "", "", FileResult{Verdict::Failed, *f.folderError, std::nullopt}, false});
       continue;
     }
-    Job job{f.shown, FullPath(f.shown), TargetOf(f, mode, destination), std::nullopt,
+    Job job{f.shown, f.fullPath.empty() ? FullPath(f.shown) : f.fullPath, TargetOf(f, mode, destination), std::nullopt,
             destination.kind == Destination::Kind::Folder && !f.inner.empty()};
     const std::string key = keys.Of(f.shown);
     inputKeys.insert(key);
@@ -241,9 +268,13 @@ class Reporter {
       case Verdict::Repeated:
         break;
     }
-    if (progress_) err_ << "\r\x1b[K";
-    for (const std::string& message : result.messages) err_ << message << "\n";
-    if (!(quiet_ && result.verdict == Verdict::Clean)) err_ << job.shown << ": " << result.status << "\n";
+    // The lines go out in one write: standard error is unbuffered, and each
+    // piece would be a call of its own.
+    std::string text;
+    if (progress_) text += "\r\x1b[K";
+    for (const std::string& message : result.messages) (text += message) += '\n';
+    if (!(quiet_ && result.verdict == Verdict::Clean)) (((text += job.shown) += ": ") += result.status) += '\n';
+    if (!text.empty()) err_ << text;
     Progress(done);
   }
   void Progress(size_t done) {
@@ -325,6 +356,11 @@ bool RunJobs(const std::vector<Job>& jobs, const Mode& mode, const Destination& 
 }  // namespace
 
 std::string FullPath(const std::string& path) {
+  // An absolute path without empty, "." or ".." parts is its own normal form.
+  if (!path.empty() && path.front() == '/' && path.find("//") == std::string::npos &&
+      path.find("/./") == std::string::npos && path.find("/../") == std::string::npos && !path.ends_with("/.") &&
+      !path.ends_with("/.."))
+    return path;
   std::error_code ec;
   const fs::path full = fs::absolute(path, ec);
   if (ec) return path;

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -17,15 +19,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The process's umask, read once: reading it means setting it, which must
-// not race with another thread doing the same.
-mode_t ProcessUmask() {
-  static const mode_t mask = [] {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }();
-  return mask;
+// Makes a file that did not exist, named `prefix` and six characters, with
+// `mode` less the umask; its name in `made`. The characters come from a
+// counter mixed with the process and the time, so that threads and processes
+// writing beside the same target rarely meet; O_EXCL settles the rest.
+int MakeFileBeside(const std::string& prefix, mode_t mode, std::string* made) {
+  static const uint64_t seed = (static_cast<uint64_t>(::getpid()) << 32) ^
+                               static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  static std::atomic<uint64_t> counter{0};
+  static constexpr char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    // The finalizer of splitmix64: every bit of the count moves every bit.
+    uint64_t bits = seed + counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15u;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+    bits ^= bits >> 31;
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i, bits /= 62) name += kCharacters[bits % 62];
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0) {
+      *made = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -54,6 +73,9 @@ std::string Failure(const std::string& target, int error) { return Failure(targe
 // pipe, a terminal, a file opened for appending): it is written through the
 // descriptor, never replaced.
 int DescriptorNamed(const std::string& path) {
+  // Every such name holds "/dev/" or "/proc/" as written, whatever its
+  // spelling; the others need no normal form.
+  if (path.find("/dev/") == std::string::npos && path.find("/proc/") == std::string::npos) return -1;
   const std::string name = fs::path(path).lexically_normal().string();
   if (name == "/dev/stdin") return 0;
   if (name == "/dev/stdout") return 1;
@@ -119,25 +141,23 @@ std::string ReplaceAtomically(const std::string& path, const std::string& target
   // a target name of the greatest length fits.
   std::string base = resolved.filename().string();
   if (base.size() > 200) base.resize(200);
-  std::string temp = (folder / ("." + base + ".XXXXXX")).string();
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  std::string temp;
+  // A new target takes the mode the file is made with, less the umask, as
+  // any new file does; a file it replaces gets its own mode once written.
+  const int fd = MakeFileBeside((folder / ("." + base + ".")).string(), existing != nullptr ? 0600 : 0666, &temp);
   if (fd < 0) {
     const int error = errno;
     // A folder that takes no new file may still hold a file we may write.
     if (existing != nullptr) return WriteInPlace(path, target, bytes);
     return Failure(target, error);
   }
-  temp.assign(name.data());
 
   int error = 0;
   if (!WriteAll(fd, bytes)) error = errno;
   if (error == 0 && existing != nullptr) KeepOwner(fd, *existing);
   // The mode is set after the text and the owner: a write or a change of
   // owner drops the set-id bits.
-  const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : (0666 & ~ProcessUmask());
-  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
+  if (error == 0 && existing != nullptr && ::fchmod(fd, existing->st_mode & 07777) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {

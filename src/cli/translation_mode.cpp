@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cli/modes.h"
-#include "cob/recorder.h"
+#include "cob/display.h"
 #include "open/open_command.h"
 
 namespace quorvel {
@@ -17,20 +17,38 @@ std::string PanelWarning() {
   return warning;
 }
 
+// What the command line reads of a translation: the final status and the
+// error panel. What else a window would show is passed over.
+class StatusDisplay final : public Display {
+ public:
+  void SetStatus(const std::string& text) override { status = text; }
+  void RepaintNow() override {}
+  void SetGaugeMinimum(int32_t) override {}
+  void SetGaugeMaximum(int32_t) override {}
+  void SetGaugeProgress(int32_t) override {}
+  void SetGaugeProgressRun(int32_t, int32_t) override {}
+  void SetErrorPanelVisible(bool visible) override { errorPanelVisible = visible; }
+  void SetInfoLabel(InfoLabel, const std::string&) override {}
+  void ClearList(HiddenList) override {}
+  void AppendToList(HiddenList, const std::string&) override {}
+
+  std::string status;
+  bool errorPanelVisible = false;
+};
+
 FileResult Translate(const InputFile& input, bool literal) {
-  Recorder recorder;
-  recorder.keepLog = false;
+  StatusDisplay display;
   LineList lines;
   OpenOptions options;
   options.postProcessing = !literal;
-  const OpenResult opened = OpenCobBytes(recorder, lines, input.fullPath, input.bytes, options);
+  const OpenResult opened = OpenCobBytes(display, lines, input.fullPath, input.bytes, options);
   if (opened.outcome != OpenOutcome::Translated)
     return {Verdict::Failed, RefusedStatus(opened.message, input), std::nullopt};
 
-  FileResult result{Verdict::Clean, recorder.status, BosFileBytes(lines)};
-  if (recorder.errorPanelVisible) result.status += "; " + PanelWarning();
+  FileResult result{Verdict::Clean, display.status, BosFileBytes(lines)};
+  if (display.errorPanelVisible) result.status += "; " + PanelWarning();
   // Without the post-processing no status is final: only the panel counts.
-  const bool clean = !recorder.errorPanelVisible && (literal || recorder.status == "UNSCRIPT COMPLETED");
+  const bool clean = !display.errorPanelVisible && (literal || display.status == "UNSCRIPT COMPLETED");
   if (!clean) result.verdict = Verdict::Warned;
   return result;
 }

@@ -63,7 +63,11 @@ FileRead ReadRegularFile(const std::string& path, size_t limit, std::vector<uint
         break;
       }
       if (n == 0) break;
+      const bool shortRead = static_cast<size_t>(n) < bytes->size() - got;
       got += static_cast<size_t>(n);
+      // A short read that reaches the size the file said is its end: the
+      // read that would say so costs a call of its own.
+      if (shortRead && got == said) break;
     }
     bytes->resize(result.status == FileRead::Status::Read ? got : 0);
   }

@@ -1,6 +1,8 @@
 // The last three steps: static variables that nothing reads are taken out,
 // the text is searched for marks of an incomplete translation, and the final
 // status and the banner line are put in place.
+#include <algorithm>
+
 #include "post/passes.h"
 #include "translate/marks.h"
 
@@ -23,23 +25,27 @@ void RemoveStaticVars(Text& text, Progress& progress) {
     const size_t start = !lines.empty() && lines[0].starts_with("static-var ") ? 0 : 1;
     size_t found = lines.size();
     std::string name;
-    for (size_t i = start; i < lines.size(); ++i) {
-      const std::string_view statement = text.MayHold(i, patternSet) ? WithoutTabs(lines[i]) : std::string_view();
+    // Every line up to the first that names a static takes its gauge step,
+    // as one run.
+    size_t i = text.NextMayHold(start, lines.size(), patternSet);
+    for (; i < lines.size(); i = text.NextMayHold(i + 1, lines.size(), patternSet)) {
+      const std::string_view statement = WithoutTabs(lines[i]);
       const size_t pos = FindFolded(statement, kStaticPattern);
-      progress.At(i);
       if (pos != kNotFound) {
         found = i;
         name = UpperAZ(Sub(statement, pos, 12));
         break;
       }
     }
+    if (start < lines.size()) progress.Through(start, std::min(i, lines.size() - 1));
     if (found == lines.size()) return;
 
     size_t uses = 1;
     size_t lastUse = found;
     const uint64_t nameSet = FoldedCharSet(name);
-    for (size_t i = found + 1; i < lines.size(); ++i) {
-      if (text.MayHold(i, nameSet) && FindFolded(lines[i], name) != kNotFound) {
+    for (size_t i = text.NextMayHold(found + 1, lines.size(), nameSet); i < lines.size();
+         i = text.NextMayHold(i + 1, lines.size(), nameSet)) {
+      if (FindFolded(lines[i], name) != kNotFound) {
         ++uses;
         lastUse = i;
       }
@@ -59,7 +65,7 @@ void RemoveStaticVars(Text& text, Progress& progress) {
       // Nothing changed, so every sweep left would meet the same variable
       // and change nothing either: show what they would show and stop.
       for (++sweep; sweep < kMaxSweeps; ++sweep) {
-        for (size_t i = start; i <= found; ++i) progress.At(i);
+        progress.Through(start, found);
         progress.Repaint();
       }
       return;

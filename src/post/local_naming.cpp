@@ -187,11 +187,12 @@ void NamePieceNumbers(Text& text, const TextTable& pieceNames, Progress& progres
   for (std::string_view head : heads) common &= FoldedCharSet(UpperAZ(head));
   // Most files have no such line; the index is built at the first one.
   std::optional<PieceNumberIndex> index;
-  // Naming edits lines but never adds or removes one.
-  auto line = lines.begin();
+  // Naming edits lines but never adds or removes one, and shows nothing: the
+  // gauge steps of all the lines go in one run after them, as a step per
+  // line would.
   const size_t count = lines.size();
-  for (size_t i = 0; i < count; ++i, ++line) {
-    const std::string_view statement = text.MayHold(i, common) ? WithoutTabs(*line) : std::string_view();
+  for (size_t i = text.NextMayHold(0, count, common); i < count; i = text.NextMayHold(i + 1, count, common)) {
+    const std::string_view statement = WithoutTabs(lines[i]);
     for (std::string_view head : heads) {
       if (statement.starts_with(head)) {
         if (!index) index.emplace(text, heads);
@@ -199,8 +200,8 @@ void NamePieceNumbers(Text& text, const TextTable& pieceNames, Progress& progres
         break;
       }
     }
-    progress.At(i);
   }
+  if (count > 0) progress.Through(0, count - 1);
 }
 
 }  // namespace

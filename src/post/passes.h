@@ -189,10 +189,19 @@ class Text {
     const uint64_t set = sets_[at];
     return ((set != kSetNotTaken ? set : TakeSet(at)) & searchSet) == searchSet;
   }
+  // The first line in [from, end) that may hold a text whose folded set is
+  // `searchSet`, as MayHold tells; `end` when there is none. The kept sets
+  // are compared two at a time, without looking at the lines.
+  size_t NextMayHold(size_t from, size_t end, uint64_t searchSet);
   // The first line at or after `from` that does not begin with a tab (a
   // head, a declaration, an include or define line); the number of lines
   // when there is none. Only such a line can begin with a script's name.
   size_t NextHead(size_t from);
+  // Every such line, in order.
+  const std::vector<size_t>& Heads() {
+    NextHead(0);
+    return heads_;
+  }
 
  private:
   uint64_t TakeSet(size_t at);

@@ -152,6 +152,38 @@ void Text::InsertDeclaration(const std::string& line, size_t& walkIndex) {
 
 uint64_t Text::TakeSet(size_t at) { return sets_[at] = FoldedCharSet(lines[at]); }
 
+size_t Text::NextMayHold(size_t from, size_t end, uint64_t searchSet) {
+  end = std::min(end, sets_.size());
+  // A set not taken yet has every bit, so it is a candidate here; MayHold
+  // takes it and gives the answer.
+  const uint64_t* sets = sets_.data();
+  size_t i = from;
+#ifdef __SSE2__
+  // A set covers the search set when the search set less it is zero: both
+  // 32-bit halves of its lane compare equal to zero, and the halves of each
+  // lane are joined before the lane's sign bit is read.
+  const __m128i wanted = _mm_set1_epi64x(static_cast<long long>(searchSet));
+  const __m128i zero = _mm_setzero_si128();
+  auto covered = [&](size_t at) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sets + at));
+    const __m128i halves = _mm_cmpeq_epi32(_mm_andnot_si128(pair, wanted), zero);
+    const __m128i lanes = _mm_and_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(lanes)));
+  };
+  for (; i + 4 <= end; i += 4) {
+    // One bit per line, in order.
+    for (unsigned lines = covered(i) | (covered(i + 2) << 2); lines != 0; lines &= lines - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(lines));
+      if (MayHold(at, searchSet)) return at;
+    }
+  }
+#endif
+  for (; i < end; ++i) {
+    if ((sets[i] & searchSet) == searchSet && MayHold(i, searchSet)) return i;
+  }
+  return end;
+}
+
 bool Text::ReplaceInLine(size_t at, std::string_view upperSearch, std::string_view replacement) {
   std::string& line = edited_[at];
   const bool wasBody = BeginsWithTab(line);
@@ -198,7 +230,8 @@ size_t Text::Replace(const Replacement& row) {
   size_t edited = 0;
   const size_t count = lines.size();
   if (row.selector == "*") {
-    for (size_t i = 0; i < count; ++i) edited += replaceIn(i);
+    for (size_t i = NextMayHold(0, count, searchSet); i < count; i = NextMayHold(i + 1, count, searchSet))
+      edited += ReplaceInLine(i, upperSearch, row.replacement);
     return edited;
   }
   // A run: the head that begins with the selector and the tab lines after it.
@@ -245,7 +278,8 @@ void Text::Replace(std::span<const Replacement> rows) {
       if (MayHold(i, searchSet)) ReplaceInLine(i, upperSearch, row.replacement);
     };
     if (row.selector == "*") {
-      for (size_t i = 0; i < count; ++i) replaceIn(i);
+      for (size_t i = NextMayHold(0, count, searchSet); i < count; i = NextMayHold(i + 1, count, searchSet))
+        ReplaceInLine(i, upperSearch, row.replacement);
       continue;
     }
     // Only a head can begin with the selector; its run is the tab lines up

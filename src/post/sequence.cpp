@@ -145,16 +145,12 @@ void RockUnitStep(Text& text, int32_t rockUnitLength, Progress& progress) {
 void SetPass(Text& text, Progress& progress) {
   const LineList& lines = text.lines;
   const uint64_t keySet = FoldedCharSet("SET ");
-  auto line = lines.begin();
   const size_t count = lines.size();
-  for (size_t i = 0; i < count; ++i, ++line) {
-    const bool found = text.MayHold(i, keySet) && StartsFolded(WithoutTabs(*line), "SET ");
-    progress.At(i);
-    if (found) {
-      text.InsertDeclaration("#INCLUDE \"exptype.h\"", i);
-      return;
-    }
-  }
+  // Every line up to the first SET takes its gauge step, as one run.
+  size_t i = text.NextMayHold(0, count, keySet);
+  while (i < count && !StartsFolded(WithoutTabs(lines[i]), "SET ")) i = text.NextMayHold(i + 1, count, keySet);
+  if (count > 0) progress.Through(0, std::min(i, count - 1));
+  if (i < count) text.InsertDeclaration("#INCLUDE \"exptype.h\"", i);
 }
 
 void SetSignalMaskPass(Text& text, Progress& progress) {
@@ -162,7 +158,13 @@ void SetSignalMaskPass(Text& text, Progress& progress) {
   const uint64_t keySet = FoldedCharSet("SET-SIGNAL-MASK");
   int mask = 1;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view statement = text.MayHold(i, keySet) ? WithoutTabs(lines[i]) : std::string_view();
+    // The lines that cannot hold the keyword take their gauge steps as one
+    // run; nothing else happens on them.
+    const size_t next = text.NextMayHold(i, lines.size(), keySet);
+    if (next > i) progress.Through(i, next - 1);
+    if (next == lines.size()) break;
+    i = next;
+    const std::string_view statement = WithoutTabs(lines[i]);
     if (StartsFolded(statement, "SET-SIGNAL-MASK")) {
       // The mask text: after the keyword and its blank, less the ";".
       const std::string rest(statement.size() >= 17 ? statement.substr(16, statement.size() - 17)

@@ -112,12 +112,15 @@ void NameStatics(Text& text, StaticPass pass, Progress& progress) {
   const Rule& rule = RuleOf(pass);
   const std::string_view key = rule.key;
   int counter = 0;
-  // The renaming below edits lines but never adds or removes one. Every
-  // line takes a gauge step; only a line without a leading tab can begin
-  // with a key.
+  // The renaming below edits lines but never adds or removes one. It changes
+  // a line's first character only where the old name begins the line, and
+  // no new name is empty or begins with a tab: no line gains or loses its
+  // leading tab, so the heads stay where they are. Every line takes a gauge
+  // step; only a line without a leading tab can begin with a key.
   const size_t count = lines.size();
   size_t stepped = 0;  // the lines whose step is taken
-  for (size_t i = text.NextHead(0); i < count; i = text.NextHead(i + 1)) {
+  const std::vector<size_t> heads = text.Heads();
+  for (const size_t i : heads) {
     if (!HeadPasses(lines[i], key)) continue;
     progress.Through(stepped, i);
     stepped = i + 1;

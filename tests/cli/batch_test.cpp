@@ -842,18 +842,21 @@ TEST(CliBatch, BannerHoldsTheFullPathOfARelativeInput) {
   fs::create_directories(dir.path() + "/sub");
   Make(dir, "unit.cob", Kind::Clean, 0);
   InFolder here(dir.path());
-  const std::string full = (fs::current_path() / "unit.cob").string();
+  const std::string cwd = fs::current_path().string();
+  const std::string full = cwd + "/unit.cob";
   const std::string banner = "// " + full + " DECIPHERED BY QUORVEL Ver 3.1 ";
   const struct {
     std::vector<std::string> args;
     const char* output;  // "" standard output
-    const char* err;
+    std::string err;
   } cases[] = {
       {{"unit.cob"}, "", "unit.cob: UNSCRIPT COMPLETED\n"},
       {{"./sub/../unit.cob"}, "", "./sub/../unit.cob: UNSCRIPT COMPLETED\n"},
       {{"-o", "sub/out.bos", "sub//../unit.cob"}, "sub/out.bos", "sub//../unit.cob: UNSCRIPT COMPLETED\n"},
       {{"--out-dir", "out", "."}, "out/unit.bos", "./unit.cob: UNSCRIPT COMPLETED\n"},
       {{"--out-dir", "out", "sub/.."}, "out/unit.bos", "sub/../unit.cob: UNSCRIPT COMPLETED\n"},
+      {{"--out-dir", "out", "sub/../"}, "out/unit.bos", "sub/../unit.cob: UNSCRIPT COMPLETED\n"},
+      {{"--out-dir", "out", cwd + "/sub/.."}, "out/unit.bos", cwd + "/sub/../unit.cob: UNSCRIPT COMPLETED\n"},
   };
   std::string first;
   for (const auto& c : cases) {

@@ -72,6 +72,30 @@ const EditCase kEditCases[] = {
 INSTANTIATE_TEST_SUITE_P(Text, TextEdits, ::testing::ValuesIn(kEditCases),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
+// The search for the next line that may hold a text gives the lines MayHold
+// passes, whatever their number (the sets are compared four at a time, then
+// one by one), from any line on, whether a line's set is taken or not.
+TEST(TextEdits, NextMayHoldFindsTheLinesMayHoldPasses) {
+  const std::vector<std::string> pool = {"Fire()", "\tvar00 = 1;", "\tx;", "\tEXPLODE base TYPE SHATTER;", "", "var0"};
+  for (size_t count = 0; count <= 11; ++count) {
+    LineList lines;
+    for (size_t i = 0; i < count; ++i) lines.push_back(pool[(i * 7 + count) % pool.size()]);
+    for (const char* search : {"VAR00", "X", "FIRE", "SHATTER", "#"}) {
+      for (const bool taken : {false, true}) {
+        SCOPED_TRACE(testing::Message() << count << " lines, " << search << (taken ? ", sets taken" : ""));
+        post::Text text(lines, 0);
+        const uint64_t set = post::FoldedCharSet(search);
+        if (taken) text.Replace({"*", "#NONE#", "x"});
+        for (size_t from = 0; from <= count; ++from) {
+          size_t expected = from;
+          while (expected < count && !text.MayHold(expected, set)) ++expected;
+          EXPECT_EQ(text.NextMayHold(from, count, set), expected) << "from " << from;
+        }
+      }
+    }
+  }
+}
+
 // The gauge steps a pass takes reach the display one by one, in their place
 // among its other calls, however the passes hand them on.
 TEST(Progress, EveryStepReachesTheDisplayInOrder) {
