@@ -282,7 +282,7 @@ Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {
     } else {
       t = source.Get();
     }
-    if (t.kind != TokenKind::Identifier) return t;
+    if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return t;
     const auto it = names_.find(t.text);
     if (it == names_.end() || it->second.definition < 0) return t;
     // Held by value: reading a call's arguments may meet a #define that
@@ -508,6 +508,8 @@ void Preprocessor::Define(const std::vector<Token>& line, const Token& directive
   macro.bodyCount = static_cast<uint32_t>(line.size() - i);
   bodies_.insert(bodies_.end(), line.begin() + static_cast<std::ptrdiff_t>(i), line.end());
   const auto [name, added] = names_.try_emplace(line[0].text, MacroName{static_cast<uint32_t>(names_.size()), -1});
+  const size_t bit = NameBit(line[0].text);
+  nameBits_[bit >> 6] |= uint64_t{1} << (bit & 63);
   name->second.definition = static_cast<int32_t>(definitions_.size());
   definitions_.push_back(macro);
 }

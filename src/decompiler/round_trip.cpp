@@ -109,6 +109,7 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const
   // As a plain --compile reads the text: its own pragma line sets the dialect.
   compiler::CompileOptions options;
   options.maxErrors = 1;
+  options.layOut = false;  // the parts are compared; the file's bytes are not needed
   compiler::CompileResult compiled = compiler::CompileBos(kTextName, reader, options);
   RoundTrip r;
   if (compiled.ok) {
