@@ -246,6 +246,14 @@ Token Preprocessor::Next() {
     explicit FileSource(Preprocessor& p) : pp(p) {}
     Token Get() override { return pp.ReadFromFiles(); }
   } files(*this);
+  // Most tokens come straight from the files and name no macro: they pass
+  // without the expansion's loop. A name that may be a macro goes through
+  // it as the next token waiting, just as if it had come from the files.
+  if (pending_.empty() && !fatal_) {
+    Token t = ReadFromFiles();
+    if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return t;
+    pending_.push_back(t);
+  }
   return Expand(pending_, files);
 }
 
