@@ -354,8 +354,9 @@ bool Preprocessor::ExpandMacro(const Token& name, uint32_t id, const Macro& macr
 
   const uint32_t hide = HideWith(name.hide, id);
   const auto params = params_.begin() + macro.firstParam;
-  std::vector<Token> out;
-  out.reserve(macro.bodyCount);
+  // Kept between expansions: nothing from here to the insert below expands.
+  std::vector<Token>& out = expansion_;
+  out.clear();
   for (uint32_t k = 0; k < macro.bodyCount; ++k) {
     const Token& b = bodies_[macro.firstBody + k];
     if (b.kind == TokenKind::Identifier && macro.paramCount > 0) {

@@ -123,6 +123,7 @@ class Preprocessor {
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> hideWith_;
   std::map<std::vector<uint32_t>, uint32_t> hideIndex_;
   std::vector<Token> pending_;  // expanded tokens still to give, the next at the back
+  std::vector<Token> expansion_;  // ExpandMacro's, reused
   size_t expanded_ = 0;
   size_t includes_ = 0;
   bool fatal_ = false;
