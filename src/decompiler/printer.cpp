@@ -111,8 +111,11 @@ class ScriptPrinter {
   }
 
  private:
-  void Line(int depth, const std::string& text) {
-    lines_.push_back(std::string(static_cast<size_t>(depth), '\t') + text);
+  // The text is taken over, its tabs put in front: a line built for it is
+  // not copied again.
+  void Line(int depth, std::string text) {
+    text.insert(0, static_cast<size_t>(depth), '\t');
+    lines_.push_back(std::move(text));
   }
 
   // else if for an else block that holds one if and nothing else.
