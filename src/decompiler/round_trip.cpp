@@ -103,7 +103,10 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const
   compiler::MemoryFileReader reader;
   // The headers the text includes, beside it.
   for (const HeaderFile& h : headers.files) reader.Add(h.name, h.text);
+  size_t size = 0;
+  for (const std::string& line : text.lines) size += line.size() + 1;
   std::string source;
+  source.reserve(size);
   for (const std::string& line : text.lines) source.append(line).append(1, '\n');
   reader.Add(kTextName, std::move(source));
   // As a plain --compile reads the text: its own pragma line sets the dialect.
