@@ -2,6 +2,8 @@
 // expressions, which a compiler turns back into the file's code; the status
 // line says how many scripts do come back. The mod's headers beside the file
 // and in the -I folders give their names.
+#include <memory>
+
 #include "cli/modes.h"
 #include "decompiler/headers.h"
 #include "decompiler/structured_open.h"
@@ -10,12 +12,12 @@ namespace quorvel {
 
 namespace {
 
-FileResult Structure(const InputFile& input, decompiler::StructuredOptions options,
-                     const std::vector<std::string>& includeDirs) {
+FileResult Structure(const InputFile& input, const decompiler::StructuredOptions& options,
+                     decompiler::HeadersByFolder& headers) {
   decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
   if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
-  options.headers = decompiler::HeadersBeside(input.fullPath, includeDirs);
-  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options);
+  const auto beside = headers.Beside(input.fullPath);
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options, *beside);
   const bool whole = result.text.readable && result.roundTrip && result.roundTrip->Complete();
   return {whole ? Verdict::Clean : Verdict::Warned, result.WrittenLine(), result.Bytes()};
 }
@@ -23,8 +25,8 @@ FileResult Structure(const InputFile& input, decompiler::StructuredOptions optio
 }  // namespace
 
 Mode StructuredMode(const decompiler::StructuredOptions& options, const std::vector<std::string>& includeDirs) {
-  Mode mode = CobToBosMode(
-      [options, includeDirs](const InputFile& input) { return Structure(input, options, includeDirs); });
+  auto headers = std::make_shared<decompiler::HeadersByFolder>(includeDirs);
+  Mode mode = CobToBosMode([options, headers](const InputFile& input) { return Structure(input, options, *headers); });
   mode.inputLimit = kLongCobBytes + 1;
   return mode;
 }

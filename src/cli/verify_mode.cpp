@@ -16,13 +16,13 @@ struct Totals {
   std::atomic<size_t> files{0}, scripts{0}, same{0}, between{0};
 };
 
-FileResult Verify(const InputFile& input, decompiler::StructuredOptions options,
-                  const std::vector<std::string>& includeDirs, Totals& totals) {
+FileResult Verify(const InputFile& input, const decompiler::StructuredOptions& options,
+                  decompiler::HeadersByFolder& headers, Totals& totals) {
   decompiler::StructuredRead read = decompiler::ReadForStructured(input.bytes, input.fullPath);
   if (!read.file) return {Verdict::Failed, RefusedStatus(read.refusal, input), std::nullopt};
   // The text as --structured writes it, with the headers it was made with.
-  options.headers = decompiler::HeadersBeside(input.fullPath, includeDirs);
-  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options);
+  const auto beside = headers.Beside(input.fullPath);
+  const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options, *beside);
   const decompiler::RoundTrip& r = *result.roundTrip;
   ++totals.files;
   totals.scripts += r.scripts.size();
@@ -44,8 +44,9 @@ std::string Closing(const Totals& t) {
 
 Mode VerifyMode(const decompiler::StructuredOptions& options, const std::vector<std::string>& includeDirs) {
   auto totals = std::make_shared<Totals>();
+  auto headers = std::make_shared<decompiler::HeadersByFolder>(includeDirs);
   Mode mode = CobToBosMode(
-      [totals, options, includeDirs](const InputFile& input) { return Verify(input, options, includeDirs, *totals); });
+      [totals, options, headers](const InputFile& input) { return Verify(input, options, *headers, *totals); });
   mode.doneWord = "verified";
   mode.inputLimit = kLongCobBytes + 1;
   mode.closingLine = [totals] { return Closing(*totals); };

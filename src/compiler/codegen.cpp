@@ -174,11 +174,10 @@ class CodeGen {
   void Value(uint32_t node) {
     // Post-order without recursion: a left-nested chain of a thousand
     // additions takes no stack.
-    struct Step {
-      uint32_t node;
-      uint32_t stage;
-    };
-    std::vector<Step> stack{{node, 0}};
+    // The stack is kept between calls: one allocation per compilation, not
+    // one per value.
+    std::vector<ValueStep>& stack = valueStack_;
+    stack.assign(1, {node, 0});
     while (!stack.empty()) {
       const Expr& e = p_.exprs[stack.back().node];
       const uint32_t operand = OperandOf(e, stack.back().stage++);
@@ -326,6 +325,11 @@ class CodeGen {
   DialectUse& use_;
   std::vector<int32_t> refs_;
   std::vector<Exit> exits_;  // of the script being laid out
+  struct ValueStep {
+    uint32_t node;
+    uint32_t stage;
+  };
+  std::vector<ValueStep> valueStack_;  // Value's, reused
 };
 
 }  // namespace

@@ -59,7 +59,7 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
   }
   for (size_t f = 0; f < sources.Size(); ++f) result.files.push_back(sources.File(static_cast<uint32_t>(f)).path);
   result.ok = !diags.AnyErrors();
-  if (result.ok) {
+  if (result.ok && options.layOut) {
     result.bytes = CobFile::LayOut(result.parts);
     // A file that readers refuse is still written, as asked, but said so.
     if (result.bytes.size() > static_cast<size_t>(kCobImageSize)) {

@@ -34,10 +34,13 @@ struct CompileOptions {
   std::optional<Dialect> dialect;
   // A compilation stops after this many errors.
   size_t maxErrors = 20;
+  // False for a caller that wants the code only (the round trip compares
+  // parts): no bytes are laid out, and so no warning about them is given.
+  bool layOut = true;
 };
 
 struct CompileResult {
-  bool ok = false;                      // no error: parts and bytes are the file
+  bool ok = false;  // no error: parts and bytes (when laid out) are the file
   CobParts parts;
   std::vector<uint8_t> bytes;
   std::vector<Diagnostic> diagnostics;  // errors and warnings, in the order found

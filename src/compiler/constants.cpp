@@ -51,9 +51,11 @@ std::optional<int32_t> ScaledWord(std::string_view text, int64_t scale, int64_t 
   // decimal of r; divided by the divisor: quotient q and remainder m, and
   // (m + r) / divisor < 1, so q is the part toward zero, and it rounds up
   // when (m + r) / divisor >= 1/2.
-  const __int128 product = static_cast<__int128>(whole) * scale + carry;
-  __int128 magnitude = product / divisor;
-  const __int128 m = product % divisor;
+  // whole and scale are at most 2^31 each, and carry below scale: the
+  // product fits in 64 bits.
+  const int64_t product = whole * scale + carry;
+  int64_t magnitude = product / divisor;
+  const int64_t m = product % divisor;
   const bool up = 2 * m >= divisor || (2 * m + 1 == divisor && firstDecimal >= 5);
   if (rounding == Rounding::Nearest && up) ++magnitude;
   if (magnitude > limit) return std::nullopt;

@@ -131,8 +131,10 @@ size_t Lexer::HyphenatedEnd(size_t identEnd) const {
       lower[candidate++] = FoldLower(text_[next++]);
     }
     const std::string_view word(lower, candidate);
-    const bool prefix = std::any_of(std::begin(kHyphenated), std::end(kHyphenated),
-                                    [&](std::string_view k) { return k.substr(0, word.size()) == word; });
+    // The first letter first: it rules out all but a keyword or two.
+    const bool prefix = std::any_of(std::begin(kHyphenated), std::end(kHyphenated), [&](std::string_view k) {
+      return k.size() >= word.size() && k[0] == word[0] && k.compare(0, word.size(), word) == 0;
+    });
     if (!prefix) break;
     length = candidate;
     end = next;

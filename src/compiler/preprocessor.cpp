@@ -246,6 +246,14 @@ Token Preprocessor::Next() {
     explicit FileSource(Preprocessor& p) : pp(p) {}
     Token Get() override { return pp.ReadFromFiles(); }
   } files(*this);
+  // Most tokens come straight from the files and name no macro: they pass
+  // without the expansion's loop. A name that may be a macro goes through
+  // it as the next token waiting, just as if it had come from the files.
+  if (pending_.empty() && !fatal_) {
+    Token t = ReadFromFiles();
+    if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return t;
+    pending_.push_back(t);
+  }
   return Expand(pending_, files);
 }
 
@@ -282,7 +290,7 @@ Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {
     } else {
       t = source.Get();
     }
-    if (t.kind != TokenKind::Identifier) return t;
+    if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return t;
     const auto it = names_.find(t.text);
     if (it == names_.end() || it->second.definition < 0) return t;
     // Held by value: reading a call's arguments may meet a #define that
@@ -346,8 +354,9 @@ bool Preprocessor::ExpandMacro(const Token& name, uint32_t id, const Macro& macr
 
   const uint32_t hide = HideWith(name.hide, id);
   const auto params = params_.begin() + macro.firstParam;
-  std::vector<Token> out;
-  out.reserve(macro.bodyCount);
+  // Kept between expansions: nothing from here to the insert below expands.
+  std::vector<Token>& out = expansion_;
+  out.clear();
   for (uint32_t k = 0; k < macro.bodyCount; ++k) {
     const Token& b = bodies_[macro.firstBody + k];
     if (b.kind == TokenKind::Identifier && macro.paramCount > 0) {
@@ -508,6 +517,8 @@ void Preprocessor::Define(const std::vector<Token>& line, const Token& directive
   macro.bodyCount = static_cast<uint32_t>(line.size() - i);
   bodies_.insert(bodies_.end(), line.begin() + static_cast<std::ptrdiff_t>(i), line.end());
   const auto [name, added] = names_.try_emplace(line[0].text, MacroName{static_cast<uint32_t>(names_.size()), -1});
+  const size_t bit = NameBit(line[0].text);
+  nameBits_[bit >> 6] |= uint64_t{1} << (bit & 63);
   name->second.definition = static_cast<int32_t>(definitions_.size());
   definitions_.push_back(macro);
 }

@@ -3,6 +3,7 @@
 // tokens with their places in the files they came from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -102,6 +103,18 @@ class Preprocessor {
   std::vector<Frame> frames_;
   std::vector<Condition> conditions_;
   std::unordered_map<std::string_view, MacroName, NameHash> names_;
+  // A bit for each name of names_ by its length and outer letters: most
+  // identifiers of a source are no macro, and the bit says so without a hash.
+  std::array<uint64_t, 4> nameBits_{};
+  static size_t NameBit(std::string_view name) {
+    return (name.size() * 7 + static_cast<unsigned char>(name.front()) +
+            static_cast<size_t>(static_cast<unsigned char>(name.back())) * 3) &
+           255;
+  }
+  bool MayBeName(std::string_view name) const {
+    const size_t bit = NameBit(name);
+    return (nameBits_[bit >> 6] >> (bit & 63) & 1) != 0;
+  }
   std::vector<Macro> definitions_;
   std::vector<std::string_view> params_;
   std::vector<Token> bodies_;
@@ -110,6 +123,7 @@ class Preprocessor {
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> hideWith_;
   std::map<std::vector<uint32_t>, uint32_t> hideIndex_;
   std::vector<Token> pending_;  // expanded tokens still to give, the next at the back
+  std::vector<Token> expansion_;  // ExpandMacro's, reused
   size_t expanded_ = 0;
   size_t includes_ = 0;
   bool fatal_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <unordered_set>
 
 #include "cob/words.h"
@@ -206,7 +207,8 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
     for (const auto& [mask, name] : names.roles.signalNames) out.lines.push_back("#define " + name + " " + std::to_string(mask));
   }
   if (!out.lines.empty() && !scriptLines.empty()) out.lines.push_back("");
-  out.lines.insert(out.lines.end(), scriptLines.begin(), scriptLines.end());
+  out.lines.insert(out.lines.end(), std::make_move_iterator(scriptLines.begin()),
+                   std::make_move_iterator(scriptLines.end()));
   out.readable = std::all_of(out.scripts.begin(), out.scripts.end(), [](const ScriptReport& r) { return r.readable; }) &&
                  unusable.empty();
   return out;

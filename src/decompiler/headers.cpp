@@ -188,4 +188,18 @@ ModHeaders HeadersBeside(const std::string& cobPath, const std::vector<std::stri
   return ParseHeaders(ReadHeaderFolders(all));
 }
 
+std::shared_ptr<const ModHeaders> HeadersByFolder::Beside(const std::string& cobPath) {
+  const std::string folder = std::filesystem::path(cobPath).parent_path().string();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = byFolder_.find(folder);
+    if (found != byFolder_.end()) return found->second;
+  }
+  // Read without the lock: two threads may read the same folder at once, and
+  // the first one kept is as good as the other.
+  auto headers = std::make_shared<const ModHeaders>(HeadersBeside(cobPath, folders_));
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return byFolder_.emplace(folder, std::move(headers)).first->second;
+}
+
 }  // namespace quorvel::decompiler

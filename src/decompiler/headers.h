@@ -6,8 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorvel::decompiler {
@@ -51,5 +55,20 @@ std::vector<HeaderFile> ReadHeaderFolders(const std::vector<std::string>& folder
 
 // The headers of a COB file: those in its folder, then those of `folders`.
 ModHeaders HeadersBeside(const std::string& cobPath, const std::vector<std::string>& folders);
+
+// HeadersBeside for the many files of a batch: each folder's headers are
+// read and parsed once, not once for every COB file in it (listing a folder
+// of hundreds of files for each of them cost more than the texts). Shared by
+// the batch's threads.
+class HeadersByFolder {
+ public:
+  explicit HeadersByFolder(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+  std::shared_ptr<const ModHeaders> Beside(const std::string& cobPath);
+
+ private:
+  std::vector<std::string> folders_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const ModHeaders>> byFolder_;
+};
 
 }  // namespace quorvel::decompiler

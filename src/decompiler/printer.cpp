@@ -104,12 +104,18 @@ class ScriptPrinter {
         text += t_.notes[static_cast<size_t>(s.note)] + ".";
         break;
     }
-    Line(depth, text);
+    // The tabs go in front of the text built, which becomes the line: no
+    // second string for it.
+    text.insert(0, static_cast<size_t>(depth), '\t');
+    lines_.push_back(std::move(text));
   }
 
  private:
-  void Line(int depth, const std::string& text) {
-    lines_.push_back(std::string(static_cast<size_t>(depth), '\t') + text);
+  // The text is taken over, its tabs put in front: a line built for it is
+  // not copied again.
+  void Line(int depth, std::string text) {
+    text.insert(0, static_cast<size_t>(depth), '\t');
+    lines_.push_back(std::move(text));
   }
 
   // else if for an else block that holds one if and nothing else.
@@ -146,7 +152,7 @@ class ScriptPrinter {
   void Assign(const Stmt& s, std::string& text) {
     const bool local = s.opcode == OP_POP_LOCAL;
     const size_t n = static_cast<size_t>(s.operand[0]);
-    const std::string name = local ? Local(s.operand[0]) : names_.statics[n];
+    const std::string& name = local ? Local(s.operand[0]) : names_.statics[n];
     const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
     if (e.kind == ExprKind::Binary && (e.opcode == OP_ADD || e.opcode == OP_SUB)) {
       const Expr& left = t_.Kid(e, 0);
@@ -169,20 +175,27 @@ class ScriptPrinter {
     } else if (n < r.flagStatics.size() && r.flagStatics[n]) {
       context = Context::Truth;
     }
-    text = name + " = ";
+    text += name;
+    text += " = ";
     Expression(text, t_.Value(s, 0), context);
     text += ";";
   }
 
   void Command(const Stmt& s, std::string& text) {
     auto value = [&](int k, Context context) { Expression(text, t_.Value(s, k), context); };
-    const std::string axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
+    const char* const axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
     switch (s.opcode) {
       case OP_MOVE: case OP_TURN: case OP_MOVE_NOW: case OP_TURN_NOW: {
         const bool move = s.opcode == OP_MOVE || s.opcode == OP_MOVE_NOW;
         const bool now = s.opcode == OP_MOVE_NOW || s.opcode == OP_TURN_NOW;
         const Context unit = move ? Context::Linear : Context::Angular;
-        text = (move ? "move " : "turn ") + Piece(s.operand[0]) + " to " + axis + " ";
+        // The commonest line of a script, built in one string.
+        text.reserve(64);
+        text += move ? "move " : "turn ";
+        text += Piece(s.operand[0]);
+        text += " to ";
+        text += axis;
+        text += ' ';
         value(now ? 0 : 1, unit);
         if (now) {
           text += " now";
@@ -340,8 +353,8 @@ class ScriptPrinter {
   // an explosion flag, an effect type or a unit value, where it has one.
   void Constant(std::string& out, int32_t value, Context context) {
     if (context == Context::Linear || context == Context::Angular) {
-      const std::string inUnit = UnitText(value, context == Context::Linear ? Unit::Linear : Unit::Angular,
-                                          conventions_.dialect, conventions_.ownRounding);
+      const std::string& inUnit =
+          names_.UnitTextOf(value, context == Context::Linear ? Unit::Linear : Unit::Angular, conventions_);
       if (!inUnit.empty()) {
         out += inUnit;
         return;
@@ -410,6 +423,13 @@ std::string Names::Local(int32_t script, int32_t slot, int32_t argumentCount) co
 
 // The mod's own name first, then the game's; a name that a header gives
 // another value, or that the file uses for something else, is not used.
+const std::string& Names::UnitTextOf(int32_t word, Unit unit, const Conventions& conventions) const {
+  const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(word)) << 8 | static_cast<uint64_t>(unit);
+  const auto found = unitTexts_.find(key);
+  if (found != unitTexts_.end()) return found->second;
+  return unitTexts_.emplace(key, UnitText(word, unit, conventions.dialect, conventions.ownRounding)).first->second;
+}
+
 const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
   const auto key = std::make_pair(kind, value);
   if (const auto found = constantNames_.find(key); found != constantNames_.end()) return found->second;

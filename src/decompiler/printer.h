@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,8 +13,11 @@
 #include "decompiler/names.h"
 #include "decompiler/structure.h"
 #include "decompiler/tree.h"
+#include "decompiler/units.h"
 
 namespace quorvel::decompiler {
+
+struct Conventions;
 
 // The names a script's text uses. Pieces and scripts keep the file's names;
 // static variables and locals get names by role (names.h) or of our own that
@@ -32,9 +36,14 @@ struct Names {
   std::string Local(int32_t script, int32_t slot, int32_t argumentCount) const;
   // The name of a constant, or empty text when it has none that can stand.
   const std::string& ConstantName(ConstantKind kind, int32_t value) const;
+  // UnitText in the conventions of the text these names are for (one text,
+  // one set of conventions), kept: a file repeats its constants, and each
+  // new one costs a search.
+  const std::string& UnitTextOf(int32_t word, Unit unit, const Conventions& conventions) const;
 
  private:
   mutable std::map<std::pair<ConstantKind, int32_t>, std::string> constantNames_;
+  mutable std::unordered_map<uint64_t, std::string> unitTexts_;
 };
 
 // The constants printed by name, for the lines that define them.

@@ -103,12 +103,16 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const
   compiler::MemoryFileReader reader;
   // The headers the text includes, beside it.
   for (const HeaderFile& h : headers.files) reader.Add(h.name, h.text);
+  size_t size = 0;
+  for (const std::string& line : text.lines) size += line.size() + 1;
   std::string source;
+  source.reserve(size);
   for (const std::string& line : text.lines) source.append(line).append(1, '\n');
   reader.Add(kTextName, std::move(source));
   // As a plain --compile reads the text: its own pragma line sets the dialect.
   compiler::CompileOptions options;
   options.maxErrors = 1;
+  options.layOut = false;  // the parts are compared; the file's bytes are not needed
   compiler::CompileResult compiled = compiler::CompileBos(kTextName, reader, options);
   RoundTrip r;
   if (compiled.ok) {

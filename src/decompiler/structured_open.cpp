@@ -19,21 +19,25 @@ std::string StructuredResult::WrittenLine() const {
 }
 
 StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& options) {
+  return OpenStructured(file, options, options.headers);
+}
+
+StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& options, const ModHeaders& modHeaders) {
   StructuredResult result;
   Conventions conventions;
   if (options.dialect) {
     conventions.dialect = *options.dialect;
     conventions.ownRounding = true;
   }
-  result.text = Decompile(file, conventions, options.headers);
+  result.text = Decompile(file, conventions, modHeaders);
   // The headers' names are checked even when no round trip is asked for.
-  if (!options.roundTrip && options.headers.empty()) return result;
+  if (!options.roundTrip && modHeaders.empty()) return result;
   static const ModHeaders kNoHeaders;
-  const ModHeaders* headers = &options.headers;
+  const ModHeaders* headers = &modHeaders;
   RoundTrip best = VerifyRoundTrip(file, result.text, *headers);
   // A name of the mod's headers that keeps a script from compiling back:
   // the text without them, when that gives more back.
-  if (!options.headers.empty() && !best.Complete()) {
+  if (!modHeaders.empty() && !best.Complete()) {
     StructuredText plain = Decompile(file, conventions);
     RoundTrip back = VerifyRoundTrip(file, plain);
     if (back.Matching() > best.Matching()) {

@@ -126,5 +126,45 @@ TEST(CliStructured, TheHeadersBesideTheFileAndInIncludeFoldersGiveTheirNames) {
   EXPECT_NE(both.out.find("explode base type SHATTER | NOCHAR;"), std::string::npos);
 }
 
+// A batch reads each folder's headers once for all its files: every file
+// still gets the headers of its own folder, and a folder without any gets
+// none of another's.
+TEST(CliStructured, EachFolderOfABatchGivesItsOwnHeaders) {
+  ScratchDir dir;
+  const std::vector<uint8_t> cob = BuildCob(
+      "script Killed\nCREATE_LOCAL\nCREATE_LOCAL\npush_const 1\npush_const 128\nBITWISE_OR\n"
+      "EXPLODE 0\npush_const 0\nRETURN\n",
+      {"base"});
+  for (const char* folder : {"mod", "mod/a", "mod/b", "mod/c"})
+    std::filesystem::create_directory(dir.path() + "/" + folder);
+  for (const char* name : {"mod/a/one.cob", "mod/a/two.cob", "mod/b/one.cob", "mod/c/one.cob"}) dir.Write(name, cob);
+  dir.Write("mod/a/exptype.h", std::string("#define SHATTER 1\n#define NOCHAR 128\n"));
+  dir.Write("mod/b/flags.h", std::string("#define SHATTER 1\n#define NOHEATCLOUD 128\n"));
+
+  struct Case {
+    const char* text;
+    const char* holds;
+  };
+  const Case cases[] = {
+      {"a/one.bos", "#include \"exptype.h\"\r\npiece base;"},
+      {"a/two.bos", "explode base type SHATTER | NOCHAR;"},
+      {"b/one.bos", "#include \"flags.h\"\r\npiece base;"},
+      {"b/one.bos", "explode base type SHATTER | NOHEATCLOUD;"},
+      {"c/one.bos", "#define SHATTER 1\r\n"},
+      {"c/one.bos", "explode base type SHATTER | 128;"},
+  };
+  for (const char* jobs : {"1", "2"}) {
+    const std::string out = dir.path() + "/out" + jobs;
+    const CliRun run = RunQuorvelCli({"--structured", "-q", "-j", jobs, "--out-dir", out, dir.path() + "/mod"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const Case& c : cases)
+      EXPECT_NE(ReadFile(out + "/" + c.text).find(c.holds), std::string::npos)
+          << jobs << " " << c.text << ": " << c.holds;
+  }
+  const CliRun verified = RunQuorvelCli({"--verify", "-j", "2", dir.path() + "/mod"});
+  EXPECT_EQ(verified.status, 0);
+  EXPECT_NE(verified.err.find("4 of 4 scripts round-trip, in 4 files"), std::string::npos) << verified.err;
+}
+
 }  // namespace
 }  // namespace quorvel::test
