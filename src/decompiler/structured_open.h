@@ -53,7 +53,7 @@ struct StructuredResult {
   std::string Bytes() const { return StructuredFileBytes(text); }
 };
 
-StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& options = {});
+[[nodiscard]] StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& options = {});
 
 // Bytes read as a COB file for the structured text: up to kLongCobBytes; a
 // refusal's message names the file by `path`.
