@@ -493,9 +493,14 @@ void Preprocessor::UndefDirective(const Token& name, const std::vector<Token>& l
 }
 
 void Preprocessor::ErrorDirective(const Token& name, const std::vector<Token>& line) {
-  std::string text;
-  for (const Token& t : line) text += (text.empty() ? "" : " ") + std::string(t.text);
-  diags_.Error(name.pos, "#error " + text);
+  // Built by appending: GCC 12 warns falsely of overlapping copies in
+  // "#error " + text here.
+  std::string message = "#error ";
+  for (size_t k = 0; k < line.size(); ++k) {
+    if (k > 0) message += ' ';
+    message.append(line[k].text);
+  }
+  diags_.Error(name.pos, std::move(message));
 }
 
 // Only this program's own pragma means anything; other compilers skip it as
