@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     quorvel::LineList text;
     quorvel::OpenOptions options;
     options.postProcessing = !literal;
-    quorvel::OpenCobBytes(recorder, text, "/bench/unit.cob", bytes, options);
+    // The lines are what is measured; the outcome is not.
+    static_cast<void>(quorvel::OpenCobBytes(recorder, text, "/bench/unit.cob", bytes, options));
     lines += text.size();
   }
   std::cout << files.size() << " files, " << lines << " lines\n";

@@ -33,7 +33,8 @@ size_t TranslateOnce(const Bytes& bytes, bool post) {
   quorvel::LineList lines;
   quorvel::OpenOptions options;
   options.postProcessing = post;
-  quorvel::OpenCobBytes(recorder, lines, "/bench/unit.cob", bytes, options);
+  // The lines are what is measured; the outcome is not.
+  static_cast<void>(quorvel::OpenCobBytes(recorder, lines, "/bench/unit.cob", bytes, options));
   return lines.size();
 }
 

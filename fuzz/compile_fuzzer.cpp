@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.returnNewLocal = k % 2, k /= 2;
     d.logic = static_cast<quorvel::compiler::LogicGrouping>(k % 3), k /= 3;
     d.ownReturnTest = k % 2;
-    if (quorvel::compiler::ParseDialect(quorvel::compiler::FormatDialect(d)) != d) __builtin_trap();
+    if (quorvel::compiler::ParseDialect(quorvel::compiler::FormatDialect(d)).Optional() != d) __builtin_trap();
     options.dialect = d;
   }
   const quorvel::compiler::CompileResult r = quorvel::compiler::CompileBos("unit.bos", reader, options);

@@ -474,9 +474,10 @@ EMSCRIPTEN_KEEPALIVE const char* qv_compile(const char* dialect, size_t dialectS
   out.Begin();
   const std::string dialectText(dialect, dialectSize);
   if (!dialectText.empty() && givenError.empty()) {
-    std::string reason;
-    givenOptions.dialect = quorvel::compiler::ParseDialect(dialectText, &reason);
-    if (!givenOptions.dialect) {
+    const quorvel::Result<quorvel::compiler::Dialect> parsed = quorvel::compiler::ParseDialect(dialectText);
+    givenOptions.dialect = parsed.Optional();
+    if (!parsed) {
+      const std::string& reason = parsed.Reason();
       std::string presets;
       for (const quorvel::compiler::NamedDialect& d : quorvel::compiler::KnownDialects())
         presets += (presets.empty() ? "" : ", ") + std::string(d.name);

@@ -82,8 +82,8 @@ class FileKeys {
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && (!S_ISLNK(st.st_mode) || ::stat(path.c_str(), &st) == 0))
       return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    const ResolvedTarget resolved = exists ? ResolveTarget(path) : ResolvedTarget{};
-    const fs::path name(exists && resolved.error.empty() && resolved.descriptor < 0 ? resolved.path : path);
+    const Result<ResolvedTarget> resolved = exists ? ResolveTarget(path) : Result<ResolvedTarget>(ResolvedTarget{});
+    const fs::path name(exists && resolved && resolved->descriptor < 0 ? resolved->path : path);
     fs::path parent = name.parent_path();
     if (parent.empty()) parent = ".";
     if (parent == name || depth > 40) return FullPath(name.string());
@@ -207,10 +207,13 @@ std::vector<Job> PlanJobs(const Mode& mode, const std::vector<std::string>& inpu
 // Does one file and writes its output.
 FileResult Work(const Job& job, const Mode& mode, const StandardStreams& streams) {
   if (job.known) return *job.known;
+  // The one catch: std::filesystem and the allocator report by throwing, and
+  // one file that cannot be done must not end the batch. Everything of ours
+  // reports by its Result.
   try {
-    InputFile input{job.shown, job.fullPath, {}};
-    if (std::string error = ReadInputFile(job.shown, mode.inputLimit, &input.bytes); !error.empty())
-      return {Verdict::Failed, error, std::nullopt};
+    Result<std::vector<uint8_t>> bytes = ReadInputFile(job.shown, mode.inputLimit);
+    if (!bytes) return {Verdict::Failed, bytes.Reason(), std::nullopt};
+    InputFile input{job.shown, job.fullPath, std::move(bytes).Value()};
     FileResult result = mode.run(input);
     if (result.output && !job.target.empty()) {
       if (job.mirrored) {
@@ -220,8 +223,8 @@ FileResult Work(const Job& job, const Mode& mode, const StandardStreams& streams
         std::error_code ec;
         fs::create_directories(fs::path(job.target).parent_path(), ec);
       }
-      if (std::string error = WriteOutput(job.target, *result.output, streams); !error.empty())
-        return {Verdict::Failed, error, std::nullopt};
+      if (const Result<void> written = WriteOutput(job.target, *result.output, streams); !written)
+        return {Verdict::Failed, written.Reason(), std::nullopt};
     }
     result.output.reset();
     return result;

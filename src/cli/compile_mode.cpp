@@ -57,14 +57,12 @@ FileResult CompileLike(const InputFile& input, const compiler::CompileOptions& o
                        bool warnings) {
   if (input.bytes.size() > compiler::kMaxSourceBytes)
     return {Verdict::Failed, "not compiled: larger than 64 MB", std::nullopt, {}};
-  std::vector<uint8_t> shipped;
-  if (const std::string error = ReadInputFile(shippedPath, static_cast<size_t>(kCobImageSize) + 1, &shipped);
-      !error.empty())
-    return {Verdict::Failed, "not compiled: " + shippedPath + ": " + error, std::nullopt, {}};
-  const CobRead read = CobFile::FromBytes(shipped);
+  const Result<std::vector<uint8_t>> shipped = ReadInputFile(shippedPath, static_cast<size_t>(kCobImageSize) + 1);
+  if (!shipped) return {Verdict::Failed, "not compiled: " + shippedPath + ": " + shipped.Reason(), std::nullopt, {}};
+  const CobRead read = CobFile::FromBytes(*shipped);
   if (!read.file) return {Verdict::Failed, "not compiled: " + shippedPath + ": " + read.refusal.reason, std::nullopt, {}};
   SourceReader reader(input);
-  const compare::LikeMatch like = compare::CompileLike(input.shown, reader, options, shipped);
+  const compare::LikeMatch like = compare::CompileLike(input.shown, reader, options, *shipped);
   FileResult result = Report(like.result, warnings);
   if (!like.result.ok) return result;
   const compare::FileComparison& f = like.comparison;

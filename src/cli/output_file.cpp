@@ -62,11 +62,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string Failure(const std::string& target, const std::string& reason) {
-  return "cannot write " + target + ": " + reason;
+Error Failure(const std::string& target, const std::string& reason) {
+  return Fail(ErrorKind::Unwritable, "cannot write " + target + ": " + reason);
 }
 
-std::string Failure(const std::string& target, int error) { return Failure(target, std::strerror(error)); }
+Error Failure(const std::string& target, int error) { return Failure(target, std::strerror(error)); }
 
 // The descriptor a name stands for, as the shell reads these names in a
 // redirection, or -1. Such a name reaches a file that is already open (a
@@ -96,7 +96,7 @@ int DescriptorNamed(const std::string& path) {
 // Writes into a file that exists, where no new file can be made beside it:
 // the room for the text is taken first, so that a full disk or a size limit
 // fails before a byte of the old text is lost.
-std::string WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes) {
+Result<void> WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Failure(target, errno);
   struct stat st {};
@@ -118,7 +118,8 @@ std::string WriteInPlace(const std::string& path, const std::string& target, std
   if (error == 0 && !WriteAll(fd, bytes)) error = errno;
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  return error == 0 ? "" : Failure(target, error);
+  if (error != 0) return Failure(target, error);
+  return {};
 }
 
 // Root replacing a user's file gives it back to the user; an ordinary
@@ -133,8 +134,8 @@ void KeepOwner(int fd, const struct stat& existing) {
 
 // A new file beside `path`, renamed over it once it holds the whole text.
 // `existing` is the file it replaces, or null.
-std::string ReplaceAtomically(const std::string& path, const std::string& target, std::string_view bytes,
-                              const struct stat* existing) {
+Result<void> ReplaceAtomically(const std::string& path, const std::string& target, std::string_view bytes,
+                               const struct stat* existing) {
   const fs::path resolved(path);
   const fs::path folder = resolved.has_parent_path() ? resolved.parent_path() : fs::path(".");
   // The temporary name shows whose it is, cut short so that it fits where
@@ -164,36 +165,38 @@ std::string ReplaceAtomically(const std::string& path, const std::string& target
     ::unlink(temp.c_str());
     return Failure(target, error);
   }
-  return "";
+  return {};
 }
 
 // Character devices and FIFOs take the text as it comes; there is nothing
 // to replace.
-std::string WriteThrough(const std::string& path, const std::string& target, std::string_view bytes) {
+Result<void> WriteThrough(const std::string& path, const std::string& target, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Failure(target, errno);
   int error = WriteAll(fd, bytes) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  return error == 0 ? "" : Failure(target, error);
+  if (error != 0) return Failure(target, error);
+  return {};
 }
 
-std::string WriteToDescriptor(int fd, const std::string& target, std::string_view bytes,
-                              const StandardStreams& streams) {
+Result<void> WriteToDescriptor(int fd, const std::string& target, std::string_view bytes,
+                               const StandardStreams& streams) {
   std::ostream* stream = fd == 1 ? streams.out : fd == 2 ? streams.err : nullptr;
-  if (stream == nullptr) return WriteAll(fd, bytes) ? "" : Failure(target, errno);
+  if (stream == nullptr) {
+    if (!WriteAll(fd, bytes)) return Failure(target, errno);
+    return {};
+  }
   stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!stream->flush()) return fd == 1 ? "cannot write the text to standard output" : Failure(target, EIO);
-  return "";
+  if (stream->flush()) return {};
+  if (fd == 1) return Fail(ErrorKind::Unwritable, "cannot write the text to standard output");
+  return Failure(target, EIO);
 }
 
 }  // namespace
 
-ResolvedTarget ResolveTarget(const std::string& target) {
+Result<ResolvedTarget> ResolveTarget(const std::string& target) {
   ResolvedTarget resolved;
-  auto failed = [&](int error) {
-    resolved.error = std::strerror(error);
-    return resolved;
-  };
+  auto failed = [](int error) { return Fail(ErrorKind::Unwritable, std::strerror(error)); };
   std::string path = target;
   for (int hop = 0; hop <= 40; ++hop) {  // as many links as the kernel follows
     if (const int fd = DescriptorNamed(path); fd >= 0) {
@@ -221,10 +224,11 @@ ResolvedTarget ResolveTarget(const std::string& target) {
   return failed(ELOOP);
 }
 
-std::string WriteOutput(const std::string& target, std::string_view bytes, const StandardStreams& streams) {
+Result<void> WriteOutput(const std::string& target, std::string_view bytes, const StandardStreams& streams) {
   if (target == "-") return WriteToDescriptor(1, target, bytes, streams);
-  const ResolvedTarget resolved = ResolveTarget(target);
-  if (!resolved.error.empty()) return Failure(target, resolved.error);
+  const Result<ResolvedTarget> resolvedOrNot = ResolveTarget(target);
+  if (!resolvedOrNot) return Failure(target, resolvedOrNot.Reason());
+  const ResolvedTarget& resolved = *resolvedOrNot;
   if (resolved.descriptor >= 0) return WriteToDescriptor(resolved.descriptor, target, bytes, streams);
 
   if (!resolved.exists) return ReplaceAtomically(resolved.path, target, bytes, nullptr);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "cob/result.h"
+
 namespace quorvel {
 
 // Where a target name leads once its symbolic links are followed: an open
@@ -18,10 +20,10 @@ struct ResolvedTarget {
   std::string path;
   bool exists = false;
   struct stat st {};  // of `path`, when it exists
-  std::string error;  // non-empty: the links could not be followed; the reason
 };
 
-ResolvedTarget ResolveTarget(const std::string& target);
+// The error's reason is why the links could not be followed.
+[[nodiscard]] Result<ResolvedTarget> ResolveTarget(const std::string& target);
 
 // The streams that stand for descriptors 1 and 2 when a target names them;
 // null: write to the descriptor itself.
@@ -36,8 +38,10 @@ struct StandardStreams {
 // ones included, and its owner where the writer may keep it. When no new file
 // can be made beside an existing regular file, the file is written in place,
 // its room reserved first. Links are followed and their target is replaced,
-// never the link. Character devices and FIFOs are written through. Returns ""
-// when done, else the reason, and then a regular target is as it was.
-std::string WriteOutput(const std::string& target, std::string_view bytes, const StandardStreams& streams);
+// never the link. Character devices and FIFOs are written through. On an
+// Unwritable error ("cannot write TARGET: reason") a regular target is as it
+// was.
+[[nodiscard]] Result<void> WriteOutput(const std::string& target, std::string_view bytes,
+                                       const StandardStreams& streams);
 
 }  // namespace quorvel

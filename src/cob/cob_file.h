@@ -109,10 +109,10 @@ class CobFile {
   // real (no script, counts beyond what the file can hold, a script with no
   // RETURN word below its end). Readers other than the translation, which
   // keeps the limit of kCobImageSize bytes, may take longer files.
-  static CobRead FromBytes(std::vector<uint8_t> bytes, size_t maxBytes = kCobImageSize);
+  [[nodiscard]] static CobRead FromBytes(std::vector<uint8_t> bytes, size_t maxBytes = kCobImageSize);
   // The bytes of a file laid out from its parts; FromParts reads them back.
   static std::vector<uint8_t> LayOut(const CobParts& parts);
-  static CobRead FromParts(const CobParts& parts);
+  [[nodiscard]] static CobRead FromParts(const CobParts& parts);
 
   // The file's bytes, as read or as laid out.
   std::span<const uint8_t> Bytes() const { return {image_.data(), static_cast<size_t>(fileLength_)}; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace quorvel {
 
@@ -21,19 +22,18 @@ const char* KindOf(mode_t mode) {
   return "of an unknown kind";
 }
 
-FileRead NotRegular(mode_t mode) {
-  return {S_ISDIR(mode) ? FileRead::Status::Folder : FileRead::Status::NotRegular, KindOf(mode)};
-}
+Error NotRegular(mode_t mode) { return Fail(S_ISDIR(mode) ? ErrorKind::Folder : ErrorKind::NotRegular, KindOf(mode)); }
 
-FileRead Failed(int error) {
+Error Failed(int error) {
   const bool missing = error == ENOENT || error == ENOTDIR;
-  return {missing ? FileRead::Status::Missing : FileRead::Status::Failed, std::strerror(error)};
+  return Fail(missing ? ErrorKind::Missing : ErrorKind::Unreadable, std::strerror(error));
 }
 
 }  // namespace
 
-FileRead ReadRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes) {
-  bytes->clear();
+Result<std::vector<uint8_t>> ReadRegularFile(const std::string& path, size_t limit) {
+  std::vector<uint8_t> read;
+  std::vector<uint8_t>* bytes = &read;
   // Looked at before it is opened: opening a FIFO waits for a writer, and
   // opening a device may do something.
   struct stat st {};
@@ -42,7 +42,7 @@ FileRead ReadRegularFile(const std::string& path, size_t limit, std::vector<uint
   // Without waiting, and looked at again, in case the name changed meanwhile.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return Failed(errno);
-  FileRead result{FileRead::Status::Read, ""};
+  std::optional<Error> result;
   if (::fstat(fd, &st) != 0) {
     result = Failed(errno);
   } else if (!S_ISREG(st.st_mode)) {
@@ -69,28 +69,21 @@ FileRead ReadRegularFile(const std::string& path, size_t limit, std::vector<uint
       // read that would say so costs a call of its own.
       if (shortRead && got == said) break;
     }
-    bytes->resize(result.status == FileRead::Status::Read ? got : 0);
+    bytes->resize(result ? 0 : got);
   }
-  if (::close(fd) != 0 && result.status == FileRead::Status::Read) {
-    result = Failed(errno);
-    bytes->clear();
-  }
-  return result;
+  if (::close(fd) != 0 && !result) result = Failed(errno);
+  if (result) return *result;
+  return read;
 }
 
-std::string ReadInputFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes) {
-  const FileRead read = ReadRegularFile(path, limit, bytes);
-  switch (read.status) {
-    case FileRead::Status::Read:
-      return "";
-    case FileRead::Status::Folder:
-    case FileRead::Status::NotRegular:
-      return "refused: not a regular file but " + read.reason;
-    case FileRead::Status::Missing:
-    case FileRead::Status::Failed:
-      break;
+Result<std::vector<uint8_t>> ReadInputFile(const std::string& path, size_t limit) {
+  Result<std::vector<uint8_t>> read = ReadRegularFile(path, limit);
+  if (read) return read;
+  switch (read.Kind()) {
+    case ErrorKind::Folder:
+    case ErrorKind::NotRegular: return Fail(read.Kind(), "refused: not a regular file but " + read.Reason());
+    default: return Fail(read.Kind(), "cannot read: " + read.Reason());
   }
-  return "cannot read: " + read.reason;
 }
 
 }  // namespace quorvel

@@ -8,23 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "cob/result.h"
+
 namespace quorvel {
 
-struct FileRead {
-  enum class Status { Read, Missing, Folder, NotRegular, Failed };
-  Status status = Status::Failed;
-  // Missing and Failed: the system's reason; Folder and NotRegular: what the
-  // file is ("a folder", "a FIFO").
-  std::string reason;
-};
+// Reads at most `limit` bytes of the file at `path`. A FIFO, a device, a
+// socket or a folder is refused without being read, so that no caller waits
+// on a writer that does not come or reads a device without end. The error's
+// kind is Missing or Unreadable with the system's reason, or Folder or
+// NotRegular with what the file is ("a folder", "a FIFO").
+[[nodiscard]] Result<std::vector<uint8_t>> ReadRegularFile(const std::string& path, size_t limit);
 
-// Reads at most `limit` bytes of the file at `path` into `bytes`. A FIFO, a
-// device, a socket or a folder is refused without being read, so that no
-// caller waits on a writer that does not come or reads a device without end.
-FileRead ReadRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
-
-// The same, with the reason as one text that does not name the file: "" when
-// read, else "cannot read: ..." or "refused: not a regular file but ...".
-std::string ReadInputFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
+// The same, with a reason that does not name the file: "cannot read: ..."
+// or "refused: not a regular file but ...".
+[[nodiscard]] Result<std::vector<uint8_t>> ReadInputFile(const std::string& path, size_t limit);
 
 }  // namespace quorvel

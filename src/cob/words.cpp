@@ -31,18 +31,17 @@ std::string HexKeyAt(const CobImage& image, int64_t offset) {
   return HexKeyOf(WordAt(image, offset));
 }
 
-bool ParseHexKey(std::string_view key, int32_t* value) {
-  if (key.size() != 11) return false;
+std::optional<int32_t> ParseHexKey(std::string_view key) {
+  if (key.size() != 11) return std::nullopt;
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) {
-    if (i > 0 && key[3 * i - 1] != ' ') return false;
+    if (i > 0 && key[3 * i - 1] != ' ') return std::nullopt;
     const int hi = HexDigitValue(key[3 * i]);
     const int lo = HexDigitValue(key[3 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
+    if (hi < 0 || lo < 0) return std::nullopt;
     v |= static_cast<uint32_t>(hi * 16 + lo) << (8 * i);
   }
-  *value = static_cast<int32_t>(v);
-  return true;
+  return static_cast<int32_t>(v);
 }
 
 const std::vector<OpcodeFacts>& Opcodes() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,8 @@ std::string HexKeyAt(const CobImage& image, int64_t offset);
 // The key a word value has in the file (its bytes, least significant first).
 std::string HexKeyOf(int32_t value);
 
-// The value a key spells; false when the text is not an 11-character key.
-bool ParseHexKey(std::string_view key, int32_t* value);
+// The value a key spells; none when the text is not an 11-character key.
+[[nodiscard]] std::optional<int32_t> ParseHexKey(std::string_view key);
 
 // Opcodes, from the one table of them (cob/opcodes.def).
 enum Opcode : int32_t {

@@ -62,8 +62,8 @@ struct LikeMatch {
   compiler::CompileResult result;
   FileComparison comparison;
 };
-LikeMatch CompileLike(const std::string& path, compiler::FileReader& reader, compiler::CompileOptions options,
-                      const std::vector<uint8_t>& shipped);
+[[nodiscard]] LikeMatch CompileLike(const std::string& path, compiler::FileReader& reader,
+                                    compiler::CompileOptions options, const std::vector<uint8_t>& shipped);
 
 // Sources are the *.bos files of sourceDir in sorted order; each COB file is
 // found in cobDir by base name, in any letter case. Each is compiled in the

@@ -1,17 +1,13 @@
 #include "compare/compile_status.h"
 
+#include "cob/plural.h"
+
 namespace quorvel::compare {
 
-namespace {
-
-std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
-
-}  // namespace
-
 std::string CompileStatus(const compiler::CompileResult& r, bool warnings) {
-  if (!r.ok) return "not compiled: " + Count(r.Count(compiler::Severity::Error), "error");
+  if (!r.ok) return "not compiled: " + Counted(static_cast<int64_t>(r.Count(compiler::Severity::Error)), "error");
   const size_t warned = warnings ? r.Count(compiler::Severity::Warning) : 0;
-  return warned > 0 ? "compiled with " + Count(warned, "warning") : "compiled";
+  return warned > 0 ? "compiled with " + Counted(static_cast<int64_t>(warned), "warning") : "compiled";
 }
 
 std::string LikeStatus(const LikeMatch& like, const std::string& source, const std::string& shipped) {

@@ -58,6 +58,6 @@ struct CompileResult {
 // "" when none did.
 std::string PlaceOfWord(const CompileResult& r, size_t word);
 
-CompileResult CompileBos(const std::string& path, FileReader& reader, const CompileOptions& options = {});
+[[nodiscard]] CompileResult CompileBos(const std::string& path, FileReader& reader, const CompileOptions& options = {});
 
 }  // namespace quorvel::compiler

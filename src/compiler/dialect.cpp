@@ -16,6 +16,18 @@ const std::vector<NamedDialect>& KnownDialects() {
   return dialects;
 }
 
+const std::vector<DialectSetting>& DialectSettings() {
+  static const std::vector<DialectSetting> settings = {
+      {"linear=N", "words of [1] (163840, 65536, 81920, 40960)\n"},
+      {"angular=N", "words of <1> (182, 182.044, 65536/360)\n"},
+      {"truncate, round", "scaled constants cut toward zero or\nto the nearest word\n"},
+      {"return=zero|local", "'return;' as push 0 or a new local\n"},
+      {"logic=c|right|left", "&& and || as in C, or one\nlevel grouped from the right or left\n"},
+      {"own-return-test", "an empty script after another still\ngets its return\n"},
+  };
+  return settings;
+}
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -32,36 +44,34 @@ std::optional<int64_t> Scale(std::string_view text) {
   return v;
 }
 
-bool Fail(std::string* error, std::string message) {
-  if (error != nullptr) *error = std::move(message);
-  return false;
-}
+Error Invalid(std::string message) { return Fail(ErrorKind::Invalid, std::move(message)); }
 
-bool Apply(std::string_view item, Dialect& d, std::string* error) {
+// Changes `d` by one setting.
+Result<void> Apply(std::string_view item, Dialect& d) {
   // A setting as well as a preset: alone it is the preset, after others it
   // changes only itself.
   if (item == "own-return-test") {
     d.ownReturnTest = true;
-    return true;
+    return {};
   }
   for (const NamedDialect& preset : KnownDialects()) {
     if (item == preset.name) {
       d = preset.dialect;
-      return true;
+      return {};
     }
   }
   if (item == "truncate" || item == "round") {
     d.rounding = item == "round" ? Rounding::Nearest : Rounding::TowardZero;
-    return true;
+    return {};
   }
   const size_t eq = item.find('=');
   const std::string_view key = item.substr(0, eq);
   const std::string_view value = eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
   if (eq != std::string_view::npos && key == "linear") {
     const auto scale = Scale(value);
-    if (!scale) return Fail(error, "linear= takes a whole number of words from 1 to 2147483648");
+    if (!scale) return Invalid("linear= takes a whole number of words from 1 to 2147483648");
     d.linearScale = *scale;
-    return true;
+    return {};
   }
   if (eq != std::string_view::npos && key == "angular" && value.find('.') != std::string_view::npos) {
     // A decimal unit, 182.044: digits over a power of ten.
@@ -69,49 +79,43 @@ bool Apply(std::string_view item, Dialect& d, std::string* error) {
     const std::string_view decimals = value.substr(point + 1);
     const auto scale = Scale(std::string(value.substr(0, point)) + std::string(decimals));
     if (!scale || decimals.empty() || decimals.size() > 6 || decimals.find_first_not_of("0123456789") != std::string_view::npos)
-      return Fail(error, "angular= takes a number such as 182.044, or a fraction such as 65536/360");
+      return Invalid("angular= takes a number such as 182.044, or a fraction such as 65536/360");
     d.angularScale = *scale;
     d.angularDivisor = 1;
     for (size_t k = 0; k < decimals.size(); ++k) d.angularDivisor *= 10;
-    return true;
+    return {};
   }
   if (eq != std::string_view::npos && key == "angular") {
     const size_t slash = value.find('/');
     const auto scale = Scale(value.substr(0, slash));
     const auto divisor = slash == std::string_view::npos ? std::optional<int64_t>(1) : Scale(value.substr(slash + 1));
     if (!scale || !divisor || *divisor > 1000000)
-      return Fail(error, "angular= takes a whole number of words, or a fraction such as 65536/360");
+      return Invalid("angular= takes a whole number of words, or a fraction such as 65536/360");
     d.angularScale = *scale;
     d.angularDivisor = *divisor;
-    return true;
+    return {};
   }
   if (eq != std::string_view::npos && key == "return" && (value == "zero" || value == "local")) {
     d.returnNewLocal = value == "local";
-    return true;
+    return {};
   }
   if (eq != std::string_view::npos && key == "logic" && (value == "c" || value == "right" || value == "left")) {
     d.logic = value == "right" ? LogicGrouping::Right : value == "left" ? LogicGrouping::Left : LogicGrouping::C;
-    return true;
+    return {};
   }
-  return Fail(error, "unknown dialect setting '" + std::string(item) + "'");
+  return Invalid("unknown dialect setting '" + std::string(item) + "'");
 }
 
 }  // namespace
 
-std::optional<Dialect> ParseDialect(std::string_view text, std::string* error) {
+Result<Dialect> ParseDialect(std::string_view text) {
   Dialect d;
-  if (Trim(text).empty()) {
-    Fail(error, "no dialect given");
-    return std::nullopt;
-  }
+  if (Trim(text).empty()) return Invalid("no dialect given");
   while (true) {
     const size_t comma = text.find(',');
     const std::string_view item = Trim(text.substr(0, comma));
-    if (item.empty()) {
-      Fail(error, "an empty dialect setting");
-      return std::nullopt;
-    }
-    if (!Apply(item, d, error)) return std::nullopt;
+    if (item.empty()) return Invalid("an empty dialect setting");
+    if (Result<void> applied = Apply(item, d); !applied) return applied.Err();
     if (comma == std::string_view::npos) return d;
     text.remove_prefix(comma + 1);
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cob/result.h"
 #include "compiler/constants.h"
 
 namespace quorvel::compiler {
@@ -72,12 +73,21 @@ const std::vector<NamedDialect>& KnownDialects();
 //   logic=c|right|left  && and || as in C, or one level grouped from the
 //                    right or from the left
 //   own-return-test  an empty script after another still gets its return
-// ParseDialect gives nullopt, with the reason in *error, for a text that
-// is none of these.
-std::optional<Dialect> ParseDialect(std::string_view text, std::string* error = nullptr);
+// ParseDialect gives an Invalid error, with the reason, for a text that is
+// none of these.
+[[nodiscard]] Result<Dialect> ParseDialect(std::string_view text);
+
+// The settings above as the help lists them, in its order: the spelling
+// ("linear=N", or "truncate, round" for a pair) and what it changes, in
+// lines separated by '\n'.
+struct DialectSetting {
+  std::string_view spelling;
+  std::string_view help;
+};
+const std::vector<DialectSetting>& DialectSettings();
 // The shortest text that ParseDialect reads back as `dialect`: a preset's
 // name when one is it, else the settings that differ from the default.
-std::string FormatDialect(const Dialect& dialect);
+[[nodiscard]] std::string FormatDialect(const Dialect& dialect);
 
 // The source line that carries a dialect: "#pragma quorvel dialect TEXT".
 inline constexpr std::string_view kDialectPragma = "quorvel dialect";

@@ -26,31 +26,27 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 FileContent DiskFileReader::Read(const std::string& path) {
   FileContent out;
   // One byte more than a source may hold tells one that is too large.
-  std::vector<uint8_t> bytes;
-  const FileRead read = ReadRegularFile(path, kMaxSourceBytes + 1, &bytes);
-  switch (read.status) {
-    case FileRead::Status::Read:
-      if (bytes.size() > kMaxSourceBytes) {
-        out.status = FileContent::Status::TooLarge;
-      } else {
-        out.status = FileContent::Status::Ok;
-        out.bytes.assign(bytes.begin(), bytes.end());
-      }
-      break;
-    case FileRead::Status::Missing:
-      out.status = FileContent::Status::NotFound;
-      break;
-    case FileRead::Status::Folder:
-      out.status = FileContent::Status::IsDirectory;
-      break;
-    case FileRead::Status::NotRegular:
+  const Result<std::vector<uint8_t>> read = ReadRegularFile(path, kMaxSourceBytes + 1);
+  if (read) {
+    if (read->size() > kMaxSourceBytes) {
+      out.status = FileContent::Status::TooLarge;
+    } else {
+      out.status = FileContent::Status::Ok;
+      out.bytes.assign(read->begin(), read->end());
+    }
+    return out;
+  }
+  switch (read.Kind()) {
+    case ErrorKind::Missing: out.status = FileContent::Status::NotFound; break;
+    case ErrorKind::Folder: out.status = FileContent::Status::IsDirectory; break;
+    case ErrorKind::NotRegular:
       // A FIFO or a terminal would wait for a writer, a device never end.
       out.status = FileContent::Status::Unreadable;
       out.reason = "not a regular file";
       break;
-    case FileRead::Status::Failed:
+    default:
       out.status = FileContent::Status::Unreadable;
-      out.reason = read.reason;
+      out.reason = read.Reason();
       break;
   }
   return out;

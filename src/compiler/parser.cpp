@@ -183,10 +183,9 @@ class Parser {
   // #pragma quorvel dialect SETTINGS. Only before the first declaration:
   // what was read before it could not follow it.
   void DialectPragma(SourcePos pos, const std::string& text) {
-    std::string reason;
-    const std::optional<Dialect> d = ParseDialect(text, &reason);
+    const Result<Dialect> d = ParseDialect(text);
     if (!d) {
-      diags_.Error(pos, "invalid dialect line: " + reason);
+      diags_.Error(pos, "invalid dialect line: " + d.Reason());
       return;
     }
     if (begun_) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cob/plural.h"
+
 namespace quorvel::compiler {
 
 namespace {
@@ -345,8 +347,8 @@ bool Preprocessor::ExpandMacro(const Token& name, uint32_t id, const Macro& macr
     args.push_back(std::move(current));
     if (macro.paramCount == 0 && args.size() == 1 && args[0].empty()) args.clear();
     if (args.size() != macro.paramCount) {
-      diags_.Error(name.pos, "macro " + Quoted(name.text) + " takes " + std::to_string(macro.paramCount) +
-                                 " argument" + (macro.paramCount == 1 ? "" : "s") + ", not " +
+      diags_.Error(name.pos, "macro " + Quoted(name.text) + " takes " +
+                                 Counted(static_cast<int64_t>(macro.paramCount), "argument") + ", not " +
                                  std::to_string(args.size()));
       return true;
     }
@@ -389,84 +391,44 @@ const std::vector<Token>& Preprocessor::RestOfLine() {
   return line_;
 }
 
+// One directive: its name, whether it counts while lines are skipped (the
+// conditionals do, to keep their nesting), and what it does.
+struct Preprocessor::DirectiveRow {
+  std::string_view name;
+  bool whileSkipping;
+  void (*run)(Preprocessor& p, const Token& hash, const Token& name, const std::vector<Token>& line);
+};
+
+const Preprocessor::DirectiveRow* Preprocessor::FindDirective(std::string_view name) {
+  using Line = const std::vector<Token>&;
+  static const DirectiveRow kDirectives[] = {
+      {"if", true, [](Preprocessor& p, const Token& h, const Token& n, Line l) { p.IfDirective(h, n, l); }},
+      {"ifdef", true, [](Preprocessor& p, const Token& h, const Token& n, Line l) { p.IfDirective(h, n, l); }},
+      {"ifndef", true, [](Preprocessor& p, const Token& h, const Token& n, Line l) { p.IfDirective(h, n, l); }},
+      {"elif", true, [](Preprocessor& p, const Token&, const Token& n, Line l) { p.ElseDirective(n, l); }},
+      {"else", true, [](Preprocessor& p, const Token&, const Token& n, Line l) { p.ElseDirective(n, l); }},
+      {"endif", true, [](Preprocessor& p, const Token&, const Token& n, Line) { p.EndifDirective(n); }},
+      {"define", false, [](Preprocessor& p, const Token&, const Token& n, Line l) { p.Define(l, n); }},
+      {"undef", false, [](Preprocessor& p, const Token&, const Token& n, Line l) { p.UndefDirective(n, l); }},
+      {"include", false, [](Preprocessor& p, const Token&, const Token& n, Line l) { p.Include(l, n); }},
+      {"error", false, [](Preprocessor& p, const Token&, const Token& n, Line l) { p.ErrorDirective(n, l); }},
+      {"pragma", false, [](Preprocessor& p, const Token&, const Token& n, Line l) { p.PragmaDirective(n, l); }},
+  };
+  for (const DirectiveRow& row : kDirectives)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
 void Preprocessor::Directive(const Token& hash) {
   Lexer& lexer = *frames_.back().lexer;
   if (lexer.Peek().lineStart) return;  // "#" alone
   const Token name = lexer.Next();
   const std::vector<Token>& line = RestOfLine();
   const std::string_view d = name.kind == TokenKind::Identifier ? name.text : std::string_view();
-
-  if (d == "if" || d == "ifdef" || d == "ifndef") {
-    if (conditions_.size() >= kMaxConditionDepth) {
-      Fatal(name.pos, "#if nested too deeply");
-      return;
-    }
-    if (Skipping()) {
-      conditions_.push_back({false, true, false, hash.pos});
-      return;
-    }
-    bool value = false;
-    if (d == "if") {
-      value = Evaluate(line, name);
-    } else if (line.empty() || line[0].kind != TokenKind::Identifier) {
-      diags_.Error(name.pos, "no macro name given in #" + std::string(d) + " directive");
-    } else {
-      value = Defined(line[0].text) == (d == "ifdef");
-    }
-    conditions_.push_back({value, value, false, hash.pos});
-    return;
-  }
-  if (d == "elif" || d == "else") {
-    if (conditions_.empty()) {
-      diags_.Error(name.pos, "#" + std::string(d) + " without #if");
-      return;
-    }
-    Condition& c = conditions_.back();
-    if (c.elseSeen) {
-      diags_.Error(name.pos, "#" + std::string(d) + " after #else");
-      return;
-    }
-    if (d == "else") {
-      c.active = !c.taken;
-      c.taken = true;
-      c.elseSeen = true;
-    } else if (c.taken) {
-      c.active = false;
-    } else {
-      c.active = Evaluate(line, name);
-      c.taken = c.active;
-    }
-    return;
-  }
-  if (d == "endif") {
-    if (conditions_.empty() || conditions_.size() <= frames_.back().conditionBase)
-      diags_.Error(name.pos, "#endif without #if");
-    else
-      conditions_.pop_back();
-    return;
-  }
-  if (Skipping()) return;
-  if (d == "define") {
-    Define(line, name);
-  } else if (d == "undef") {
-    if (line.empty() || line[0].kind != TokenKind::Identifier)
-      diags_.Error(name.pos, "no macro name given in #undef directive");
-    else
-      if (const auto it = names_.find(line[0].text); it != names_.end()) it->second.definition = -1;
-  } else if (d == "include") {
-    Include(line, name);
-  } else if (d == "error") {
-    std::string text;
-    for (const Token& t : line) text += (text.empty() ? "" : " ") + std::string(t.text);
-    diags_.Error(name.pos, "#error " + text);
-  } else if (d == "pragma") {
-    // Only this program's own pragma means anything; other compilers skip
-    // it as an unknown one.
-    if (line.size() >= 2 && line[0].text == "quorvel" && line[1].text == "dialect" && onDialectPragma) {
-      std::string text;
-      for (size_t k = 2; k < line.size(); ++k) text += std::string(k > 2 && line[k].spaceBefore ? " " : "") + std::string(line[k].text);
-      onDialectPragma(name.pos, text);
-    }
+  const DirectiveRow* row = FindDirective(d);
+  if (Skipping() && (row == nullptr || !row->whileSkipping)) return;
+  if (row != nullptr) {
+    row->run(*this, hash, name, line);
   } else if (EqualsFolded(d, "define") || EqualsFolded(d, "include")) {
     // "#DEFINE" and "#INCLUDE" begin lines of the reading text of a COB file.
     diags_.Error(name.pos, "invalid preprocessing directive #" + std::string(name.text) +
@@ -474,6 +436,90 @@ void Preprocessor::Directive(const Token& hash) {
                                "the structured text (quorvel-cli --structured) does");
   } else {
     diags_.Error(name.pos, "invalid preprocessing directive #" + std::string(name.text));
+  }
+}
+
+// #if, #ifdef, #ifndef: a group kept when its condition holds; inside a
+// skipped group, one that is never kept.
+void Preprocessor::IfDirective(const Token& hash, const Token& name, const std::vector<Token>& line) {
+  const std::string_view d = name.text;
+  if (conditions_.size() >= kMaxConditionDepth) {
+    Fatal(name.pos, "#if nested too deeply");
+    return;
+  }
+  if (Skipping()) {
+    conditions_.push_back({false, true, false, hash.pos});
+    return;
+  }
+  bool value = false;
+  if (d == "if") {
+    value = Evaluate(line, name);
+  } else if (line.empty() || line[0].kind != TokenKind::Identifier) {
+    diags_.Error(name.pos, "no macro name given in #" + std::string(d) + " directive");
+  } else {
+    value = Defined(line[0].text) == (d == "ifdef");
+  }
+  conditions_.push_back({value, value, false, hash.pos});
+}
+
+// #elif, #else: the next group of the innermost #if, kept when none was.
+void Preprocessor::ElseDirective(const Token& name, const std::vector<Token>& line) {
+  const std::string_view d = name.text;
+  if (conditions_.empty()) {
+    diags_.Error(name.pos, "#" + std::string(d) + " without #if");
+    return;
+  }
+  Condition& c = conditions_.back();
+  if (c.elseSeen) {
+    diags_.Error(name.pos, "#" + std::string(d) + " after #else");
+    return;
+  }
+  if (d == "else") {
+    c.active = !c.taken;
+    c.taken = true;
+    c.elseSeen = true;
+  } else if (c.taken) {
+    c.active = false;
+  } else {
+    c.active = Evaluate(line, name);
+    c.taken = c.active;
+  }
+}
+
+// #endif, of an #if of this file only.
+void Preprocessor::EndifDirective(const Token& name) {
+  if (conditions_.empty() || conditions_.size() <= frames_.back().conditionBase)
+    diags_.Error(name.pos, "#endif without #if");
+  else
+    conditions_.pop_back();
+}
+
+void Preprocessor::UndefDirective(const Token& name, const std::vector<Token>& line) {
+  if (line.empty() || line[0].kind != TokenKind::Identifier)
+    diags_.Error(name.pos, "no macro name given in #undef directive");
+  else if (const auto it = names_.find(line[0].text); it != names_.end())
+    it->second.definition = -1;
+}
+
+void Preprocessor::ErrorDirective(const Token& name, const std::vector<Token>& line) {
+  // Built by appending: GCC 12 warns falsely of overlapping copies in
+  // "#error " + text here.
+  std::string message = "#error ";
+  for (size_t k = 0; k < line.size(); ++k) {
+    if (k > 0) message += ' ';
+    message.append(line[k].text);
+  }
+  diags_.Error(name.pos, std::move(message));
+}
+
+// Only this program's own pragma means anything; other compilers skip it as
+// an unknown one.
+void Preprocessor::PragmaDirective(const Token& name, const std::vector<Token>& line) {
+  if (line.size() >= 2 && line[0].text == "quorvel" && line[1].text == "dialect" && onDialectPragma) {
+    std::string text;
+    for (size_t k = 2; k < line.size(); ++k)
+      text += std::string(k > 2 && line[k].spaceBefore ? " " : "") + std::string(line[k].text);
+    onDialectPragma(name.pos, text);
   }
 }
 

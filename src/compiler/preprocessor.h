@@ -81,6 +81,16 @@ class Preprocessor {
   bool ExpandMacro(const Token& name, uint32_t id, const Macro& macro, std::vector<Token>& pending,
                    TokenSource& source);
   void Directive(const Token& hash);
+  // The directives by name (kDirectives in preprocessor.cpp), each a method
+  // that takes the "#", the name and the rest of the line.
+  struct DirectiveRow;
+  static const DirectiveRow* FindDirective(std::string_view name);
+  void IfDirective(const Token& hash, const Token& name, const std::vector<Token>& line);
+  void ElseDirective(const Token& name, const std::vector<Token>& line);
+  void EndifDirective(const Token& name);
+  void UndefDirective(const Token& name, const std::vector<Token>& line);
+  void ErrorDirective(const Token& name, const std::vector<Token>& line);
+  void PragmaDirective(const Token& name, const std::vector<Token>& line);
   // The rest of the directive's line, in line_.
   const std::vector<Token>& RestOfLine();
   bool Defined(std::string_view name) const;

@@ -74,8 +74,7 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
   };
   // What a file gives: the names it or its includes define with that value.
   auto gives = [&](size_t f, const std::string& name, int32_t value) {
-    int32_t v = 0;
-    if (!headers.ValueOf(name, &v) || v != value) return false;
+    if (headers.ValueOf(name) != value) return false;
     const auto& where = headers.macros.at(name);
     if (std::find(where.begin(), where.end(), static_cast<int32_t>(f)) != where.end()) return true;
     for (int32_t g : headers.includes[f])

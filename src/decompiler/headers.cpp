@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -54,7 +55,7 @@ std::string Trim(const std::string& s) {
 
 // A whole number as a #define gives it: decimal or hexadecimal, with a sign,
 // perhaps in parentheses; nothing else.
-bool WholeNumber(std::string text, int32_t* value) {
+std::optional<int32_t> WholeNumber(std::string text) {
   text = Trim(text);
   while (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = Trim(text.substr(1, text.size() - 2));
   bool negative = false;
@@ -62,7 +63,7 @@ bool WholeNumber(std::string text, int32_t* value) {
     negative = text[0] == '-';
     text = Trim(text.substr(1));
   }
-  if (text.empty()) return false;
+  if (text.empty()) return std::nullopt;
   int base = 10;
   size_t k = 0;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -76,29 +77,31 @@ bool WholeNumber(std::string text, int32_t* value) {
     if (c >= '0' && c <= '9') digit = c - '0';
     else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
     else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    else
+      return std::nullopt;
     v = v * base + digit;
-    if (v > (int64_t{1} << 32)) return false;
+    if (v > (int64_t{1} << 32)) return std::nullopt;
   }
   if (negative) v = -v;
-  if (v < INT32_MIN || v > UINT32_MAX) return false;
-  *value = static_cast<int32_t>(static_cast<uint32_t>(v));
-  return true;
+  if (v < INT32_MIN || v > UINT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
 
 }  // namespace
 
-bool ModHeaders::ValueOf(const std::string& name, int32_t* value) const {
+std::optional<int32_t> ModHeaders::ValueOf(const std::string& name) const {
   const auto found = macros.find(name);
-  if (found == macros.end()) return false;
+  if (found == macros.end()) return std::nullopt;
   int32_t count = 0;
+  int32_t value = 0;
   for (const HeaderDefine& d : defines) {
     if (d.name != name) continue;
-    if (count++ > 0 && d.value != *value) return false;
-    *value = d.value;
+    if (count++ > 0 && d.value != value) return std::nullopt;
+    value = d.value;
   }
   // A name also defined as something other than a number is no number.
-  return count > 0 && static_cast<size_t>(count) == found->second.size();
+  if (count == 0 || static_cast<size_t>(count) != found->second.size()) return std::nullopt;
+  return value;
 }
 
 ModHeaders ParseHeaders(std::vector<HeaderFile> files) {
@@ -131,9 +134,9 @@ ModHeaders ParseHeaders(std::vector<HeaderFile> files) {
         const std::string name = rest.substr(0, e);
         if (name.empty()) continue;
         h.macros[name].push_back(static_cast<int32_t>(f));
-        int32_t value = 0;
-        if ((e == rest.size() || rest[e] != '(') && WholeNumber(rest.substr(e), &value))
-          h.defines.push_back({name, value, static_cast<int32_t>(f)});
+        if (e < rest.size() && rest[e] == '(') continue;  // a macro with arguments
+        if (const std::optional<int32_t> value = WholeNumber(rest.substr(e)))
+          h.defines.push_back({name, *value, static_cast<int32_t>(f)});
       } else if (word == "include" && rest.size() > 2 && (rest[0] == '"' || rest[0] == '<')) {
         const size_t close = rest.find(rest[0] == '"' ? '"' : '>', 1);
         if (close == std::string::npos) continue;
@@ -174,9 +177,9 @@ std::vector<HeaderFile> ReadHeaderFolders(const std::vector<std::string>& folder
     for (const fs::path& p : paths) {
       const std::string name = p.filename().string();
       if (!names.insert(compiler::FoldLower(name)).second) continue;
-      std::vector<uint8_t> bytes;
-      if (ReadRegularFile(p.string(), kHeaderLimit, &bytes).status != FileRead::Status::Read) continue;
-      out.push_back({name, std::string(bytes.begin(), bytes.end())});
+      const Result<std::vector<uint8_t>> bytes = ReadRegularFile(p.string(), kHeaderLimit);
+      if (!bytes) continue;
+      out.push_back({name, std::string(bytes->begin(), bytes->end())});
     }
   }
   return out;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -41,9 +42,9 @@ struct ModHeaders {
   std::vector<std::vector<int32_t>> includes;
 
   bool empty() const { return files.empty(); }
-  // The value a name has in every header that defines it as a number; false
+  // The value a name has in every header that defines it as a number; none
   // when a header defines it otherwise or with another value.
-  bool ValueOf(const std::string& name, int32_t* value) const;
+  [[nodiscard]] std::optional<int32_t> ValueOf(const std::string& name) const;
 };
 
 ModHeaders ParseHeaders(std::vector<HeaderFile> files);

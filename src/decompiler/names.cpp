@@ -427,13 +427,12 @@ std::string HeaderConstantName(const ModHeaders& headers, ConstantKind kind, int
     return name;
   };
   // A name the game gives this value in this place, when the headers define it so.
-  int32_t v = 0;
   const std::string own = fixedName(kind, value);
-  if (!own.empty() && headers.ValueOf(own, &v) && v == value) return own;
+  if (!own.empty() && headers.ValueOf(own) == value) return own;
   // Else a name of the headers with this value that is no name of another
   // kind: the flags and effect types that mods add (NOHEATCLOUD, UNIT_SFX1).
   for (const HeaderDefine& d : headers.defines) {
-    if (d.value != value || !headers.ValueOf(d.name, &v)) continue;
+    if (d.value != value || !headers.ValueOf(d.name)) continue;
     bool other = false;
     for (ConstantKind k : {ConstantKind::ExplodeFlag, ConstantKind::EffectType, ConstantKind::UnitValue}) {
       if (k == kind) continue;

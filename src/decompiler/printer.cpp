@@ -441,9 +441,7 @@ const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
                                                                 : fixed.unitValues;
     name = Slot(table, value);
     if (name.empty() && kind == ConstantKind::UnitValue) name = EngineUnitValueName(value);
-    int32_t defined = 0;
-    if (!name.empty() && headers != nullptr && headers->macros.count(name) &&
-        !(headers->ValueOf(name, &defined) && defined == value))
+    if (!name.empty() && headers != nullptr && headers->macros.count(name) && headers->ValueOf(name) != value)
       name.clear();
   }
   if (std::find(fileNames.begin(), fileNames.end(), compiler::FoldLower(name)) != fileNames.end()) name.clear();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cob/instructions.h"
+#include "cob/plural.h"
 #include "cob/words.h"
 #include "compiler/compiler.h"
 
@@ -134,9 +135,8 @@ std::string RoundTripSummary(const RoundTrip& r) {
   std::string text = std::to_string(r.Matching()) + " of " + std::to_string(r.scripts.size()) + " scripts round-trip";
   if (!r.dialect.empty()) text += " in the " + r.dialect + " dialect";
   if (r.wordsBetweenScripts > 0)
-    text += "; " + std::to_string(r.wordsBetweenScripts) +
-            (r.wordsBetweenScripts == 1 ? " word between scripts belongs" : " words between scripts belong") +
-            " to no script";
+    text += "; " + Counted(r.wordsBetweenScripts, "word") +
+            (r.wordsBetweenScripts == 1 ? " between scripts belongs" : " between scripts belong") + " to no script";
   for (const ScriptCheck& s : r.scripts) {
     if (s.same) continue;
     text += "\n  " + s.name + ": ";

@@ -43,12 +43,13 @@ struct RoundTrip {
 // with the words the compiler laid out for the script of the same place in
 // the table. A script whose text leaves words out never matches. Jump targets count from the script's first word on both sides,
 // so that words between scripts, which no text gives, move nothing.
-RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
+[[nodiscard]] RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
 
 // Compiles the text as a plain --compile does (in the dialect its pragma
 // line names, else the default) and compares. `headers` are the ones the
 // text was made with, for its #include lines.
-RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const ModHeaders& headers = {});
+[[nodiscard]] RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text,
+                                        const ModHeaders& headers = {});
 
 // "12 of 12 scripts round-trip", with "; N words between scripts belong to
 // no script" and the dialect when there are, and a line for each script that

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cob/words.h"
 #include "cob/instructions.h"
+#include "cob/plural.h"
+#include "cob/words.h"
 #include "decompiler/printer.h"
 
 namespace quorvel::decompiler {
@@ -16,7 +17,7 @@ namespace {
 std::string Num(int64_t v) { return std::to_string(v); }
 
 // "1 value", "2 values".
-std::string Values(size_t n) { return Num(static_cast<int64_t>(n)) + (n == 1 ? " value" : " values"); }
+std::string Values(size_t n) { return Counted(static_cast<int64_t>(n), "value"); }
 
 // A command's stack values and inline operands, from the opcode table: its
 // first operand names a piece, a second an axis.

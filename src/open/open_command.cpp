@@ -83,15 +83,14 @@ OpenResult LoadCobBytes(Display& display, LineList& lines, const std::string& pa
 
 OpenResult LoadCobFile(Display& display, LineList& lines, const std::string& path) {
   // One byte more than the image holds tells a file that does not fit.
-  std::vector<uint8_t> bytes;
-  const std::string error = ReadInputFile(path, kCobImageSize + 1, &bytes);
-  if (!error.empty()) {
+  Result<std::vector<uint8_t>> bytes = ReadInputFile(path, kCobImageSize + 1);
+  if (!bytes) {
     OpenResult result;
     result.outcome = OpenOutcome::IoError;
-    result.message = path + ": " + error;
+    result.message = path + ": " + bytes.Reason();
     return result;
   }
-  return LoadCobBytes(display, lines, path, std::move(bytes));
+  return LoadCobBytes(display, lines, path, std::move(bytes).Value());
 }
 
 OpenResult OpenCobFile(Display& display, LineList& lines, const std::string& path, const OpenOptions& options) {

@@ -46,18 +46,19 @@ struct OpenOptions {
 // show at any repaint: they keep the earlier text when the file cannot be
 // read or is refused for its size, are emptied when its header or tables are
 // refused, and hold the new text when it is translated.
-OpenResult OpenCobFile(Display& display, LineList& lines, const std::string& path, const OpenOptions& options = {});
-OpenResult OpenCobBytes(Display& display, LineList& lines, const std::string& path, std::vector<uint8_t> bytes,
-                        const OpenOptions& options = {});
+[[nodiscard]] OpenResult OpenCobFile(Display& display, LineList& lines, const std::string& path,
+                                     const OpenOptions& options = {});
+[[nodiscard]] OpenResult OpenCobBytes(Display& display, LineList& lines, const std::string& path,
+                                      std::vector<uint8_t> bytes, const OpenOptions& options = {});
 
 // The first stage alone: the file read and checked, its header shown in the
 // panel and its tables in the hidden lists (outcome Loaded, with the file),
 // or the reason it is not (the file label is the command's, not set here).
-OpenResult LoadCobFile(Display& display, LineList& lines, const std::string& path);
+[[nodiscard]] OpenResult LoadCobFile(Display& display, LineList& lines, const std::string& path);
 // `maxBytes` is the translation's limit unless a reader that translates
 // nothing (the header's panel) takes longer files.
-OpenResult LoadCobBytes(Display& display, LineList& lines, const std::string& path, std::vector<uint8_t> bytes,
-                        size_t maxBytes = kCobImageSize);
+[[nodiscard]] OpenResult LoadCobBytes(Display& display, LineList& lines, const std::string& path,
+                                      std::vector<uint8_t> bytes, size_t maxBytes = kCobImageSize);
 
 // The information panel's values of a header, and the hidden lists of a
 // file's script names, piece names and script extents.

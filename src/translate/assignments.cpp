@@ -10,10 +10,10 @@ namespace {
 // value, W-1 NOT. The cursor, on W-1, ends below the push. False when the
 // push is no local or static one.
 bool NegatedPush(Walk& walk, int64_t w, std::string* text) {
-  std::string operand;
   const int32_t push = walk.Word(w - 12);
-  const bool fits = VariableText(walk.file, push, walk.Word(w - 8), &operand);
-  *text = fits ? " !" + operand : Mark(marks::kNegated, push);
+  const std::optional<std::string> operand = VariableText(walk.file, push, walk.Word(w - 8));
+  const bool fits = operand.has_value();
+  *text = fits ? " !" + *operand : Mark(marks::kNegated, push);
   walk.cursor.Down(3);
   return fits;
 }
@@ -44,9 +44,8 @@ Step TranslatePopStatic(Walk& walk) {
   walk.cursor.Down(1);
 
   // A single push is printed here, without the blank the rebuilder adds.
-  std::string single;
-  if (PushText(walk.file, walk.Word(w - 8), walk.Word(w - 4), &single)) {
-    walk.Insert(text + single + ";");
+  if (const std::optional<std::string> single = PushText(walk.file, walk.Word(w - 8), walk.Word(w - 4))) {
+    walk.Insert(text + *single + ";");
     walk.cursor.Down(2);
     return Step::Translated;
   }

@@ -62,7 +62,11 @@ class Rebuilder {
   void TakeValue() { value_ = Here(); }
   // The text of a push whose value was taken last and whose opcode word is
   // under the cursor; false when it is no push word.
-  bool Operand(std::string* text) const { return PushText(file_, Here(), value_, text); }
+  bool Operand(std::string* text) const {
+    std::optional<std::string> pushed = PushText(file_, Here(), value_);
+    if (pushed) *text = std::move(*pushed);
+    return pushed.has_value();
+  }
   std::string MarkHere() const { return Mark(marks::kExpression, Here()); }
 
   // `push v`, its value word under the cursor first: one operand, the cursor

@@ -2,24 +2,15 @@
 
 namespace quorvel {
 
-bool PushText(const CobFile& file, int32_t pushWord, int32_t v, std::string* text) {
-  if (pushWord == OP_PUSH_CONSTANT) {
-    *text = Decimal(v);
-    return true;
-  }
-  return VariableText(file, pushWord, v, text);
+std::optional<std::string> PushText(const CobFile& file, int32_t pushWord, int32_t v) {
+  if (pushWord == OP_PUSH_CONSTANT) return Decimal(v);
+  return VariableText(file, pushWord, v);
 }
 
-bool VariableText(const CobFile& file, int32_t pushWord, int32_t v, std::string* text) {
-  if (pushWord == OP_PUSH_LOCAL) {
-    *text = LocalName(v);
-    return true;
-  }
-  if (pushWord == OP_PUSH_STATIC) {
-    *text = Slot(file.StaticVarNames(), v);
-    return true;
-  }
-  return false;
+std::optional<std::string> VariableText(const CobFile& file, int32_t pushWord, int32_t v) {
+  if (pushWord == OP_PUSH_LOCAL) return LocalName(v);
+  if (pushWord == OP_PUSH_STATIC) return Slot(file.StaticVarNames(), v);
+  return std::nullopt;
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cob/cob_file.h"
@@ -17,12 +18,12 @@ inline bool IsPushOpcode(int32_t word) {
 }
 
 // Text of a pushed value v whose push opcode word is `pushWord`: a constant in
-// signed decimal, a local as "varNN", a static by its name. False when the
+// signed decimal, a local as "varNN", a static by its name. None when the
 // word is no push opcode.
-bool PushText(const CobFile& file, int32_t pushWord, int32_t v, std::string* text);
+[[nodiscard]] std::optional<std::string> PushText(const CobFile& file, int32_t pushWord, int32_t v);
 
 // Like PushText for a local or static push only (constants are rendered by
 // each form in its own way).
-bool VariableText(const CobFile& file, int32_t pushWord, int32_t v, std::string* text);
+[[nodiscard]] std::optional<std::string> VariableText(const CobFile& file, int32_t pushWord, int32_t v);
 
 }  // namespace quorvel

@@ -58,7 +58,7 @@ struct Motion {
       text = FormatHundredths(convert(v));
       return bracketed ? "<" + text + ">" : text;
     }
-    if (VariableText(walk.file, Here(), v, &text)) return text;
+    if (std::optional<std::string> variable = VariableText(walk.file, Here(), v)) return std::move(*variable);
     fits = false;
     return Mark(mark, Here());
   }
@@ -158,9 +158,8 @@ Step TranslateMove(Walk& walk, int32_t opcode) {
     } else {
       const int32_t y = m.Here();
       m.Down(1);
-      std::string operand;
-      if (PushText(walk.file, m.Here(), y, &operand)) {
-        target += operand;
+      if (const std::optional<std::string> operand = PushText(walk.file, m.Here(), y)) {
+        target += *operand;
       } else {
         target += Mark(marks::kBlank, m.Here());
         m.fits = false;

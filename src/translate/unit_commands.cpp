@@ -12,9 +12,8 @@ namespace {
 // The unit operand of ATTACH-UNIT and DROP-UNIT, whose value word is at
 // `valueAt`: a variable, never a constant.
 std::string UnitText(const Walk& walk, int64_t valueAt) {
-  std::string text;
   const int32_t push = walk.Word(valueAt - 4);
-  if (VariableText(walk.file, push, walk.Word(valueAt), &text)) return text;
+  if (std::optional<std::string> text = VariableText(walk.file, push, walk.Word(valueAt))) return std::move(*text);
   return Mark(marks::kUnit, push);
 }
 
@@ -169,7 +168,9 @@ Step TranslateScriptCall(Walk& walk, int32_t opcode) {
       a = RebuildExpression(walk.file, c);
     } else {
       c.Down(1);
-      if (!PushText(walk.file, walk.Word(c.offset), v, &a)) {
+      if (std::optional<std::string> pushed = PushText(walk.file, walk.Word(c.offset), v)) {
+        a = std::move(*pushed);
+      } else {
         a = Mark(marks::kArrow, walk.Word(c.offset));
         fits = false;
       }

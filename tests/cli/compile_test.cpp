@@ -92,7 +92,7 @@ TEST(CliCompile, LikeAShippedFile) {
       "piece base;\nstatic-var s;\nWalk() { move base to y-axis [1] speed [2]; }\n"
       "Aim(h) { if (s && h == 1 || h == 4) return (1); turn base to y-axis <90> now; }\nStop() { hide base; }\n";
   compiler::CompileOptions old;
-  old.dialect = compiler::ParseDialect("linear=81920,angular=182.044,logic=right");
+  old.dialect = compiler::ParseDialect("linear=81920,angular=182.044,logic=right").Optional();
   const compiler::CompileResult shipped = CompileText(shippedSource, old);
   ASSERT_TRUE(shipped.ok);
   dir.Write("shipped.cob", std::string(shipped.bytes.begin(), shipped.bytes.end()));

@@ -104,6 +104,16 @@ TEST(CliInfo, Help) {
   }
 }
 
+// The help is made from the tables of options and dialects: whatever rows
+// they gain, its text below the usage lines stays within a terminal's width.
+TEST(CliInfo, HelpFitsATerminal) {
+  const CliRun r = RunQuorvelCli({"--help"});
+  const size_t text = r.out.find("\n\n");
+  ASSERT_NE(text, std::string::npos) << r.out;
+  std::istringstream lines(r.out.substr(text));
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
 TEST(CliInfo, BadUsageExitsWithTwo) {
   const std::vector<std::string> cases[] = {
       {}, {"--info"}, {"--bogus", "a.cob"}, {"a.cob", "b.cob"}, {"--info", "-o", "x.bos", "a.cob"},

@@ -39,9 +39,7 @@ TEST(Words, ValueAndKeyOfFourBytes) {
       EXPECT_EQ(HexKeyAt(image, static_cast<int64_t>(offset)), c.key) << "offset " << offset;
     }
     EXPECT_EQ(HexKeyOf(c.value), c.key);
-    int32_t parsed = 0;
-    ASSERT_TRUE(ParseHexKey(c.key, &parsed));
-    EXPECT_EQ(parsed, c.value);
+    EXPECT_EQ(ParseHexKey(c.key), std::optional<int32_t>(c.value));
   }
 }
 
@@ -79,9 +77,8 @@ TEST(Words, ReadsThatDoNotLieInsideTheImageGiveZero) {
 }
 
 TEST(Words, ParseHexKeyRefusesWhatIsNoKey) {
-  int32_t v = 0;
   for (const char* text : {"", "01 10 02 1", "01 10 02 100", "01-10 02 10", "01 10 02 1g", "0a 00 00 00"})
-    EXPECT_FALSE(ParseHexKey(text, &v)) << '"' << text << '"';
+    EXPECT_FALSE(ParseHexKey(text).has_value()) << '"' << text << '"';
 }
 
 struct OpcodeRow {

@@ -47,11 +47,11 @@ TEST(DialectText, ReadsAndWritesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::optional<Dialect> d = compiler::ParseDialect(c.text);
+    const std::optional<Dialect> d = compiler::ParseDialect(c.text).Optional();
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(*d, c.dialect);
     EXPECT_EQ(compiler::FormatDialect(*d), c.written);
-    EXPECT_EQ(compiler::ParseDialect(c.written), d);
+    EXPECT_EQ(compiler::ParseDialect(c.written).Optional(), d);
   }
 }
 
@@ -68,9 +68,9 @@ TEST(DialectText, RefusesWhatItDoesNotKnow) {
   };
   for (const auto& [text, reason] : cases) {
     SCOPED_TRACE(text);
-    std::string error;
-    EXPECT_FALSE(compiler::ParseDialect(text, &error).has_value());
-    EXPECT_EQ(error, reason);
+    const Result<Dialect> parsed = compiler::ParseDialect(text);
+    ASSERT_FALSE(parsed.Ok());
+    EXPECT_EQ(parsed.Reason(), reason);
   }
 }
 
@@ -87,12 +87,18 @@ TEST(DialectText, TheSourceLine) {
   };
   const Case cases[] = {
       {"the line alone", source, std::nullopt, 98304, {}},
-      {"the same given", source, compiler::ParseDialect("linear=65536,round"), 98304, {}},
-      {"another given", source, compiler::kTruncatingDialect, 245760,
+      {"the same given", source, compiler::ParseDialect("linear=65536,round").Optional(), 98304, {}},
+      {"another given",
+       source,
+       compiler::kTruncatingDialect,
+       245760,
        {"unit.bos:1:2: warning: this source is written for the dialect 'linear=65536,round'; compiling in "
         "'truncating' as asked"}},
-      {"other pragmas stay ignored", "#pragma once\n#pragma other dialect x\nstatic-var s;\nGo() { s = [1.5]; }",
-       std::nullopt, 245760, {}},
+      {"other pragmas stay ignored",
+       "#pragma once\n#pragma other dialect x\nstatic-var s;\nGo() { s = [1.5]; }",
+       std::nullopt,
+       245760,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -161,7 +161,7 @@ TEST(RoundTripVerify, TheTextCarriesItsConventions) {
     SCOPED_TRACE(c.name);
     const CobFile file = FileOf(BuildCob(c.listing, {"base"}, 1));
     decompiler::StructuredOptions options;
-    if (c.dialect) options.dialect = compiler::ParseDialect(*c.dialect);
+    if (c.dialect) options.dialect = compiler::ParseDialect(*c.dialect).Optional();
     const decompiler::StructuredResult r = decompiler::OpenStructured(file, options);
     ASSERT_FALSE(r.text.lines.empty());
     EXPECT_EQ(r.text.lines.front(), c.first);

@@ -108,13 +108,10 @@ TEST(StructuredRoles, HeadersKeepOnlyNumbersThatAgree) {
   // Two headers give one name two values: neither is a number of the mod's.
   const decompiler::ModHeaders h = decompiler::ParseHeaders(
       {{"a.h", "#include \"B.H\"\n#define X -3\n#define Y 7\n#define Z (4)\n#define W 1 + 2\n"}, {"b.h", "#define Y 8\n"}});
-  int32_t value = 0;
-  EXPECT_TRUE(h.ValueOf("X", &value));
-  EXPECT_EQ(value, -3);
-  EXPECT_TRUE(h.ValueOf("Z", &value));
-  EXPECT_EQ(value, 4);
-  EXPECT_FALSE(h.ValueOf("Y", &value));
-  EXPECT_FALSE(h.ValueOf("W", &value));
+  EXPECT_EQ(h.ValueOf("X"), std::optional<int32_t>(-3));
+  EXPECT_EQ(h.ValueOf("Z"), std::optional<int32_t>(4));
+  EXPECT_FALSE(h.ValueOf("Y").has_value());
+  EXPECT_FALSE(h.ValueOf("W").has_value());
   EXPECT_EQ(h.includes[0], std::vector<int32_t>{1});
   EXPECT_TRUE(h.onlyDefinitions[0] && h.onlyDefinitions[1]);
 }
