@@ -146,6 +146,15 @@ function addFiles(files) {
   const pool = given.map(({ file, name }) => ({ file, name, bytes: null, key: nextKey++ }));
   const earlier = headers.slice().reverse();
   headers.push(...pool);
+  // Every source given with them needs them: they are read before the
+  // sources, so that the first source waits for no header.
+  if (sources.length > 0 && about.limits) {
+    for (const header of pool) {
+      header.bytes = readStart(header.file, about.limits.bos);
+      // A header that cannot be read fails the sources that include it.
+      header.bytes.catch(() => {});
+    }
+  }
   addEntries([
     // A COB file's headers, for the names of its structured text: the .h
     // files given with it, those of its own folder first.
@@ -308,8 +317,8 @@ function notASource(bytes) {
 async function structuredJob(entry) {
   const bytes = await read(entry);
   const headers = [];
+  for (const header of entry.headers ?? []) header.bytes ??= readStart(header.file, about.limits.bos);
   for (const header of entry.headers ?? []) {
-    header.bytes ??= readStart(header.file, about.limits.bos);
     headers.push({ name: header.name.replace(/^.*\//, ''), key: header.key, bytes: await header.bytes });
   }
   return { bytes, headers };
@@ -326,8 +335,10 @@ async function compileJob(entry) {
     const refusal = notASource(bytes);
     if (refusal) return { refused: refusal };
   }
+  // The headers are read together, not one after the other: the first
+  // source waits for all of them.
+  for (const header of entry.headers) header.bytes ??= readStart(header.file, limit);
   for (const header of entry.headers) {
-    header.bytes ??= readStart(header.file, limit);
     files.push({ name: header.name, key: header.key, bytes: await header.bytes });
   }
   const options = compileSettings();

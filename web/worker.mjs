@@ -92,15 +92,12 @@ const WARM_UP_SCRIPTS = 10;
 // run hot.
 function warmUpSource(scripts) {
   const lines = [
+    '// Made up to warm the compiler up; never shown.',
+    '#include "warm-up.h"',
     '#define SIG_AIM 2',
     '#define SIG_MOVE 4',
-    '#define SFX_SMOKE 257',
-    '#define HEALTH 4',
-    '#define BUILD_PERCENT_LEFT 5',
-    '#define INBUILDSTANCE 31',
-    '#define FALL 4',
-    '#define SMOKE 8',
-    '#define BITMAP1 256',
+    '',
+    '/* The pieces and the unit\'s state. */',
     'piece base, turret, sleeve, barrel, flare, wheel1, wheel2, door;',
     'static-var moving, aiming, restore, gun, speed;',
     '',
@@ -110,7 +107,7 @@ function warmUpSource(scripts) {
       `Script${i}(heading, pitch)`,
       '{',
       '\tvar health, delay;',
-      '\tsignal SIG_AIM;',
+      '\tsignal SIG_AIM;\t\t// a new aim stops the last one',
       '\tset-signal-mask SIG_AIM;',
       '\twhile( get BUILD_PERCENT_LEFT )',
       '\t{',
@@ -148,8 +145,17 @@ function warmUpSource(scripts) {
   return lines.join('\r\n');
 }
 
+// The header it includes: definitions, as a mod's headers are mostly.
+function warmUpHeader() {
+  const names = ['HEALTH 4', 'BUILD_PERCENT_LEFT 5', 'INBUILDSTANCE 31', 'SFX_SMOKE 257', 'SHATTER 1',
+    'EXPLODE_ON_HIT 2', 'FALL 4', 'SMOKE 8', 'FIRE 16', 'BITMAP1 256', 'BITMAP2 512'];
+  return ['#ifndef WARM_UP_H', '#define WARM_UP_H', '',
+    ...names.map((definition) => `#define ${definition}\t\t// a value the engine reads`), '', '#endif', ''].join('\r\n');
+}
+
 async function warmUp() {
-  const files = [{ name: 'warm-up.bos', bytes: warmUpSource(WARM_UP_SCRIPTS) }];
+  const files = [{ name: 'warm-up.bos', bytes: warmUpSource(WARM_UP_SCRIPTS) },
+    { name: 'warm-up.h', bytes: warmUpHeader() }];
   const start = performance.now();
   while (!running && waiting.length === 0 && performance.now() - start < WARM_UP_TIME) {
     await compile(files);
