@@ -1,6 +1,6 @@
-// The page: picks or drops .cob files, has the worker translate them one at
-// a time, and shows the one in view as the window does (information panel,
-// status text, pie, red warning, text). BOS sources picked or dropped with
+// The page: picks or drops .cob files, has its workers translate them, and
+// shows the one in view as the window does (information panel, status
+// text, pie, red warning, text). BOS sources picked or dropped with
 // their headers are compiled, each with the headers given beside it, and
 // matched against a shipped .cob of their name given with them. Every file
 // of the visit keeps its line in the list, with its status or the reason it
@@ -15,25 +15,39 @@ const UNKNOWN = '????????';
 
 const $ = (id) => document.getElementById(id);
 
-// --- The worker ------------------------------------------------------------
+// --- The workers -----------------------------------------------------------
 
-// The files are read here and handed to the worker as bytes, READ_AHEAD at a
-// time and up to AHEAD ahead of it, so that it never waits for the page.
-// Reading a file as a stream costs this thread little; posting the File, or
-// slicing it, would cost it a synchronous call to the browser for the file's
-// size and date, about half a millisecond a file.
+// The files are read here and handed to the workers as bytes, READ_AHEAD at
+// a time and up to AHEAD ahead of them, so that they never wait for the
+// page. Reading a file as a stream costs this thread little; posting the
+// File, or slicing it, would cost it a synchronous call to the browser for
+// the file's size and date, about half a millisecond a file.
 const READ_AHEAD = 32;
 const AHEAD = 128;
+// Jobs go to a worker together, every BATCH_TIME ms, while it has SOON
+// or more in hand.
+const SOON = 8;
+const BATCH_TIME = 15;
 // The core says how many bytes it takes of a COB file and of a source
 // (about.limits); one more tells it a file is too long, so no more is read.
 
-let worker = null;
+// Two workers where there are two cores: many files are done in about half
+// the time, and the core's code, compiled once here and shared by both,
+// reaches the browser's faster tier sooner, as both run it.
+const WORKERS = Math.max(1, Math.min(2, navigator.hardwareConcurrency || 1));
+// { worker, sent (jobs it has), known (keys of the files it keeps), outbox
+// (jobs read in one task, sent in one message) } for each.
+const workers = [];
+let coreModule = null;
 let nextId = 1;
-// Questions to the worker by id: the window's texts, and the jobs sent.
+// Questions to the workers by id: the window's texts, and the jobs sent,
+// with the slot of the worker asked.
 const pending = new Map();
 
-function startWorker() {
-  worker = new Worker(new URL('./worker.mjs', import.meta.url), { type: 'module' });
+function startWorker(slot) {
+  const worker = new Worker(new URL('./worker.mjs', import.meta.url), { type: 'module' });
+  workers[slot] = { worker, sent: 0, known: new Set(), outbox: [] };
+  if (coreModule) worker.postMessage({ module: coreModule });
   worker.onmessage = ({ data }) => {
     if (data.results) return finished(data.results);
     const call = pending.get(data.id);
@@ -48,11 +62,11 @@ function startWorker() {
   worker.onerror = (event) => {
     event.preventDefault();
     const reason = event.message || 'the translator stopped';
-    const lost = [...pending.values()];
-    pending.clear();
+    const lost = [...pending].filter(([, call]) => call.slot === slot);
+    for (const [id] of lost) pending.delete(id);
     worker.terminate();
-    startWorker();
-    for (const call of lost) {
+    startWorker(slot);
+    for (const [, call] of lost) {
       if (!call.job) {
         call.reject(new Error(reason));
         continue;
@@ -64,11 +78,18 @@ function startWorker() {
   };
 }
 
+async function startWorkers() {
+  // Without a module of its own (a failed compile here), each worker
+  // compiles the core itself.
+  coreModule = await import('./quorvel.mjs').then((core) => core.coreModule()).catch(() => null);
+  for (let slot = 0; slot < WORKERS; ++slot) startWorker(slot);
+}
+
 function ask(message) {
   return new Promise((resolve, reject) => {
     const id = nextId++;
-    pending.set(id, { resolve, reject });
-    worker.postMessage({ id, ...message });
+    pending.set(id, { resolve, reject, slot: 0 });
+    workers[0].worker.postMessage({ id, ...message });
   });
 }
 
@@ -105,8 +126,9 @@ const isSource = (name) => /\.bos$/i.test(name);
 const folderOf = (name) => name.slice(0, name.lastIndexOf('/') + 1);
 
 // Headers given so far, the latest last: a source given later finds them
-// too.
+// too. Each has a key, by which a worker that has its bytes keeps them.
 const headers = [];
+let nextKey = 1;
 
 // Files picked or dropped together. Sources are compiled with the headers
 // given with them (those of their own folder first), then those given
@@ -121,9 +143,18 @@ function addFiles(files) {
   }
   const cobs = files.filter(({ name }) => isCob(name) &&
     !sources.some((source) => stem(source.name).toLowerCase() === stem(name).toLowerCase()));
-  const pool = given.map(({ file, name }) => ({ file, name, bytes: null }));
+  const pool = given.map(({ file, name }) => ({ file, name, bytes: null, key: nextKey++ }));
   const earlier = headers.slice().reverse();
   headers.push(...pool);
+  // Every source given with them needs them: they are read before the
+  // sources, so that the first source waits for no header.
+  if (sources.length > 0 && about.limits) {
+    for (const header of pool) {
+      header.bytes = readStart(header.file, about.limits.bos);
+      // A header that cannot be read fails the sources that include it.
+      header.bytes.catch(() => {});
+    }
+  }
   addEntries([
     // A COB file's headers, for the names of its structured text: the .h
     // files given with it, those of its own folder first.
@@ -286,9 +317,9 @@ function notASource(bytes) {
 async function structuredJob(entry) {
   const bytes = await read(entry);
   const headers = [];
+  for (const header of entry.headers ?? []) header.bytes ??= readStart(header.file, about.limits.bos);
   for (const header of entry.headers ?? []) {
-    header.bytes ??= readStart(header.file, about.limits.bos);
-    headers.push({ name: header.name.replace(/^.*\//, ''), bytes: await header.bytes });
+    headers.push({ name: header.name.replace(/^.*\//, ''), key: header.key, bytes: await header.bytes });
   }
   return { bytes, headers };
 }
@@ -304,9 +335,11 @@ async function compileJob(entry) {
     const refusal = notASource(bytes);
     if (refusal) return { refused: refusal };
   }
+  // The headers are read together, not one after the other: the first
+  // source waits for all of them.
+  for (const header of entry.headers) header.bytes ??= readStart(header.file, limit);
   for (const header of entry.headers) {
-    header.bytes ??= readStart(header.file, limit);
-    files.push({ name: header.name, bytes: await header.bytes });
+    files.push({ name: header.name, key: header.key, bytes: await header.bytes });
   }
   const options = compileSettings();
   if (entry.like) {
@@ -323,8 +356,6 @@ function compileSettings() {
   return { dialect: $('dialect').value.trim(), defines };
 }
 
-// Jobs read in one task go to the worker in one message.
-let outbox = [];
 // Text given as a COB file: a source picked with the wrong button, most
 // likely. A COB header's first words are small counts, with zero bytes in
 // the first eight; text has none, and no control bytes but tabs, line ends
@@ -334,20 +365,39 @@ function looksLikeSource(bytes) {
   return head.length >= 8 && head.every((c) => c >= 0x20 || [9, 10, 12, 13].includes(c));
 }
 
+// A job goes to the worker with the fewest; the jobs read in one task go to
+// a worker in one message. A header goes with its bytes to a worker only
+// once.
 function send(job, message) {
   const id = nextId++;
   if (message.bytes) job.entry.looksLikeSource = looksLikeSource(message.bytes);
   const inView = job.entry === shown && job.mode === modeOf(job.entry);
-  pending.set(id, { job, onProgress: (progress) => job.entry === shown && job.mode === modeOf(job.entry) &&
+  const slot = workers.reduce((best, w, i) => (w.sent < workers[best].sent ? i : best), 0);
+  const to = workers[slot];
+  pending.set(id, { job, slot, onProgress: (progress) => job.entry === shown && job.mode === modeOf(job.entry) &&
     renderProgress(progress.status, progress.percent) });
   sent++;
-  if (outbox.length === 0) {
-    queueMicrotask(() => {
-      worker.postMessage({ files: outbox });
-      outbox = [];
-    });
+  to.sent++;
+  const once = ({ key, name, bytes }) => {
+    if (key === undefined) return { name, bytes };
+    if (to.known.has(key)) return { name, key };
+    to.known.add(key);
+    return { name, key, bytes };
+  };
+  if (message.headers) message = { ...message, headers: message.headers.map(once) };
+  if (message.compile) message = { compile: { ...message.compile, files: message.compile.files.map(once) } };
+  // A worker with little in hand gets the jobs of this task at once; one
+  // with enough waits a little for more, since each message costs both
+  // threads a task.
+  if (to.outbox.length === 0) {
+    const post = () => {
+      to.worker.postMessage({ files: to.outbox });
+      to.outbox = [];
+    };
+    if (to.sent - 1 < SOON || inView) queueMicrotask(post);
+    else setTimeout(post, BATCH_TIME);
   }
-  outbox.push({ id, name: job.entry.name, mode: job.mode, progress: inView, ...message });
+  to.outbox.push({ id, name: job.entry.name, mode: job.mode, progress: inView, ...message });
 }
 
 // Results from the worker.
@@ -357,6 +407,7 @@ function finished(results) {
     if (!call) continue;
     pending.delete(id);
     sent--;
+    workers[call.slot].sent--;
     // Compiled with settings changed since: it is compiled again.
     if (call.job.generation !== call.job.entry.generation) continue;
     const word = call.job.mode === COMPILE ? 'not compiled: ' : 'not translated: ';
@@ -819,6 +870,10 @@ function wire() {
     queue = [];
     shown = null;
     headers.length = 0;
+    for (const w of workers) {
+      w.worker.postMessage({ forget: true });
+      w.known.clear();
+    }
     stopEditing();
     renderCob(null, null);
     renderMessages(null);
@@ -854,13 +909,14 @@ function wire() {
 async function start() {
   // The browser may bring back the choice of the last visit.
   mode = $('mode').value;
-  startWorker();
   wire();
   try {
+    await startWorkers();
     about = await ask({ texts: true });
     buildPanel();
     $('dialect-presets').replaceChildren(...about.dialects.map((name) => new Option(name)));
     pump();
+    for (const { worker } of workers) worker.postMessage({ warmUp: true });
     document.body.dataset.ready = 'true';
   } catch (error) {
     $('status').textContent = 'The translator could not start: ' + error.message;

@@ -40,9 +40,27 @@ let compiled = null;
 let corePromise = null;
 let progressListener = null;
 
+// The core's WebAssembly module, compiled once. A page that runs the core in
+// more than one worker compiles it once and hands it to each
+// (useCoreModule): workers given one module share its compiled code, and
+// the browser's faster code for a function that runs often, whichever
+// worker ran it.
+export function coreModule() {
+  compiled ??= compileCore().catch((error) => {
+    compiled = null;
+    throw error;
+  });
+  return compiled;
+}
+
+// Runs the core from `module` (what coreModule gave elsewhere, posted here),
+// if it has not started from its own yet.
+export function useCoreModule(module) {
+  compiled ??= Promise.resolve(module);
+}
+
 async function startCore() {
-  compiled ??= compileCore();
-  const module = await compiled;
+  const module = await coreModule();
   return createCore({
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));

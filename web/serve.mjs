@@ -1,6 +1,7 @@
 // Serves a folder on 127.0.0.1 for trying the page and for its tests:
 //   node web/serve.mjs DIR [PORT]      (PORT 0 or none: any free port)
 // Prints the address. Only files inside DIR are served.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
@@ -25,10 +26,20 @@ export function serve(root, port = 0) {
       if (file !== base && !file.startsWith(base + path.sep)) throw Object.assign(new Error(), { code: 'ENOENT' });
       if ((await stat(file)).isDirectory()) file = path.join(file, 'index.html');
       const body = await readFile(file);
-      response.writeHead(200, {
+      // Asked again, an unchanged file is "not modified": the browser then
+      // keeps what it made of it, such as the core's compiled code.
+      const tag = `"${createHash('sha1').update(body).digest('base64url')}"`;
+      const headers = {
         'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
         'Cache-Control': 'no-cache',
-      });
+        ETag: tag,
+      };
+      if (request.headers['if-none-match'] === tag) {
+        response.writeHead(304, headers);
+        response.end();
+        return;
+      }
+      response.writeHead(200, headers);
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch (error) {
       const missing = error.code === 'ENOENT' || error.code === 'ENOTDIR' || error instanceof URIError;

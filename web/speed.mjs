@@ -2,6 +2,7 @@
 // the figures beside build-bench/bench/quorvel_bench's BM_CorpusTranslation):
 //   node web/speed.mjs          (after scripts/web.sh and scripts/setup.sh)
 //   RUNS=3 ONLY=compile node web/speed.mjs
+//   ONLY=compile PICK_AFTER=3000 node web/speed.mjs   (the pick 3 s after load)
 // - the site's size, and gzipped as a server would send it
 // - time to first translation: from opening the page to the sample unit's
 //   text on screen, in a fresh browser
@@ -14,7 +15,7 @@
 //   outcome), and through compile() of quorvel.mjs in Node
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -134,41 +135,55 @@ try {
   } else {
     // No header of the corpus defines it; the shipped files hold 128.
     const defines = ['NOHEATCLOUD=128'];
-    const native = [];
-    for (let i = 0; i < RUNS; ++i) {
+    const nativeRun = () => {
       const out = mkdtempSync(path.join(tmpdir(), 'quorvel-speed-cob-'));
       const start = performance.now();
       spawnSync(path.join(buildDir, 'quorvel-cli'), ['--compile', '-D', defines[0], '-j', '1', '-q', '--out-dir', out,
         ...sources.map((s) => s.name)], { cwd: sourceDir });
-      native.push(performance.now() - start);
+      const time = performance.now() - start;
       rmSync(out, { recursive: true, force: true });
-    }
-    console.log(`corpus sources (${sources.length}) by quorvel-cli --compile -j 1: ${ms(best(native))}`);
+      return time;
+    };
 
+    // Native and the page in pairs close together (the machine may be
+    // shared): each run times quorvel-cli, then a page just opened, from
+    // the pick to the last outcome, picked as soon as the page is ready, or
+    // PICK_AFTER ms later (a visitor takes a while to choose files), then
+    // the same sources picked again in that page after Clear.
+    const pickAfter = Number(process.env.PICK_AFTER ?? 0);
     const browser = await launchChromium();
-    const page = await browser.newPage();
-    const pickSources = async () => {
+    const pickSources = async (page) => {
       await page.evaluate(() => performance.clearMarks());
       await (await page.$('#bos-files')).uploadFile(...sources.map((s) => s.path), ...headers.map((h) => h.path));
       await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
-        { polling: 100, timeout: 600_000 });
+        { polling: 50, timeout: 600_000 });
       return page.evaluate(() => performance.measure('compile', 'quorvel:picked', 'quorvel:settled').duration);
     };
+    const native = [];
     const fresh = [];
     const again = [];
+    const loads = [];
     for (let i = 0; i < RUNS; ++i) {
+      loads.push(loadavg()[0]);
+      native.push(nativeRun());
+      const page = await browser.newPage();
       await page.goto(url);
       await page.waitForSelector('body[data-ready]');
+      await new Promise((resolve) => setTimeout(resolve, pickAfter));
       await page.$eval('#defines', (input, value) => { input.value = value; }, defines[0]);
-      fresh.push(await pickSources());
-      // Chromium runs the compiler's code at its fast tier only once it
-      // has run a while: the same sources again, after Clear, find it so.
+      fresh.push(await pickSources(page));
       await page.click('#clear');
-      again.push(await pickSources());
+      again.push(await pickSources(page));
+      await page.close();
     }
     await browser.close();
-    const times = (t) => `${ms(best(t))} (${(best(t) / best(native)).toFixed(1)}x native)`;
-    console.log(`the same picked at once in a fresh page, with their headers: ${times(fresh)}`);
+    const median = (values) => [...values].sort((x, y) => x - y)[Math.floor(values.length / 2)];
+    const ratios = (times) => times.map((t, i) => t / native[i]);
+    const times = (t) => `median ${ms(median(t))}, ${median(ratios(t)).toFixed(1)}x native in its pair ` +
+      `(${t.map((x, i) => `${x.toFixed(0)}/${native[i].toFixed(0)}`).join(' ')})`;
+    console.log(`load average ${loads.map((l) => l.toFixed(1)).join(' ')}; picked ${pickAfter} ms after the page was ready`);
+    console.log(`corpus sources (${sources.length}) by quorvel-cli --compile -j 1: median ${ms(median(native))}`);
+    console.log(`the same picked at once in a page just opened, with their headers: ${times(fresh)}`);
     console.log(`the same picked again in that page: ${times(again)}`);
 
     const { compile } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);

@@ -117,6 +117,22 @@ describe('compile() of quorvel.mjs', () => {
     assert.deepEqual(result.like, { scripts: 1, of: 1, dialect: 'truncating' });
   });
 
+  test('a core run from a module compiled by another copy (as the page\'s workers run it) gives the same file', async () => {
+    const moduleUrl = pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href;
+    const { coreModule } = await import(moduleUrl);
+    // Another copy of quorvel.mjs, as a worker has: it never compiles the
+    // core itself.
+    const other = await import(`${moduleUrl}?worker`);
+    const module = await coreModule();
+    assert.ok(module instanceof WebAssembly.Module);
+    other.useCoreModule(module);
+    assert.equal(await other.coreModule(), module);
+    const files = [{ name: 'a.bos', bytes: 'piece base;\nCreate() { spin base around y-axis speed <10> accelerate <2>; }\n' }];
+    const [mine, theirs] = [await compile(files), await other.compile(files)];
+    assert.equal(theirs.status, 'compiled');
+    assert.ok(Buffer.from(theirs.cob).equals(Buffer.from(mine.cob)));
+  });
+
   test('wrong calls are errors, not compilations', async () => {
     const source = [{ name: 'a.bos', bytes: 'piece base;\nCreate() { }\n' }];
     await assert.rejects(compile([{ name: 'a.h', bytes: '' }]), TypeError);
