@@ -34,8 +34,6 @@ bool IsDigit(char c) { return ClassOf(c) == kDigit; }
 
 }  // namespace
 
-char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string FoldLower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = FoldLower(c);
@@ -55,19 +53,12 @@ bool IsHyphenatedKeyword(std::string_view lowerText) {
 
 Lexer::Lexer(const SourceFile& file, uint32_t fileId, Diagnostics& diags)
     : text_(file.text), splices_(file.splices), fileId_(fileId), diags_(diags) {
+  if (!splices_.empty()) spliceAt_ = splices_.front().offset;
   MoveTo(0);  // a file that begins with a joined line
 }
 
-void Lexer::Skip(size_t n) {
-  i_ += n;
-  column_ += static_cast<uint32_t>(n);
-  if (nextSplice_ < splices_.size() && splices_[nextSplice_].offset <= i_) {
-    // A joined line inside the run: take the places from where it joins.
-    i_ -= n;
-    column_ -= static_cast<uint32_t>(n);
-    MoveTo(i_ + n);
-  }
-}
+// A joined line inside the run: take the places from where it joins.
+void Lexer::SkipToSplice(size_t n) { MoveTo(i_ + n); }
 
 void Lexer::MoveTo(size_t to) {
   for (;;) {
@@ -76,6 +67,7 @@ void Lexer::MoveTo(size_t to) {
       line_ = splices_[nextSplice_].line;
       column_ = splices_[nextSplice_].column;
       ++nextSplice_;
+      spliceAt_ = nextSplice_ < splices_.size() ? splices_[nextSplice_].offset : SIZE_MAX;
     }
     if (i_ >= to) return;
     const size_t stop = nextSplice_ < splices_.size() ? std::min(to, splices_[nextSplice_].offset) : to;
@@ -98,14 +90,6 @@ const Token& Lexer::Peek() {
     havePeek_ = true;
   }
   return peek_;
-}
-
-Token Lexer::Next() {
-  if (havePeek_) {
-    havePeek_ = false;
-    return peek_;
-  }
-  return Scan();
 }
 
 // The end of the longest hyphenated keyword that starts at the identifier
@@ -145,14 +129,17 @@ size_t Lexer::HyphenatedEnd(size_t identEnd) const {
 
 Token Lexer::Scan() {
   Token t;
+  // Reads past a run stop at the '\0' after the text (see At).
+  const char* const s = text_.data();
+  const size_t size = text_.size();
   for (;;) {
-    if (AtEnd(i_)) {
+    if (i_ >= size) {
       t.kind = TokenKind::End;
       t.lineStart = true;
       t.pos = {fileId_, line_, column_};
       return t;
     }
-    const char c = text_[i_];
+    const char c = s[i_];
     if (c == '\n') {
       atLineStart_ = true;
       t.spaceBefore = false;
@@ -162,19 +149,19 @@ Token Lexer::Scan() {
       Skip(0);
     } else if (IsBlank(c)) {
       size_t end = i_ + 1;
-      while (end < text_.size() && IsBlank(text_[end])) ++end;
+      while (IsBlank(s[end])) ++end;
       t.spaceBefore = true;
       Skip(end - i_);
-    } else if (c == '/' && At(i_ + 1) == '/') {
+    } else if (c == '/' && s[i_ + 1] == '/') {
       const size_t end = text_.find('\n', i_);
-      Skip((end == std::string_view::npos ? text_.size() : end) - i_);
+      Skip((end == std::string_view::npos ? size : end) - i_);
       t.spaceBefore = true;
-    } else if (c == '/' && At(i_ + 1) == '*') {
+    } else if (c == '/' && s[i_ + 1] == '*') {
       const SourcePos start{fileId_, line_, column_};
       const size_t end = text_.find("*/", i_ + 2);
       if (end == std::string_view::npos) {
         diags_.Error(start, "unterminated comment");
-        MoveTo(text_.size());
+        MoveTo(size);
       } else {
         MoveTo(end + 2);
       }
@@ -188,18 +175,18 @@ Token Lexer::Scan() {
   atLineStart_ = false;
   t.pos = {fileId_, line_, column_};
   const size_t start = i_;
-  const char c = text_[i_];
+  const char c = s[i_];
   size_t end = i_ + 1;
   if (IsIdentStart(c)) {
-    while (IsIdentChar(At(end))) ++end;
-    end = HyphenatedEnd(end);
+    while (IsIdentChar(s[end])) ++end;
+    if (s[end] == '-') end = HyphenatedEnd(end);
     t.kind = TokenKind::Identifier;
-  } else if (IsDigit(c) || (c == '.' && IsDigit(At(i_ + 1)))) {
-    while (end < text_.size() && (IsIdentChar(text_[end]) || text_[end] == '.')) ++end;
+  } else if (IsDigit(c) || (c == '.' && IsDigit(s[i_ + 1]))) {
+    while (IsIdentChar(s[end]) || s[end] == '.') ++end;
     t.kind = TokenKind::Number;
   } else if (c == '"') {
-    while (end < text_.size() && text_[end] != '"' && text_[end] != '\n') ++end;
-    if (At(end) == '"') {
+    while (end < size && s[end] != '"' && s[end] != '\n') ++end;
+    if (s[end] == '"') {
       ++end;
     } else {
       diags_.Error(t.pos, "missing terminating '\"' character");
@@ -208,7 +195,7 @@ Token Lexer::Scan() {
   } else {
     // A switch rather than a search: this runs for every operator of every
     // source and header.
-    const char next = At(i_ + 1);
+    const char next = s[i_ + 1];
     t.kind = TokenKind::Punct;
     switch (c) {
       case '&': case '|': case '^': case '#': case '+': case '-':  // && || ^^ ## ++ --
@@ -225,7 +212,7 @@ Token Lexer::Scan() {
     }
   }
   Skip(end - i_);  // no token holds a line end
-  t.text = text_.substr(start, i_ - start);
+  t.text = std::string_view(s + start, i_ - start);
   return t;
 }
 

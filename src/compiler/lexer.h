@@ -37,7 +37,13 @@ class Lexer {
  public:
   Lexer(const SourceFile& file, uint32_t fileId, Diagnostics& diags);
 
-  Token Next();
+  Token Next() {
+    if (havePeek_) {
+      havePeek_ = false;
+      return peek_;
+    }
+    return Scan();
+  }
   const Token& Peek();
   uint32_t FileId() const { return fileId_; }
 
@@ -46,7 +52,16 @@ class Lexer {
   // Moves to byte `to`, keeping the line and column; Skip moves over n
   // bytes that hold no line end.
   void MoveTo(size_t to);
-  void Skip(size_t n);
+  void Skip(size_t n) {
+    if (i_ + n < spliceAt_) {
+      i_ += n;
+      column_ += static_cast<uint32_t>(n);
+    } else {
+      SkipToSplice(n);
+    }
+  }
+  void SkipToSplice(size_t n);
+  // The text is a std::string's, so the byte at its size is a readable '\0'.
   char At(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
   bool AtEnd(size_t i) const { return i >= text_.size(); }
   size_t HyphenatedEnd(size_t identEnd) const;
@@ -57,6 +72,7 @@ class Lexer {
   Diagnostics& diags_;
   size_t i_ = 0;
   size_t nextSplice_ = 0;
+  size_t spliceAt_ = SIZE_MAX;  // the offset of splices_[nextSplice_], or none
   uint32_t line_ = 1;
   uint32_t column_ = 1;
   bool atLineStart_ = true;
@@ -64,8 +80,8 @@ class Lexer {
   Token peek_;
 };
 
-// Case folding of a-z only.
-char FoldLower(char c);
+// Case folding of a-z only; inline, since the parser folds every name it meets.
+inline char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string FoldLower(std::string_view text);
 bool EqualsFolded(std::string_view text, std::string_view lower);
 

@@ -92,7 +92,8 @@ class Parser {
   // --- tokens -------------------------------------------------------------
 
   void Advance() {
-    prev_ = cur_;
+    prevPos_ = cur_.pos;
+    prevLength_ = static_cast<uint32_t>(cur_.text.size());
     if (havePeek_) {
       cur_ = peek_;
       havePeek_ = false;
@@ -305,7 +306,9 @@ class Parser {
     block.kind = StmtKind::Block;
     block.pos = cur_.pos;
     Advance();
-    std::vector<uint32_t> items;
+    // The items go on one stack shared by the nested blocks, which end
+    // before this one goes on: no vector per block.
+    const size_t first = itemStack_.size();
     while (!cur_.Is("}") && !Stopped()) {
       if (cur_.kind == TokenKind::End) {
         // Sources whose last '{' is never closed compiled as if the end of
@@ -314,15 +317,17 @@ class Parser {
           diags_.Warning(block.pos, "this '{' is never closed: the end of the input closes it");
         break;
       }
-      items.push_back(Statement(depth));
+      const uint32_t item = Statement(depth);
+      itemStack_.push_back(item);
     }
     if (cur_.Is("}")) {
       lastClose_ = cur_.pos;
       Advance();
     }
     block.firstItem = static_cast<uint32_t>(p_.lists.size());
-    block.itemCount = static_cast<uint32_t>(items.size());
-    p_.lists.insert(p_.lists.end(), items.begin(), items.end());
+    block.itemCount = static_cast<uint32_t>(itemStack_.size() - first);
+    p_.lists.insert(p_.lists.end(), itemStack_.begin() + static_cast<std::ptrdiff_t>(first), itemStack_.end());
+    itemStack_.resize(first);
     return Add(block);
   }
 
@@ -507,10 +512,8 @@ class Parser {
     if (!cur_.Is(";")) {
       // A ';' forgotten at a line's end is reported there, not at the next
       // line's first token.
-      const bool lineEnd = cur_.lineStart && prev_.pos.line != 0 && prev_.pos.file == cur_.pos.file;
-      const SourcePos at = lineEnd ? SourcePos{prev_.pos.file, prev_.pos.line,
-                                               prev_.pos.column + static_cast<uint32_t>(prev_.text.size())}
-                                   : cur_.pos;
+      const bool lineEnd = cur_.lineStart && prevPos_.line != 0 && prevPos_.file == cur_.pos.file;
+      const SourcePos at = lineEnd ? SourcePos{prevPos_.file, prevPos_.line, prevPos_.column + prevLength_} : cur_.pos;
       Error(at, "expected ';' after statement");
       return false;
     }
@@ -962,7 +965,10 @@ class Parser {
   bool begun_ = false;  // a token of the program has been read
   SourcePos lastClose_;  // of the last block closed
   Token cur_;
-  Token prev_;  // the token before cur_
+  // Where the token before cur_ stood and its length: all a message needs of it.
+  std::vector<uint32_t> itemStack_;  // the items of the open blocks
+  SourcePos prevPos_;
+  uint32_t prevLength_ = 0;
   Token peek_;
   bool havePeek_ = false;
   bool panic_ = false;

@@ -241,11 +241,6 @@ bool Preprocessor::Begin(const std::string& path, const std::string& predefined)
 }
 
 Token Preprocessor::Next() {
-  struct FileSource : TokenSource {
-    Preprocessor& pp;
-    explicit FileSource(Preprocessor& p) : pp(p) {}
-    Token Get() override { return pp.ReadFromFiles(); }
-  } files(*this);
   // Most tokens come straight from the files and name no macro: they pass
   // without the expansion's loop. A name that may be a macro goes through
   // it as the next token waiting, just as if it had come from the files.
@@ -254,6 +249,11 @@ Token Preprocessor::Next() {
     if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return t;
     pending_.push_back(t);
   }
+  struct FileSource : TokenSource {
+    Preprocessor& pp;
+    explicit FileSource(Preprocessor& p) : pp(p) {}
+    Token Get() override { return pp.ReadFromFiles(); }
+  } files(*this);
   return Expand(pending_, files);
 }
 
