@@ -86,7 +86,7 @@ void Lexer::MoveTo(size_t to) {
 
 const Token& Lexer::Peek() {
   if (!havePeek_) {
-    peek_ = Scan();
+    Scan(peek_);
     havePeek_ = true;
   }
   return peek_;
@@ -127,8 +127,8 @@ size_t Lexer::HyphenatedEnd(size_t identEnd) const {
   return best;
 }
 
-Token Lexer::Scan() {
-  Token t;
+void Lexer::Scan(Token& t) {
+  t = Token{};
   // Reads past a run stop at the '\0' after the text (see At).
   const char* const s = text_.data();
   const size_t size = text_.size();
@@ -137,7 +137,7 @@ Token Lexer::Scan() {
       t.kind = TokenKind::End;
       t.lineStart = true;
       t.pos = {fileId_, line_, column_};
-      return t;
+      return;
     }
     const char c = s[i_];
     if (c == '\n') {
@@ -213,7 +213,6 @@ Token Lexer::Scan() {
   }
   Skip(end - i_);  // no token holds a line end
   t.text = std::string_view(s + start, i_ - start);
-  return t;
 }
 
 }  // namespace quorvel::compiler

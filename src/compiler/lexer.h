@@ -38,17 +38,25 @@ class Lexer {
   Lexer(const SourceFile& file, uint32_t fileId, Diagnostics& diags);
 
   Token Next() {
+    Token t;
+    Read(t);
+    return t;
+  }
+  // Next into a token the caller holds: the preprocessor hands every token
+  // of the files on this way, without a copy per layer.
+  void Read(Token& t) {
     if (havePeek_) {
       havePeek_ = false;
-      return peek_;
+      t = peek_;
+      return;
     }
-    return Scan();
+    Scan(t);
   }
   const Token& Peek();
   uint32_t FileId() const { return fileId_; }
 
  private:
-  Token Scan();
+  void Scan(Token& t);
   // Moves to byte `to`, keeping the line and column; Skip moves over n
   // bytes that hold no line end.
   void MoveTo(size_t to);
