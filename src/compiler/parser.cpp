@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,7 +24,28 @@ class Folded {
       large_.resize(size_);
       out = large_.data();
     }
-    for (size_t i = 0; i < size_; ++i) out[i] = FoldLower(text[i]);
+    // Eight bytes at a time: a byte from 'A' to 'Z' gains 0x20.
+    size_t i = 0;
+    for (; i + 8 <= size_; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + i, 8);
+      w = FoldWord(w);
+      std::memcpy(out + i, &w, 8);
+    }
+    if (i < size_) {
+      uint64_t w = 0;
+      std::memcpy(&w, text.data() + i, size_ - i);
+      w = FoldWord(w);
+      std::memcpy(out + i, &w, size_ - i);
+    }
+  }
+  static uint64_t FoldWord(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    const uint64_t low7 = w & ~kHigh;
+    const uint64_t fromA = low7 + kOnes * (0x80 - 'A');      // high bit: the byte is 'A' or above
+    const uint64_t pastZ = low7 + kOnes * (0x80 - 'Z' - 1);  // high bit: the byte is above 'Z'
+    const uint64_t upper = (fromA ^ pastZ) & ~w & kHigh;    // ...and below 0x80
+    return w | (upper >> 2);
   }
   Folded(const Folded&) = delete;
   Folded& operator=(const Folded&) = delete;
@@ -52,6 +74,13 @@ constexpr std::string_view kReserved[] = {
     "rand", "attach-unit", "drop-unit", "play-sound", "true", "false", "and", "or", "not",
 };
 
+
+// The first bytes of the binary operators' spellings.
+constexpr auto kOperatorStart = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("|^&=!<>+-*/%")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 // A prefix operator of an operand.
 struct Prefix {
@@ -655,8 +684,14 @@ class Parser {
 
   const BinaryOperator* CurrentBinaryOp() const {
     if (cur_.kind == TokenKind::Punct) {
-      for (const BinaryOperator& op : BinaryOperators(dialect_.logic))
-        if (cur_.text == op.spelling) return &op;
+      // Most tokens after an operand (")", ";", ",") begin no operator: a
+      // byte's test rules them out before the table is read.
+      const std::string_view t = cur_.text;
+      if (t.size() > 2 || !kOperatorStart[static_cast<unsigned char>(t[0])]) return nullptr;
+      for (const BinaryOperator& op : BinaryOperators(dialect_.logic)) {
+        const std::string_view o = op.spelling;
+        if (o.size() == t.size() && o[0] == t[0] && (t.size() == 1 || o[1] == t[1])) return &op;
+      }
     } else if (cur_.kind == TokenKind::Identifier && cur_.text.size() <= 3) {
       for (const BinaryOperator& op : BinaryOperators(dialect_.logic))
         if (!op.word.empty() && EqualsFolded(cur_.text, op.word)) return &op;
