@@ -32,12 +32,7 @@ class Folded {
       w = FoldWord(w);
       std::memcpy(out + i, &w, 8);
     }
-    if (i < size_) {
-      uint64_t w = 0;
-      std::memcpy(&w, text.data() + i, size_ - i);
-      w = FoldWord(w);
-      std::memcpy(out + i, &w, size_ - i);
-    }
+    for (; i < size_; ++i) out[i] = FoldLower(text[i]);
   }
   static uint64_t FoldWord(uint64_t w) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
@@ -62,7 +57,11 @@ class Folded {
 // Name tables looked up by a folded view.
 struct NameHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 14695981039346656037u;  // FNV-1a: names are short
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<size_t>(h);
+  }
 };
 using NameIndex = std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>;
 
@@ -1015,8 +1014,16 @@ class Parser {
 }  // namespace
 
 bool IsReserved(std::string_view folded) {
-  static const std::unordered_set<std::string_view> reserved(std::begin(kReserved), std::end(kReserved));
-  return reserved.count(folded) != 0;
+  // A bit per first letter and length of the reserved words: most names
+  // asked about are none, and the bit says so before any compare.
+  static constexpr auto kLengths = [] {
+    std::array<uint32_t, 26> bits{};
+    for (const std::string_view w : kReserved) bits[static_cast<size_t>(w[0] - 'a')] |= uint32_t{1} << w.size();
+    return bits;
+  }();
+  if (folded.empty() || folded.size() > 31 || folded[0] < 'a' || folded[0] > 'z') return false;
+  if ((kLengths[static_cast<size_t>(folded[0] - 'a')] >> folded.size() & 1) == 0) return false;
+  return std::find(std::begin(kReserved), std::end(kReserved), folded) != std::end(kReserved);
 }
 
 void ParseProgram(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect,
