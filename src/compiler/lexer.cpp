@@ -93,36 +93,19 @@ const Token& Lexer::Peek() {
 }
 
 // The end of the longest hyphenated keyword that starts at the identifier
-// ending at identEnd, or identEnd when none does.
+// ending at identEnd (before a '-'), or identEnd when none does. A keyword
+// matches when its first word is that whole identifier and its text, folded,
+// stands there up to the end of a word.
 size_t Lexer::HyphenatedEnd(size_t identEnd) const {
-  if (At(identEnd) != '-') return identEnd;
-  // The words folded into a small buffer: no hyphenated keyword is longer.
-  char lower[24];
-  size_t length = 0;
-  for (size_t k = i_; k < identEnd; ++k) {
-    if (length == sizeof lower) return identEnd;
-    lower[length++] = FoldLower(text_[k]);
-  }
+  const size_t first = identEnd - i_;
+  const char* const s = text_.data();  // the '\0' after the text ends any word
+  const char lead = FoldLower(s[i_]);
   size_t best = identEnd;
-  size_t end = identEnd;
-  while (At(end) == '-' && IsIdentStart(At(end + 1))) {
-    size_t next = end + 1;
-    size_t candidate = length;
-    if (candidate == sizeof lower) break;
-    lower[candidate++] = '-';
-    while (IsIdentChar(At(next))) {
-      if (candidate == sizeof lower) return best;
-      lower[candidate++] = FoldLower(text_[next++]);
-    }
-    const std::string_view word(lower, candidate);
-    // The first letter first: it rules out all but a keyword or two.
-    const bool prefix = std::any_of(std::begin(kHyphenated), std::end(kHyphenated), [&](std::string_view k) {
-      return k.size() >= word.size() && k[0] == word[0] && k.compare(0, word.size(), word) == 0;
-    });
-    if (!prefix) break;
-    length = candidate;
-    end = next;
-    if (IsHyphenatedKeyword(word)) best = end;
+  for (const std::string_view k : kHyphenated) {
+    if (k[0] != lead || k.size() <= first || k[first] != '-' || i_ + k.size() > text_.size()) continue;
+    size_t n = 1;
+    while (n < k.size() && FoldLower(s[i_ + n]) == k[n]) ++n;
+    if (n == k.size() && !IsIdentChar(s[i_ + n]) && i_ + n > best) best = i_ + n;
   }
   return best;
 }

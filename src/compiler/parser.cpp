@@ -126,13 +126,13 @@ class Parser {
       cur_ = peek_;
       havePeek_ = false;
     } else {
-      cur_ = pp_.Next();
+      pp_.Next(cur_);
     }
   }
   // The token after cur_.
   const Token& Peek() {
     if (!havePeek_) {
-      peek_ = pp_.Next();
+      pp_.Next(peek_);
       havePeek_ = true;
     }
     return peek_;

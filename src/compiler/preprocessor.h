@@ -39,14 +39,18 @@ class Preprocessor {
   // without the expansion's loop. A name that may be a macro goes through it
   // as the next token waiting, just as if it had come from the files.
   Token Next() {
-    Token t;  // one token, returned from every path, filled in place
+    Token t;
+    Next(t);
+    return t;
+  }
+  // The same into a token the caller holds (the parser's current one).
+  void Next(Token& t) {
     if (pending_.empty() && !fatal_) {
       ReadFromFiles(t);
-      if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return t;
+      if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return;
       pending_.push_back(t);
     }
     t = ExpandPending();
-    return t;
   }
   // True once an input has passed a bound: the tokens ended early.
   bool Stopped() const { return fatal_; }
