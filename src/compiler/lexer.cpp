@@ -15,6 +15,20 @@ constexpr std::string_view kHyphenated[] = {
     "play-sound",   "x-axis",        "y-axis",      "z-axis",
 };
 
+// The hyphenated keywords by their first letter: at most four share one.
+struct Candidates {
+  uint8_t count = 0;
+  uint8_t index[4] = {};
+};
+constexpr auto kHyphenatedByLead = [] {
+  std::array<Candidates, 26> table{};
+  for (uint8_t k = 0; k < std::size(kHyphenated); ++k) {
+    Candidates& c = table[static_cast<size_t>(kHyphenated[k][0] - 'a')];
+    c.index[c.count++] = k;
+  }
+  return table;
+}();
+
 // Classes of bytes, one table lookup each.
 enum : uint8_t { kLetter = 1, kDigit = 2, kBlank = 4 };
 constexpr auto kClasses = [] {
@@ -100,9 +114,12 @@ size_t Lexer::HyphenatedEnd(size_t identEnd) const {
   const size_t first = identEnd - i_;
   const char* const s = text_.data();  // the '\0' after the text ends any word
   const char lead = FoldLower(s[i_]);
+  if (lead < 'a' || lead > 'z') return identEnd;
+  const auto& candidates = kHyphenatedByLead[static_cast<size_t>(lead - 'a')];
   size_t best = identEnd;
-  for (const std::string_view k : kHyphenated) {
-    if (k[0] != lead || k.size() <= first || k[first] != '-' || i_ + k.size() > text_.size()) continue;
+  for (uint8_t c = 0; c < candidates.count; ++c) {
+    const std::string_view k = kHyphenated[candidates.index[c]];
+    if (k.size() <= first || k[first] != '-' || i_ + k.size() > text_.size()) continue;
     size_t n = 1;
     while (n < k.size() && FoldLower(s[i_ + n]) == k[n]) ++n;
     if (n == k.size() && !IsIdentChar(s[i_ + n]) && i_ + n > best) best = i_ + n;
