@@ -54,13 +54,6 @@ std::string FoldLower(std::string_view text) {
   return out;
 }
 
-bool EqualsFolded(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (FoldLower(text[i]) != lower[i]) return false;
-  return true;
-}
-
 bool IsHyphenatedKeyword(std::string_view lowerText) {
   return std::find(std::begin(kHyphenated), std::end(kHyphenated), lowerText) != std::end(kHyphenated);
 }

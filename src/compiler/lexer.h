@@ -91,6 +91,11 @@ class Lexer {
 // Case folding of a-z only; inline, since the parser folds every name it meets.
 inline char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string FoldLower(std::string_view text);
-bool EqualsFolded(std::string_view text, std::string_view lower);
+inline bool EqualsFolded(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (FoldLower(text[i]) != lower[i]) return false;
+  return true;
+}
 
 }  // namespace quorvel::compiler

@@ -427,8 +427,17 @@ class Recovery {
   const ScriptCode& script_;
   Tree& tree_;
   std::vector<Instruction> ins_;
-  std::vector<int32_t> indexAt_;  // by word from the script's first: the instruction beginning there, or -1
-  std::vector<int32_t> lastJif_;  // by word: the last JUMP_IF_FALSE aiming there, or -1
+  // Word tables kept for the thread: one script is recovered at a time, and
+  // the next one reuses what they grew to.
+  struct WordTables {
+    std::vector<int32_t> indexAt, lastJif;
+  };
+  static WordTables& Tables() {
+    thread_local WordTables tables;
+    return tables;
+  }
+  std::vector<int32_t>& indexAt_ = Tables().indexAt;  // by word from the script's first: the instruction beginning there, or -1
+  std::vector<int32_t>& lastJif_ = Tables().lastJif;  // by word: the last JUMP_IF_FALSE aiming there, or -1
   int32_t localCount_ = 0;
   bool readable_ = true;
 };
