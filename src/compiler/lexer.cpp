@@ -15,6 +15,20 @@ constexpr std::string_view kHyphenated[] = {
     "play-sound",   "x-axis",        "y-axis",      "z-axis",
 };
 
+// The hyphenated keywords by their first letter: at most four share one.
+struct Candidates {
+  uint8_t count = 0;
+  uint8_t index[4] = {};
+};
+constexpr auto kHyphenatedByLead = [] {
+  std::array<Candidates, 26> table{};
+  for (uint8_t k = 0; k < std::size(kHyphenated); ++k) {
+    Candidates& c = table[static_cast<size_t>(kHyphenated[k][0] - 'a')];
+    c.index[c.count++] = k;
+  }
+  return table;
+}();
+
 // Classes of bytes, one table lookup each.
 enum : uint8_t { kLetter = 1, kDigit = 2, kBlank = 4 };
 constexpr auto kClasses = [] {
@@ -34,19 +48,10 @@ bool IsDigit(char c) { return ClassOf(c) == kDigit; }
 
 }  // namespace
 
-char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string FoldLower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = FoldLower(c);
   return out;
-}
-
-bool EqualsFolded(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (FoldLower(text[i]) != lower[i]) return false;
-  return true;
 }
 
 bool IsHyphenatedKeyword(std::string_view lowerText) {
@@ -55,19 +60,12 @@ bool IsHyphenatedKeyword(std::string_view lowerText) {
 
 Lexer::Lexer(const SourceFile& file, uint32_t fileId, Diagnostics& diags)
     : text_(file.text), splices_(file.splices), fileId_(fileId), diags_(diags) {
+  if (!splices_.empty()) spliceAt_ = splices_.front().offset;
   MoveTo(0);  // a file that begins with a joined line
 }
 
-void Lexer::Skip(size_t n) {
-  i_ += n;
-  column_ += static_cast<uint32_t>(n);
-  if (nextSplice_ < splices_.size() && splices_[nextSplice_].offset <= i_) {
-    // A joined line inside the run: take the places from where it joins.
-    i_ -= n;
-    column_ -= static_cast<uint32_t>(n);
-    MoveTo(i_ + n);
-  }
-}
+// A joined line inside the run: take the places from where it joins.
+void Lexer::SkipToSplice(size_t n) { MoveTo(i_ + n); }
 
 void Lexer::MoveTo(size_t to) {
   for (;;) {
@@ -76,6 +74,7 @@ void Lexer::MoveTo(size_t to) {
       line_ = splices_[nextSplice_].line;
       column_ = splices_[nextSplice_].column;
       ++nextSplice_;
+      spliceAt_ = nextSplice_ < splices_.size() ? splices_[nextSplice_].offset : SIZE_MAX;
     }
     if (i_ >= to) return;
     const size_t stop = nextSplice_ < splices_.size() ? std::min(to, splices_[nextSplice_].offset) : to;
@@ -94,65 +93,46 @@ void Lexer::MoveTo(size_t to) {
 
 const Token& Lexer::Peek() {
   if (!havePeek_) {
-    peek_ = Scan();
+    Scan(peek_);
     havePeek_ = true;
   }
   return peek_;
 }
 
-Token Lexer::Next() {
-  if (havePeek_) {
-    havePeek_ = false;
-    return peek_;
-  }
-  return Scan();
-}
-
 // The end of the longest hyphenated keyword that starts at the identifier
-// ending at identEnd, or identEnd when none does.
+// ending at identEnd (before a '-'), or identEnd when none does. A keyword
+// matches when its first word is that whole identifier and its text, folded,
+// stands there up to the end of a word.
 size_t Lexer::HyphenatedEnd(size_t identEnd) const {
-  if (At(identEnd) != '-') return identEnd;
-  // The words folded into a small buffer: no hyphenated keyword is longer.
-  char lower[24];
-  size_t length = 0;
-  for (size_t k = i_; k < identEnd; ++k) {
-    if (length == sizeof lower) return identEnd;
-    lower[length++] = FoldLower(text_[k]);
-  }
+  const size_t first = identEnd - i_;
+  const char* const s = text_.data();  // the '\0' after the text ends any word
+  const char lead = FoldLower(s[i_]);
+  if (lead < 'a' || lead > 'z') return identEnd;
+  const auto& candidates = kHyphenatedByLead[static_cast<size_t>(lead - 'a')];
   size_t best = identEnd;
-  size_t end = identEnd;
-  while (At(end) == '-' && IsIdentStart(At(end + 1))) {
-    size_t next = end + 1;
-    size_t candidate = length;
-    if (candidate == sizeof lower) break;
-    lower[candidate++] = '-';
-    while (IsIdentChar(At(next))) {
-      if (candidate == sizeof lower) return best;
-      lower[candidate++] = FoldLower(text_[next++]);
-    }
-    const std::string_view word(lower, candidate);
-    // The first letter first: it rules out all but a keyword or two.
-    const bool prefix = std::any_of(std::begin(kHyphenated), std::end(kHyphenated), [&](std::string_view k) {
-      return k.size() >= word.size() && k[0] == word[0] && k.compare(0, word.size(), word) == 0;
-    });
-    if (!prefix) break;
-    length = candidate;
-    end = next;
-    if (IsHyphenatedKeyword(word)) best = end;
+  for (uint8_t c = 0; c < candidates.count; ++c) {
+    const std::string_view k = kHyphenated[candidates.index[c]];
+    if (k.size() <= first || k[first] != '-' || i_ + k.size() > text_.size()) continue;
+    size_t n = 1;
+    while (n < k.size() && FoldLower(s[i_ + n]) == k[n]) ++n;
+    if (n == k.size() && !IsIdentChar(s[i_ + n]) && i_ + n > best) best = i_ + n;
   }
   return best;
 }
 
-Token Lexer::Scan() {
-  Token t;
+void Lexer::Scan(Token& t) {
+  t = Token{};
+  // Reads past a run stop at the '\0' after the text (see At).
+  const char* const s = text_.data();
+  const size_t size = text_.size();
   for (;;) {
-    if (AtEnd(i_)) {
+    if (i_ >= size) {
       t.kind = TokenKind::End;
       t.lineStart = true;
       t.pos = {fileId_, line_, column_};
-      return t;
+      return;
     }
-    const char c = text_[i_];
+    const char c = s[i_];
     if (c == '\n') {
       atLineStart_ = true;
       t.spaceBefore = false;
@@ -162,19 +142,19 @@ Token Lexer::Scan() {
       Skip(0);
     } else if (IsBlank(c)) {
       size_t end = i_ + 1;
-      while (end < text_.size() && IsBlank(text_[end])) ++end;
+      while (IsBlank(s[end])) ++end;
       t.spaceBefore = true;
       Skip(end - i_);
-    } else if (c == '/' && At(i_ + 1) == '/') {
+    } else if (c == '/' && s[i_ + 1] == '/') {
       const size_t end = text_.find('\n', i_);
-      Skip((end == std::string_view::npos ? text_.size() : end) - i_);
+      Skip((end == std::string_view::npos ? size : end) - i_);
       t.spaceBefore = true;
-    } else if (c == '/' && At(i_ + 1) == '*') {
+    } else if (c == '/' && s[i_ + 1] == '*') {
       const SourcePos start{fileId_, line_, column_};
       const size_t end = text_.find("*/", i_ + 2);
       if (end == std::string_view::npos) {
         diags_.Error(start, "unterminated comment");
-        MoveTo(text_.size());
+        MoveTo(size);
       } else {
         MoveTo(end + 2);
       }
@@ -188,18 +168,18 @@ Token Lexer::Scan() {
   atLineStart_ = false;
   t.pos = {fileId_, line_, column_};
   const size_t start = i_;
-  const char c = text_[i_];
+  const char c = s[i_];
   size_t end = i_ + 1;
   if (IsIdentStart(c)) {
-    while (IsIdentChar(At(end))) ++end;
-    end = HyphenatedEnd(end);
+    while (IsIdentChar(s[end])) ++end;
+    if (s[end] == '-') end = HyphenatedEnd(end);
     t.kind = TokenKind::Identifier;
-  } else if (IsDigit(c) || (c == '.' && IsDigit(At(i_ + 1)))) {
-    while (end < text_.size() && (IsIdentChar(text_[end]) || text_[end] == '.')) ++end;
+  } else if (IsDigit(c) || (c == '.' && IsDigit(s[i_ + 1]))) {
+    while (IsIdentChar(s[end]) || s[end] == '.') ++end;
     t.kind = TokenKind::Number;
   } else if (c == '"') {
-    while (end < text_.size() && text_[end] != '"' && text_[end] != '\n') ++end;
-    if (At(end) == '"') {
+    while (end < size && s[end] != '"' && s[end] != '\n') ++end;
+    if (s[end] == '"') {
       ++end;
     } else {
       diags_.Error(t.pos, "missing terminating '\"' character");
@@ -208,7 +188,7 @@ Token Lexer::Scan() {
   } else {
     // A switch rather than a search: this runs for every operator of every
     // source and header.
-    const char next = At(i_ + 1);
+    const char next = s[i_ + 1];
     t.kind = TokenKind::Punct;
     switch (c) {
       case '&': case '|': case '^': case '#': case '+': case '-':  // && || ^^ ## ++ --
@@ -225,8 +205,7 @@ Token Lexer::Scan() {
     }
   }
   Skip(end - i_);  // no token holds a line end
-  t.text = text_.substr(start, i_ - start);
-  return t;
+  t.text = std::string_view(s + start, i_ - start);
 }
 
 }  // namespace quorvel::compiler

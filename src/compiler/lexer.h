@@ -37,16 +37,39 @@ class Lexer {
  public:
   Lexer(const SourceFile& file, uint32_t fileId, Diagnostics& diags);
 
-  Token Next();
+  Token Next() {
+    Token t;
+    Read(t);
+    return t;
+  }
+  // Next into a token the caller holds: the preprocessor hands every token
+  // of the files on this way, without a copy per layer.
+  void Read(Token& t) {
+    if (havePeek_) {
+      havePeek_ = false;
+      t = peek_;
+      return;
+    }
+    Scan(t);
+  }
   const Token& Peek();
   uint32_t FileId() const { return fileId_; }
 
  private:
-  Token Scan();
+  void Scan(Token& t);
   // Moves to byte `to`, keeping the line and column; Skip moves over n
   // bytes that hold no line end.
   void MoveTo(size_t to);
-  void Skip(size_t n);
+  void Skip(size_t n) {
+    if (i_ + n < spliceAt_) {
+      i_ += n;
+      column_ += static_cast<uint32_t>(n);
+    } else {
+      SkipToSplice(n);
+    }
+  }
+  void SkipToSplice(size_t n);
+  // The text is a std::string's, so the byte at its size is a readable '\0'.
   char At(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
   bool AtEnd(size_t i) const { return i >= text_.size(); }
   size_t HyphenatedEnd(size_t identEnd) const;
@@ -57,6 +80,7 @@ class Lexer {
   Diagnostics& diags_;
   size_t i_ = 0;
   size_t nextSplice_ = 0;
+  size_t spliceAt_ = SIZE_MAX;  // the offset of splices_[nextSplice_], or none
   uint32_t line_ = 1;
   uint32_t column_ = 1;
   bool atLineStart_ = true;
@@ -64,9 +88,14 @@ class Lexer {
   Token peek_;
 };
 
-// Case folding of a-z only.
-char FoldLower(char c);
+// Case folding of a-z only; inline, since the parser folds every name it meets.
+inline char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string FoldLower(std::string_view text);
-bool EqualsFolded(std::string_view text, std::string_view lower);
+inline bool EqualsFolded(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (FoldLower(text[i]) != lower[i]) return false;
+  return true;
+}
 
 }  // namespace quorvel::compiler

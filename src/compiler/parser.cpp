@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,7 +24,23 @@ class Folded {
       large_.resize(size_);
       out = large_.data();
     }
-    for (size_t i = 0; i < size_; ++i) out[i] = FoldLower(text[i]);
+    // Eight bytes at a time: a byte from 'A' to 'Z' gains 0x20.
+    size_t i = 0;
+    for (; i + 8 <= size_; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + i, 8);
+      w = FoldWord(w);
+      std::memcpy(out + i, &w, 8);
+    }
+    for (; i < size_; ++i) out[i] = FoldLower(text[i]);
+  }
+  static uint64_t FoldWord(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    const uint64_t low7 = w & ~kHigh;
+    const uint64_t fromA = low7 + kOnes * (0x80 - 'A');      // high bit: the byte is 'A' or above
+    const uint64_t pastZ = low7 + kOnes * (0x80 - 'Z' - 1);  // high bit: the byte is above 'Z'
+    const uint64_t upper = (fromA ^ pastZ) & ~w & kHigh;    // ...and below 0x80
+    return w | (upper >> 2);
   }
   Folded(const Folded&) = delete;
   Folded& operator=(const Folded&) = delete;
@@ -40,7 +57,11 @@ class Folded {
 // Name tables looked up by a folded view.
 struct NameHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 14695981039346656037u;  // FNV-1a: names are short
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<size_t>(h);
+  }
 };
 using NameIndex = std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>;
 
@@ -52,6 +73,13 @@ constexpr std::string_view kReserved[] = {
     "rand", "attach-unit", "drop-unit", "play-sound", "true", "false", "and", "or", "not",
 };
 
+
+// The first bytes of the binary operators' spellings.
+constexpr auto kOperatorStart = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("|^&=!<>+-*/%")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 // A prefix operator of an operand.
 struct Prefix {
@@ -92,18 +120,19 @@ class Parser {
   // --- tokens -------------------------------------------------------------
 
   void Advance() {
-    prev_ = cur_;
+    prevPos_ = cur_.pos;
+    prevLength_ = static_cast<uint32_t>(cur_.text.size());
     if (havePeek_) {
       cur_ = peek_;
       havePeek_ = false;
     } else {
-      cur_ = pp_.Next();
+      pp_.Next(cur_);
     }
   }
   // The token after cur_.
   const Token& Peek() {
     if (!havePeek_) {
-      peek_ = pp_.Next();
+      pp_.Next(peek_);
       havePeek_ = true;
     }
     return peek_;
@@ -304,7 +333,9 @@ class Parser {
     block.kind = StmtKind::Block;
     block.pos = cur_.pos;
     Advance();
-    std::vector<uint32_t> items;
+    // The items go on one stack shared by the nested blocks, which end
+    // before this one goes on: no vector per block.
+    const size_t first = itemStack_.size();
     while (!cur_.Is("}") && !Stopped()) {
       if (cur_.kind == TokenKind::End) {
         // Sources whose last '{' is never closed compiled as if the end of
@@ -313,15 +344,17 @@ class Parser {
           diags_.Warning(block.pos, "this '{' is never closed: the end of the input closes it");
         break;
       }
-      items.push_back(Statement(depth));
+      const uint32_t item = Statement(depth);
+      itemStack_.push_back(item);
     }
     if (cur_.Is("}")) {
       lastClose_ = cur_.pos;
       Advance();
     }
     block.firstItem = static_cast<uint32_t>(p_.lists.size());
-    block.itemCount = static_cast<uint32_t>(items.size());
-    p_.lists.insert(p_.lists.end(), items.begin(), items.end());
+    block.itemCount = static_cast<uint32_t>(itemStack_.size() - first);
+    p_.lists.insert(p_.lists.end(), itemStack_.begin() + static_cast<std::ptrdiff_t>(first), itemStack_.end());
+    itemStack_.resize(first);
     return Add(block);
   }
 
@@ -506,10 +539,8 @@ class Parser {
     if (!cur_.Is(";")) {
       // A ';' forgotten at a line's end is reported there, not at the next
       // line's first token.
-      const bool lineEnd = cur_.lineStart && prev_.pos.line != 0 && prev_.pos.file == cur_.pos.file;
-      const SourcePos at = lineEnd ? SourcePos{prev_.pos.file, prev_.pos.line,
-                                               prev_.pos.column + static_cast<uint32_t>(prev_.text.size())}
-                                   : cur_.pos;
+      const bool lineEnd = cur_.lineStart && prevPos_.line != 0 && prevPos_.file == cur_.pos.file;
+      const SourcePos at = lineEnd ? SourcePos{prevPos_.file, prevPos_.line, prevPos_.column + prevLength_} : cur_.pos;
       Error(at, "expected ';' after statement");
       return false;
     }
@@ -651,8 +682,14 @@ class Parser {
 
   const BinaryOperator* CurrentBinaryOp() const {
     if (cur_.kind == TokenKind::Punct) {
-      for (const BinaryOperator& op : BinaryOperators(dialect_.logic))
-        if (cur_.text == op.spelling) return &op;
+      // Most tokens after an operand (")", ";", ",") begin no operator: a
+      // byte's test rules them out before the table is read.
+      const std::string_view t = cur_.text;
+      if (t.size() > 2 || !kOperatorStart[static_cast<unsigned char>(t[0])]) return nullptr;
+      for (const BinaryOperator& op : BinaryOperators(dialect_.logic)) {
+        const std::string_view o = op.spelling;
+        if (o.size() == t.size() && o[0] == t[0] && (t.size() == 1 || o[1] == t[1])) return &op;
+      }
     } else if (cur_.kind == TokenKind::Identifier && cur_.text.size() <= 3) {
       for (const BinaryOperator& op : BinaryOperators(dialect_.logic))
         if (!op.word.empty() && EqualsFolded(cur_.text, op.word)) return &op;
@@ -961,7 +998,10 @@ class Parser {
   bool begun_ = false;  // a token of the program has been read
   SourcePos lastClose_;  // of the last block closed
   Token cur_;
-  Token prev_;  // the token before cur_
+  // Where the token before cur_ stood and its length: all a message needs of it.
+  std::vector<uint32_t> itemStack_;  // the items of the open blocks
+  SourcePos prevPos_;
+  uint32_t prevLength_ = 0;
   Token peek_;
   bool havePeek_ = false;
   bool panic_ = false;
@@ -973,8 +1013,16 @@ class Parser {
 }  // namespace
 
 bool IsReserved(std::string_view folded) {
-  static const std::unordered_set<std::string_view> reserved(std::begin(kReserved), std::end(kReserved));
-  return reserved.count(folded) != 0;
+  // A bit per first letter and length of the reserved words: most names
+  // asked about are none, and the bit says so before any compare.
+  static constexpr auto kLengths = [] {
+    std::array<uint32_t, 26> bits{};
+    for (const std::string_view w : kReserved) bits[static_cast<size_t>(w[0] - 'a')] |= uint32_t{1} << w.size();
+    return bits;
+  }();
+  if (folded.empty() || folded.size() > 31 || folded[0] < 'a' || folded[0] > 'z') return false;
+  if ((kLengths[static_cast<size_t>(folded[0] - 'a')] >> folded.size() & 1) == 0) return false;
+  return std::find(std::begin(kReserved), std::end(kReserved), folded) != std::end(kReserved);
 }
 
 void ParseProgram(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect,

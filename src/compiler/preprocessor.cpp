@@ -242,44 +242,49 @@ bool Preprocessor::Begin(const std::string& path, const std::string& predefined)
   return false;
 }
 
-Token Preprocessor::Next() {
+Token Preprocessor::ExpandPending() {
   struct FileSource : TokenSource {
     Preprocessor& pp;
     explicit FileSource(Preprocessor& p) : pp(p) {}
-    Token Get() override { return pp.ReadFromFiles(); }
+    Token Get() override {
+      Token t;
+      pp.ReadFromFiles(t);
+      return t;
+    }
   } files(*this);
-  // Most tokens come straight from the files and name no macro: they pass
-  // without the expansion's loop. A name that may be a macro goes through
-  // it as the next token waiting, just as if it had come from the files.
-  if (pending_.empty() && !fatal_) {
-    Token t = ReadFromFiles();
-    if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return t;
-    pending_.push_back(t);
-  }
   return Expand(pending_, files);
 }
 
-Token Preprocessor::ReadFromFiles() {
+void Preprocessor::ReadFromFiles(Token& t) {
   for (;;) {
-    if (fatal_ || diags_.Full() || frames_.empty()) return end_;
-    Lexer& lexer = *frames_.back().lexer;
-    Token t = lexer.Next();
-    if (t.kind == TokenKind::End) {
-      while (conditions_.size() > frames_.back().conditionBase) {
-        diags_.Error(conditions_.back().pos, "unterminated conditional directive");
-        conditions_.pop_back();
-      }
-      frames_.pop_back();
-      if (frames_.empty()) end_ = t;
-      continue;
+    if (fatal_ || diags_.Full() || frames_.empty()) {
+      t = end_;
+      return;
     }
-    if (t.lineStart && t.Is("#")) {
-      Directive(t);
-      continue;
-    }
-    if (Skipping()) continue;
-    return t;
+    frames_.back().lexer->Read(t);
+    const bool plain = t.kind != TokenKind::End && !(t.lineStart && t.Is("#")) && !Skipping();
+    if (plain || ReadSlowly(t)) return;
   }
+}
+
+// The token the files gave when it ends a file, begins a directive or lies
+// in a skipped group: true when it is to be given after all.
+bool Preprocessor::ReadSlowly(Token& t) {
+  if (t.kind == TokenKind::End) {
+    while (conditions_.size() > frames_.back().conditionBase) {
+      diags_.Error(conditions_.back().pos, "unterminated conditional directive");
+      conditions_.pop_back();
+    }
+    frames_.pop_back();
+    if (frames_.empty()) end_ = t;
+    return false;
+  }
+  if (t.lineStart && t.Is("#")) {
+    const Token hash = t;
+    Directive(hash);
+    return false;
+  }
+  return !Skipping();
 }
 
 Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {

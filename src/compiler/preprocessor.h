@@ -34,8 +34,24 @@ class Preprocessor {
   // named "<command line>" ("#define NAME VALUE").
   bool Begin(const std::string& path, const std::string& predefined = "");
   // The next token after preprocessing; End at the end, or once an input
-  // has passed a bound.
-  Token Next();
+  // has passed a bound. Inline: every token the parser reads comes this way,
+  // and most come straight from the files and name no macro, so they pass
+  // without the expansion's loop. A name that may be a macro goes through it
+  // as the next token waiting, just as if it had come from the files.
+  Token Next() {
+    Token t;
+    Next(t);
+    return t;
+  }
+  // The same into a token the caller holds (the parser's current one).
+  void Next(Token& t) {
+    if (pending_.empty() && !fatal_) {
+      ReadFromFiles(t);
+      if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return;
+      pending_.push_back(t);
+    }
+    t = ExpandPending();
+  }
   // True once an input has passed a bound: the tokens ended early.
   bool Stopped() const { return fatal_; }
 
@@ -76,7 +92,11 @@ class Preprocessor {
   // Where a macro call reads more tokens from: the files, or a list.
   struct TokenSource;
 
-  Token ReadFromFiles();
+  // The next token of the files into t; lines that begin with '#', the
+  // ends of files and skipped groups go to ReadSlowly.
+  void ReadFromFiles(Token& t);
+  bool ReadSlowly(Token& t);
+  Token ExpandPending();
   Token Expand(std::vector<Token>& pending, TokenSource& source);
   bool ExpandMacro(const Token& name, uint32_t id, const Macro& macro, std::vector<Token>& pending,
                    TokenSource& source);

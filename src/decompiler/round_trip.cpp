@@ -49,6 +49,13 @@ ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const 
       check.compiledWord = static_cast<int32_t>(compiledWord(i) - (check.jumpTarget ? compiledFirst : 0));
     return check;
   };
+  // Laid out at the same word, the same words are the same script, jumps
+  // included: most scripts are, and need no decoding.
+  if (fileFirst == compiledFirst && fileCount == compiledCount) {
+    int64_t i = 0;
+    while (i < fileCount && fileWord(i) == compiledWord(i)) ++i;
+    if (i == fileCount) return check;
+  }
   for (int64_t i = 0; i < std::max(fileCount, compiledCount);) {
     if (i >= fileCount || i >= compiledCount || fileWord(i) != compiledWord(i)) return differ(i);
     // Operands that run past either side's end differ there.

@@ -1,6 +1,7 @@
 #include "decompiler/structure.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,6 +196,13 @@ class Recovery {
     int32_t start = 0;  // first word of the statement being read
   };
 
+  // Kept for the thread across scripts and files; a deque, so that a deeper
+  // reading added leaves the open ones in place.
+  static std::deque<Reading>& Readings() {
+    thread_local std::deque<Reading> readings;
+    return readings;
+  }
+
   // The words from the statement's start to the end of `x` are unreadable;
   // the values pushed for it go with them.
   void Fail(Reading& r, size_t& j, const Instruction& x, std::string why) {
@@ -215,7 +223,13 @@ class Recovery {
   }
 
   Block ParseBlock(size_t& j, int32_t end, int depth) {
-    Reading r;
+    // One reading per depth, reused by the blocks after it (a block's
+    // nested blocks are deeper): their vectors keep what they grew to.
+    std::deque<Reading>& readings = Readings();
+    while (readings.size() <= static_cast<size_t>(depth)) readings.emplace_back();
+    Reading& r = readings[static_cast<size_t>(depth)];
+    r.items.clear();
+    r.stack.clear();
     r.start = end;
     while (j < ins_.size() && ins_[j].at < end) {
       const Instruction& x = ins_[j];
@@ -414,8 +428,17 @@ class Recovery {
   const ScriptCode& script_;
   Tree& tree_;
   std::vector<Instruction> ins_;
-  std::vector<int32_t> indexAt_;  // by word from the script's first: the instruction beginning there, or -1
-  std::vector<int32_t> lastJif_;  // by word: the last JUMP_IF_FALSE aiming there, or -1
+  // Word tables kept for the thread: one script is recovered at a time, and
+  // the next one reuses what they grew to.
+  struct WordTables {
+    std::vector<int32_t> indexAt, lastJif;
+  };
+  static WordTables& Tables() {
+    thread_local WordTables tables;
+    return tables;
+  }
+  std::vector<int32_t>& indexAt_ = Tables().indexAt;  // by word from the script's first: the instruction beginning there, or -1
+  std::vector<int32_t>& lastJif_ = Tables().lastJif;  // by word: the last JUMP_IF_FALSE aiming there, or -1
   int32_t localCount_ = 0;
   bool readable_ = true;
 };
