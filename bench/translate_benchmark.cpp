@@ -78,7 +78,8 @@ void RunCorpus(benchmark::State& state, TranslateFile translate) {
     for (const Bytes& file : corpus) lines += translate(file);
   // Megabytes of COB input per second, to set beside a hex dump of the same bytes.
   state.SetBytesProcessed(bytes * state.iterations());
-  state.counters["files/s"] = benchmark::Counter(static_cast<double>(corpus.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["files/s"] =
+      benchmark::Counter(static_cast<double>(corpus.size()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 

@@ -371,8 +371,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_about() {
 // The structured mode shows what the window shows with its text: the panel,
 // the lists and the red warning of the translation (whose walk alone decides
 // them, so its post-processing is left out), and the round trip's status.
-EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size, const char* name,
-                                              size_t nameSize, int modeIndex, int report) {
+EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size, const char* name, size_t nameSize,
+                                              int modeIndex, int report) {
   Json out = Result();
   const TextMode* mode = &kModes[std::clamp<int>(modeIndex, 0, std::size(kModes) - 1)];
 
@@ -409,8 +409,10 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
     const std::string& value = display.infoLabels[static_cast<size_t>(i)];
     // The file label holds the name as given.
     out.Key(quorvel::kInfoCaptions[i]);
-    if (i == 0) out.Utf8(value);
-    else out.Latin1(value);
+    if (i == 0)
+      out.Utf8(value);
+    else
+      out.Latin1(value);
   }
   out.End();
   out.Key("scripts").Latin1s(display.lscript);
@@ -447,9 +449,9 @@ EMSCRIPTEN_KEEPALIVE void qv_compile_define(const char* text, size_t size) {
   const std::string definition(text, size);
   const size_t equals = definition.find('=');
   const std::string name = definition.substr(0, equals);
-  const bool identifier = !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
-                          name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
-                              std::string::npos;
+  const bool identifier =
+      !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
+      name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
   if (!identifier && givenError.empty())
     givenError = "a definition needs NAME or NAME=VALUE, not " + quorvel::compiler::Quoted(definition);
   givenOptions.defines.emplace_back(name, equals == std::string::npos ? "1" : definition.substr(equals + 1));
@@ -481,8 +483,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_compile(const char* dialect, size_t dialectS
       std::string presets;
       for (const quorvel::compiler::NamedDialect& d : quorvel::compiler::KnownDialects())
         presets += (presets.empty() ? "" : ", ") + std::string(d.name);
-      givenError = "invalid dialect " + quorvel::compiler::Quoted(dialectText) + ": " + reason + "; the presets are " +
-                   presets;
+      givenError =
+          "invalid dialect " + quorvel::compiler::Quoted(dialectText) + ": " + reason + "; the presets are " + presets;
     }
   }
   const auto* main = givenFiles.Main();
@@ -515,9 +517,16 @@ EMSCRIPTEN_KEEPALIVE const char* qv_compile(const char* dialect, size_t dialectS
                                       : quorvel::compare::CompileStatus(r, warnings != 0));
   WriteDiagnostics(out, r.diagnostics, warnings != 0);
   if (r.ok) out.Key("cob").Bytes(std::string(r.bytes.begin(), r.bytes.end()));
-  if (like && r.ok) out.Key("like").Begin().Key("scripts").Number(static_cast<int64_t>(like->comparison.identicalScripts))
-      .Key("of").Number(static_cast<int64_t>(like->comparison.shippedScripts))
-      .Key("dialect").Latin1(quorvel::compiler::FormatDialect(r.dialect)).End();
+  if (like && r.ok)
+    out.Key("like")
+        .Begin()
+        .Key("scripts")
+        .Number(static_cast<int64_t>(like->comparison.identicalScripts))
+        .Key("of")
+        .Number(static_cast<int64_t>(like->comparison.shippedScripts))
+        .Key("dialect")
+        .Latin1(quorvel::compiler::FormatDialect(r.dialect))
+        .End();
   givenFiles = GivenFiles();
   givenLike.reset();
   return Finish(out.End());

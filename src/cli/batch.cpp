@@ -15,8 +15,8 @@
 #include <thread>
 #include <utility>
 
-#include "cob/file_bytes.h"
 #include "cli/output_file.h"
+#include "cob/file_bytes.h"
 
 namespace quorvel {
 
@@ -117,10 +117,8 @@ std::string FullPathBelow(const std::string& folderFullPath, const Found& found)
 
 std::string TargetOf(const Found& found, const Mode& mode, const Destination& destination) {
   switch (destination.kind) {
-    case Destination::Kind::StandardOutput:
-      return "-";
-    case Destination::Kind::File:
-      return destination.path;
+    case Destination::Kind::StandardOutput: return "-";
+    case Destination::Kind::File: return destination.path;
     case Destination::Kind::Folder:
       if (!found.name.empty()) {
         // The joins and the stem of the path, spelled out for plain names:
@@ -138,8 +136,7 @@ std::string TargetOf(const Found& found, const Mode& mode, const Destination& de
       }
       return (fs::path(destination.path) / found.inner / (fs::path(found.shown).stem().string() + mode.outputExtension))
           .string();
-    case Destination::Kind::Nowhere:
-      break;
+    case Destination::Kind::Nowhere: break;
   }
   return "";
 }
@@ -258,18 +255,13 @@ class Reporter {
 
   void Report(const Job& job, const FileResult& result, size_t done) {
     switch (result.verdict) {
-      case Verdict::Clean:
-        ++done_;
-        break;
+      case Verdict::Clean: ++done_; break;
       case Verdict::Warned:
         ++done_;
         ++warned_;
         break;
-      case Verdict::Failed:
-        ++failed_;
-        break;
-      case Verdict::Repeated:
-        break;
+      case Verdict::Failed: ++failed_; break;
+      case Verdict::Repeated: break;
     }
     // The lines go out in one write: standard error is unbuffered, and each
     // piece would be a call of its own.

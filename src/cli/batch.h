@@ -27,8 +27,8 @@ enum class Verdict {
 // What one input gave.
 struct FileResult {
   Verdict verdict = Verdict::Failed;
-  std::string status;                 // the status line after "PATH: "
-  std::optional<std::string> output;  // the bytes to write; none for a mode that writes nothing
+  std::string status;                      // the status line after "PATH: "
+  std::optional<std::string> output;       // the bytes to write; none for a mode that writes nothing
   std::vector<std::string> messages = {};  // lines printed before the status line (a compiler's errors)
 };
 

@@ -118,9 +118,9 @@ Result<void> AddIncludeDir(Options& o, const std::string&, const std::string& va
 Result<void> AddDefine(Options& o, const std::string& name, const std::string& value) {
   const size_t equals = value.find('=');
   const std::string macro = value.substr(0, equals);
-  const bool identifier = !macro.empty() && !(macro[0] >= '0' && macro[0] <= '9') &&
-                          macro.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
-                              std::string::npos;
+  const bool identifier =
+      !macro.empty() && !(macro[0] >= '0' && macro[0] <= '9') &&
+      macro.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
   if (!identifier) return BadUsage("option " + Quoted(name) + " needs NAME or NAME=VALUE, not " + Quoted(value));
   o.defines.emplace_back(macro, equals == std::string::npos ? "1" : value.substr(equals + 1));
   return {};
@@ -504,7 +504,8 @@ int RunInfo(const std::string& input, std::ostream& out, std::ostream& err) {
   const OpenResult loaded = LoadCobBytes(recorder, lines, fullPath, std::move(bytes).Value(), kLongCobBytes);
   if (!loaded.file) {
     if (text) {
-      err << "quorvel-cli: " << fullPath << " looks like BOS source, not a COB file; quorvel-cli --compile compiles it\n";
+      err << "quorvel-cli: " << fullPath
+          << " looks like BOS source, not a COB file; quorvel-cli --compile compiles it\n";
       return 1;
     }
     // A header that cannot be real is still shown.

@@ -60,7 +60,8 @@ FileResult CompileLike(const InputFile& input, const compiler::CompileOptions& o
   const Result<std::vector<uint8_t>> shipped = ReadInputFile(shippedPath, static_cast<size_t>(kCobImageSize) + 1);
   if (!shipped) return {Verdict::Failed, "not compiled: " + shippedPath + ": " + shipped.Reason(), std::nullopt, {}};
   const CobRead read = CobFile::FromBytes(*shipped);
-  if (!read.file) return {Verdict::Failed, "not compiled: " + shippedPath + ": " + read.refusal.reason, std::nullopt, {}};
+  if (!read.file)
+    return {Verdict::Failed, "not compiled: " + shippedPath + ": " + read.refusal.reason, std::nullopt, {}};
   SourceReader reader(input);
   const compare::LikeMatch like = compare::CompileLike(input.shown, reader, options, *shipped);
   FileResult result = Report(like.result, warnings);
@@ -75,7 +76,9 @@ FileResult CompileLike(const InputFile& input, const compiler::CompileOptions& o
 
 Mode CompileLikeMode(const compiler::CompileOptions& options, const std::string& shipped, bool warnings) {
   Mode mode = CompileMode(options, warnings);
-  mode.run = [options, shipped, warnings](const InputFile& input) { return CompileLike(input, options, shipped, warnings); };
+  mode.run = [options, shipped, warnings](const InputFile& input) {
+    return CompileLike(input, options, shipped, warnings);
+  };
   return mode;
 }
 

@@ -24,7 +24,8 @@ Mode CompileLikeMode(const compiler::CompileOptions& options, const std::string&
 
 // COB files to the structured BOS text, which compiles back to their code;
 // the headers beside each file and in `includeDirs` give their names.
-Mode StructuredMode(const decompiler::StructuredOptions& options = {}, const std::vector<std::string>& includeDirs = {});
+Mode StructuredMode(const decompiler::StructuredOptions& options = {},
+                    const std::vector<std::string>& includeDirs = {});
 
 // COB files through the round trip: the structured text compiled, its code
 // compared with the file's; nothing is written. Ends with the totals. The

@@ -116,9 +116,19 @@ std::vector<uint8_t> CobFile::LayOut(const CobParts& parts) {
   const int32_t names = soundNameTable + 4 * soundCount;
 
   std::vector<uint8_t> bytes(static_cast<size_t>(names), 0);
-  const int32_t header[] = {parts.ident, scripts, pieces, static_cast<int32_t>(parts.code.size()),
-                            parts.staticVarCount, parts.word5, codeTable, scriptNameTable,
-                            pieceNameTable, codeStart, names, soundNameTable, soundCount};
+  const int32_t header[] = {parts.ident,
+                            scripts,
+                            pieces,
+                            static_cast<int32_t>(parts.code.size()),
+                            parts.staticVarCount,
+                            parts.word5,
+                            codeTable,
+                            scriptNameTable,
+                            pieceNameTable,
+                            codeStart,
+                            names,
+                            soundNameTable,
+                            soundCount};
   for (size_t i = 0; i < static_cast<size_t>(codeStart / 4); ++i) PutWord(bytes, 4 * i, header[i]);
   for (size_t i = 0; i < parts.code.size(); ++i) PutWord(bytes, static_cast<size_t>(codeStart) + 4 * i, parts.code[i]);
 

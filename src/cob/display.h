@@ -68,8 +68,8 @@ inline void ShowStatus(Display& display, const std::string& text) {
 }
 
 // Texts of the error panel, top to bottom (Label15, Label17, Label16).
-inline constexpr const char* kErrorPanelTexts[3] = {
-    "ERROR IN .COB FILE ", "WARNING THIS FILE CAN ", "CRASH TOTAL ANNIHILATION"};
+inline constexpr const char* kErrorPanelTexts[3] = {"ERROR IN .COB FILE ", "WARNING THIS FILE CAN ",
+                                                    "CRASH TOTAL ANNIHILATION"};
 
 // Caption labels of the information panel, in the order of InfoLabel.
 inline constexpr const char* kInfoCaptions[kInfoLabelCount] = {

@@ -12,11 +12,11 @@
 namespace quorvel {
 
 struct Instruction {
-  int32_t at = 0;                       // index of the opcode word
-  int32_t opcode = 0;                   // the word itself
-  int32_t size = 1;                     // words, the inline operands included
-  const OpcodeFacts* facts = nullptr;   // the opcode's row; null for a word that is none
-  bool known = false;                   // an opcode with all its inline operands before the end
+  int32_t at = 0;                      // index of the opcode word
+  int32_t opcode = 0;                  // the word itself
+  int32_t size = 1;                    // words, the inline operands included
+  const OpcodeFacts* facts = nullptr;  // the opcode's row; null for a word that is none
+  bool known = false;                  // an opcode with all its inline operands before the end
   int32_t operand[2] = {0, 0};
 
   // A JUMP or JUMP_IF_FALSE, whose first operand is a code-word index.

@@ -27,9 +27,7 @@ std::string HexKeyOf(int32_t value) {
   return key;
 }
 
-std::string HexKeyAt(const CobImage& image, int64_t offset) {
-  return HexKeyOf(WordAt(image, offset));
-}
+std::string HexKeyAt(const CobImage& image, int64_t offset) { return HexKeyOf(WordAt(image, offset)); }
 
 std::optional<int32_t> ParseHexKey(std::string_view key) {
   if (key.size() != 11) return std::nullopt;
@@ -100,7 +98,8 @@ const Lookup& Slots() {
   static const Lookup lookup = [] {
     Lookup l;
     const std::vector<OpcodeFacts>& facts = Opcodes();
-    for (size_t i = 0; i < facts.size(); ++i) l.facts[static_cast<size_t>(SlotOf(facts[i].value))] = static_cast<int16_t>(i);
+    for (size_t i = 0; i < facts.size(); ++i)
+      l.facts[static_cast<size_t>(SlotOf(facts[i].value))] = static_cast<int16_t>(i);
     const std::vector<OpcodeInfo>& listed = OpcodeTable();
     for (size_t i = 0; i < listed.size(); ++i)
       l.listed[static_cast<size_t>(SlotOf(listed[i].value))] = static_cast<int16_t>(i);

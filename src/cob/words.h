@@ -66,8 +66,8 @@ struct OpcodeFacts {
   int takes;             // values taken from the stack; -1 as many as the second operand says
   int gives;             // values left on the stack
   OpcodeRole role;
-  const char* keyword;   // its BOS word or operator, "" for none
-  bool listed;           // in the line-by-line translation's table (OpcodeTable)
+  const char* keyword;  // its BOS word or operator, "" for none
+  bool listed;          // in the line-by-line translation's table (OpcodeTable)
 };
 
 // Every opcode, in the order of cob/opcodes.def.
@@ -78,10 +78,10 @@ const std::vector<OpcodeFacts>& Opcodes();
 const OpcodeFacts* FactsOf(int32_t word);
 
 struct OpcodeInfo {
-  const char* name;     // "OP_MOVE"
-  int32_t value;        // 0x10001000
-  const char* key;      // "00 10 00 10"
-  int inlineOperands;   // words that follow the opcode word
+  const char* name;    // "OP_MOVE"
+  int32_t value;       // 0x10001000
+  const char* key;     // "00 10 00 10"
+  int inlineOperands;  // words that follow the opcode word
 };
 
 // The opcodes the line-by-line translation recognises, in the order of

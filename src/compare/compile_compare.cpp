@@ -108,7 +108,8 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
     f.outcome = FileComparison::Outcome::NamesDiffer;
     std::vector<std::string> missing, extra;
     for (const CobParts::Script& s : shipped->scripts)
-      if (std::find(oursLower.begin(), oursLower.end(), FoldLower(s.name)) == oursLower.end()) missing.push_back(s.name);
+      if (std::find(oursLower.begin(), oursLower.end(), FoldLower(s.name)) == oursLower.end())
+        missing.push_back(s.name);
     for (const CobParts::Script& s : m.scripts)
       if (std::find(shippedLower.begin(), shippedLower.end(), FoldLower(s.name)) == shippedLower.end())
         extra.push_back(s.name);
@@ -170,9 +171,9 @@ std::vector<compiler::Dialect> CandidateDialects(const compiler::DialectUse& use
   const bool scaled = use.linear || use.angular;
   expand(scaled, std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.rounding = compiler::Rounding::Nearest; }});
   expand(use.emptyReturn, std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.returnNewLocal = true; }});
-  expand(use.linear, std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.linearScale = compiler::kSmallLinearScale; },
-                                      [](Dialect& d) { d.linearScale = 81920; },
-                                      [](Dialect& d) { d.linearScale = 40960; }});
+  expand(use.linear,
+         std::vector<Set>{[](Dialect&) {}, [](Dialect& d) { d.linearScale = compiler::kSmallLinearScale; },
+                          [](Dialect& d) { d.linearScale = 81920; }, [](Dialect& d) { d.linearScale = 40960; }});
   // Files whose every angle fits a unit in [182.044, 182.04401): <90> is
   // 16383 there, where 65536 / 360 gives 16384.
   expand(use.angular, std::vector<Set>{[](Dialect&) {},
@@ -225,8 +226,8 @@ LikeMatch CompileLike(const std::string& path, compiler::FileReader& reader, com
   return best;
 }
 
-CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
-                               compiler::FileReader& reader, const compiler::CompileOptions& options) {
+CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir, compiler::FileReader& reader,
+                               const compiler::CompileOptions& options) {
   CorpusComparison c;
   std::vector<std::string> sources;
   for (const std::string& name : reader.List(sourceDir))
@@ -280,7 +281,8 @@ void PrintReport(const CorpusComparison& c, std::ostream& out) {
   }
   auto byDialect = [](const std::map<std::string, size_t>& counts) {
     std::string text;
-    for (const auto& [dialect, n] : counts) text += std::string(text.empty() ? " (" : ", ") + std::to_string(n) + " " + dialect;
+    for (const auto& [dialect, n] : counts)
+      text += std::string(text.empty() ? " (" : ", ") + std::to_string(n) + " " + dialect;
     return text.empty() ? text : text + ")";
   };
   out << "files identical: " << c.identicalFiles << " of " << c.sources << byDialect(c.filesByDialect) << "\n";

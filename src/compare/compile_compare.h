@@ -26,11 +26,11 @@ struct ScriptDifference {
 struct FileComparison {
   std::string base;  // "armpw"
   enum class Outcome {
-    Identical,       // the bytes are the shipped file's
-    ScriptsDiffer,   // compiled, with the same names; some scripts differ
-    NamesDiffer,     // compiled; script or piece names or the static count differ
-    CompileErrors,   // did not compile
-    NoShippedFile,   // nothing to compare with
+    Identical,      // the bytes are the shipped file's
+    ScriptsDiffer,  // compiled, with the same names; some scripts differ
+    NamesDiffer,    // compiled; script or piece names or the static count differ
+    CompileErrors,  // did not compile
+    NoShippedFile,  // nothing to compare with
   } outcome = Outcome::Identical;
   // The dialect that matched most scripts (the earliest tried when equal).
   compiler::Dialect dialect;
@@ -68,8 +68,8 @@ struct LikeMatch {
 // Sources are the *.bos files of sourceDir in sorted order; each COB file is
 // found in cobDir by base name, in any letter case. Each is compiled in the
 // dialect that gives the most scripts of its shipped file (CompileLike).
-CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir,
-                               compiler::FileReader& reader, const compiler::CompileOptions& options);
+CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& cobDir, compiler::FileReader& reader,
+                               const compiler::CompileOptions& options);
 
 // Compares one compilation with a shipped file.
 FileComparison CompareModule(const std::string& base, const compiler::CompileResult& ours,

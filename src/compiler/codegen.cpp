@@ -133,16 +133,12 @@ class CodeGen {
     switch (e.kind) {
       case ExprKind::Constant:
       case ExprKind::Local:
-      case ExprKind::Static:
-        return kNoNode;
+      case ExprKind::Static: return kNoNode;
       case ExprKind::Not:
-      case ExprKind::GetUnitValue:
-        return stage == 0 ? e.left : kNoNode;
+      case ExprKind::GetUnitValue: return stage == 0 ? e.left : kNoNode;
       case ExprKind::Binary:
-      case ExprKind::Rand:
-        return stage == 0 ? e.left : stage == 1 ? e.right : kNoNode;
-      case ExprKind::Get:
-        return stage == 0 ? e.left : stage <= e.argCount ? p_.lists[e.firstArg + stage - 1] : kNoNode;
+      case ExprKind::Rand: return stage == 0 ? e.left : stage == 1 ? e.right : kNoNode;
+      case ExprKind::Get: return stage == 0 ? e.left : stage <= e.argCount ? p_.lists[e.firstArg + stage - 1] : kNoNode;
     }
     return kNoNode;
   }
@@ -150,20 +146,13 @@ class CodeGen {
   // What a node lays out after its operands.
   void Finish(const Expr& e) {
     switch (e.kind) {
-      case ExprKind::Constant:
-        return Emit(OP_PUSH_CONSTANT, e.value);
-      case ExprKind::Local:
-        return Emit(OP_PUSH_LOCAL, e.value);
-      case ExprKind::Static:
-        return Emit(OP_PUSH_STATIC, e.value);
-      case ExprKind::Not:
-        return Emit(OP_NOT);
-      case ExprKind::GetUnitValue:
-        return Emit(OP_GET_UNIT_VALUE);
-      case ExprKind::Binary:
-        return Emit(e.value);
-      case ExprKind::Rand:
-        return Emit(OP_RAND);
+      case ExprKind::Constant: return Emit(OP_PUSH_CONSTANT, e.value);
+      case ExprKind::Local: return Emit(OP_PUSH_LOCAL, e.value);
+      case ExprKind::Static: return Emit(OP_PUSH_STATIC, e.value);
+      case ExprKind::Not: return Emit(OP_NOT);
+      case ExprKind::GetUnitValue: return Emit(OP_GET_UNIT_VALUE);
+      case ExprKind::Binary: return Emit(e.value);
+      case ExprKind::Rand: return Emit(OP_RAND);
       case ExprKind::Get:
         // Four argument slots, 0 where no argument was given.
         for (uint32_t k = e.argCount; k < 4; ++k) Emit(OP_PUSH_CONSTANT, 0);
@@ -289,12 +278,8 @@ class CodeGen {
         ValueOrZero(s.value);
         Emit(OP_STOP_SPIN, s.piece, s.axis);
         return live;
-      case StmtKind::Wait:
-        Emit(s.opcode, s.piece, s.axis);
-        return live;
-      case StmtKind::PieceCommand:
-        Emit(s.opcode, s.piece);
-        return live;
+      case StmtKind::Wait: Emit(s.opcode, s.piece, s.axis); return live;
+      case StmtKind::PieceCommand: Emit(s.opcode, s.piece); return live;
       case StmtKind::PieceValue:
         Value(s.value);
         Emit(s.opcode, s.piece);
@@ -310,8 +295,7 @@ class CodeGen {
         Emit(OP_PUSH_CONSTANT, 0);
         Emit(OP_ATTACH_UNIT);
         return live;
-      case StmtKind::Empty:
-        return live;
+      case StmtKind::Empty: return live;
     }
     return live;
   }

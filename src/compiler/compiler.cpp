@@ -11,8 +11,8 @@
 namespace quorvel::compiler {
 
 size_t CompileResult::Count(Severity severity) const {
-  return static_cast<size_t>(
-      std::count_if(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& d) { return d.severity == severity; }));
+  return static_cast<size_t>(std::count_if(diagnostics.begin(), diagnostics.end(),
+                                           [&](const Diagnostic& d) { return d.severity == severity; }));
 }
 
 std::string PlaceOfWord(const CompileResult& r, size_t word) {
@@ -47,8 +47,9 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
   for (const auto& [name, value] : options.defines) predefined += "#define " + name + " " + value + "\n";
   if (pp.Begin(path, predefined)) {
     if (LooksCompiled(sources, path)) {
-      diags.FileError(path, "this looks like a compiled COB file, not a BOS source: --compile takes the source, "
-                            "and a COB file is translated without it");
+      diags.FileError(path,
+                      "this looks like a compiled COB file, not a BOS source: --compile takes the source, "
+                      "and a COB file is translated without it");
     } else {
       Program program;
       ParseProgram(pp, diags, options.dialect, result.dialect, program, result.use);

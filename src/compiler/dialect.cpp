@@ -78,7 +78,8 @@ Result<void> Apply(std::string_view item, Dialect& d) {
     const size_t point = value.find('.');
     const std::string_view decimals = value.substr(point + 1);
     const auto scale = Scale(std::string(value.substr(0, point)) + std::string(decimals));
-    if (!scale || decimals.empty() || decimals.size() > 6 || decimals.find_first_not_of("0123456789") != std::string_view::npos)
+    if (!scale || decimals.empty() || decimals.size() > 6 ||
+        decimals.find_first_not_of("0123456789") != std::string_view::npos)
       return Invalid("angular= takes a number such as 182.044, or a fraction such as 65536/360");
     d.angularScale = *scale;
     d.angularDivisor = 1;

@@ -1,10 +1,10 @@
 #include "compiler/file_reader.h"
 
-#include "cob/file_bytes.h"
-
 #include <filesystem>
 #include <set>
 #include <system_error>
+
+#include "cob/file_bytes.h"
 
 namespace quorvel::compiler {
 

@@ -10,9 +10,9 @@ namespace quorvel::compiler {
 namespace {
 
 constexpr std::string_view kHyphenated[] = {
-    "start-script", "call-script",   "emit-sfx",    "set-signal-mask", "static-var", "wait-for-turn",
-    "wait-for-move", "stop-spin",    "dont-cache",  "dont-shade",      "attach-unit", "drop-unit",
-    "play-sound",   "x-axis",        "y-axis",      "z-axis",
+    "start-script",  "call-script", "emit-sfx",   "set-signal-mask", "static-var",  "wait-for-turn",
+    "wait-for-move", "stop-spin",   "dont-cache", "dont-shade",      "attach-unit", "drop-unit",
+    "play-sound",    "x-axis",      "y-axis",     "z-axis",
 };
 
 // The hyphenated keywords by their first letter: at most four share one.
@@ -86,7 +86,8 @@ void Lexer::MoveTo(size_t to) {
       ++line_;
       p = lastLineEnd + 1;
     }
-    column_ = lastLineEnd != nullptr ? static_cast<uint32_t>(end - lastLineEnd) : column_ + static_cast<uint32_t>(stop - i_);
+    column_ =
+        lastLineEnd != nullptr ? static_cast<uint32_t>(end - lastLineEnd) : column_ + static_cast<uint32_t>(stop - i_);
     i_ = stop;
   }
 }
@@ -191,17 +192,36 @@ void Lexer::Scan(Token& t) {
     const char next = s[i_ + 1];
     t.kind = TokenKind::Punct;
     switch (c) {
-      case '&': case '|': case '^': case '#': case '+': case '-':  // && || ^^ ## ++ --
+      case '&':
+      case '|':
+      case '^':
+      case '#':
+      case '+':
+      case '-':  // && || ^^ ## ++ --
         if (next == c) ++end;
         break;
-      case '=': case '!': case '<': case '>':  // == != <= >=
+      case '=':
+      case '!':
+      case '<':
+      case '>':  // == != <= >=
         if (next == '=') ++end;
         break;
-      case '(': case ')': case '[': case ']': case '{': case '}': case ',': case ';':
-      case '*': case '/': case '%': case '~': case '.': case ':': case '?':
-        break;
-      default:
-        t.kind = TokenKind::Invalid;
+      case '(':
+      case ')':
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+      case ',':
+      case ';':
+      case '*':
+      case '/':
+      case '%':
+      case '~':
+      case '.':
+      case ':':
+      case '?': break;
+      default: t.kind = TokenKind::Invalid;
     }
   }
   Skip(end - i_);  // no token holds a line end

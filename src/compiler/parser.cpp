@@ -39,7 +39,7 @@ class Folded {
     const uint64_t low7 = w & ~kHigh;
     const uint64_t fromA = low7 + kOnes * (0x80 - 'A');      // high bit: the byte is 'A' or above
     const uint64_t pastZ = low7 + kOnes * (0x80 - 'Z' - 1);  // high bit: the byte is above 'Z'
-    const uint64_t upper = (fromA ^ pastZ) & ~w & kHigh;    // ...and below 0x80
+    const uint64_t upper = (fromA ^ pastZ) & ~w & kHigh;     // ...and below 0x80
     return w | (upper >> 2);
   }
   Folded(const Folded&) = delete;
@@ -67,12 +67,15 @@ using NameIndex = std::unordered_map<std::string, int32_t, NameHash, std::equal_
 
 // Words that begin statements or expressions and so name nothing else.
 constexpr std::string_view kReserved[] = {
-    "piece", "static-var", "var", "if", "else", "while", "return", "sleep", "signal", "set-signal-mask",
-    "start-script", "call-script", "move", "turn", "spin", "stop-spin", "wait-for-turn", "wait-for-move",
-    "show", "hide", "cache", "dont-cache", "shade", "dont-shade", "emit-sfx", "explode", "set", "get",
-    "rand", "attach-unit", "drop-unit", "play-sound", "true", "false", "and", "or", "not",
+    "piece",        "static-var",    "var",           "if",         "else",
+    "while",        "return",        "sleep",         "signal",     "set-signal-mask",
+    "start-script", "call-script",   "move",          "turn",       "spin",
+    "stop-spin",    "wait-for-turn", "wait-for-move", "show",       "hide",
+    "cache",        "dont-cache",    "shade",         "dont-shade", "emit-sfx",
+    "explode",      "set",           "get",           "rand",       "attach-unit",
+    "drop-unit",    "play-sound",    "true",          "false",      "and",
+    "or",           "not",
 };
-
 
 // The first bytes of the binary operators' spellings.
 constexpr auto kOperatorStart = [] {
@@ -603,7 +606,7 @@ class Parser {
     if (!known) {
       const Token& next = Peek();
       Error(name.pos, next.Is("=") || next.Is("++") || next.Is("--") ? "use of undeclared variable " + Quoted(name.text)
-                      : next.Is(";")                                  ? Quoted(name.text) + " is not defined"
+                      : next.Is(";")                                 ? Quoted(name.text) + " is not defined"
                                                                      : "unknown statement " + Quoted(name.text));
       return false;
     }
@@ -928,8 +931,8 @@ class Parser {
     if (!word) {
       // A malformed number, or one whose word does not fit.
       const std::string_view n = number.text;
-      const bool wellFormed = n.find_first_not_of("0123456789.") == std::string_view::npos &&
-                              std::count(n.begin(), n.end(), '.') <= 1;
+      const bool wellFormed =
+          n.find_first_not_of("0123456789.") == std::string_view::npos && std::count(n.begin(), n.end(), '.') <= 1;
       Error(number.pos, wellFormed ? "constant out of range" : "invalid number " + Quoted(n));
       return kNoNode;
     }
@@ -995,7 +998,7 @@ class Parser {
   Dialect& dialect_;
   Program& p_;
   DialectUse& use_;
-  bool begun_ = false;  // a token of the program has been read
+  bool begun_ = false;   // a token of the program has been read
   SourcePos lastClose_;  // of the last block closed
   Token cur_;
   // Where the token before cur_ stood and its length: all a message needs of it.

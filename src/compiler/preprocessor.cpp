@@ -24,9 +24,12 @@ bool ParseIfNumber(std::string_view text, int64_t* value) {
   for (; i < text.size(); ++i) {
     const char c = FoldLower(text[i]);
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return false;
     v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
   }
   *value = static_cast<int64_t>(v);
@@ -62,13 +65,15 @@ class IfExpression {
     return false;
   }
   const Token* Peek() const { return i_ < tokens_.size() ? &tokens_[i_] : nullptr; }
-  SourcePos Here() const { return i_ < tokens_.size() ? tokens_[i_].pos : (tokens_.empty() ? where_ : tokens_.back().pos); }
+  SourcePos Here() const {
+    return i_ < tokens_.size() ? tokens_[i_].pos : (tokens_.empty() ? where_ : tokens_.back().pos);
+  }
 
   static int Precedence(const Token& t) {
     if (t.kind != TokenKind::Punct) return -1;
     static constexpr std::pair<std::string_view, int> kLevels[] = {
-        {"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},
-        {">", 7}, {"<=", 7}, {">=", 7}, {"+", 8}, {"-", 8}, {"*", 9}, {"/", 9}, {"%", 9},
+        {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},
+        {">", 7},  {"<=", 7}, {">=", 7}, {"+", 8}, {"-", 8}, {"*", 9},  {"/", 9},  {"%", 9},
     };
     for (const auto& [text, level] : kLevels)
       if (t.text == text) return level;
@@ -226,18 +231,10 @@ bool Preprocessor::Begin(const std::string& path, const std::string& predefined)
       }
       return true;
     }
-    case FileContent::Status::NotFound:
-      diags_.FileError(path, "no such file");
-      break;
-    case FileContent::Status::IsDirectory:
-      diags_.FileError(path, "is a folder, not a file");
-      break;
-    case FileContent::Status::TooLarge:
-      diags_.FileError(path, "file larger than 64 MB");
-      break;
-    case FileContent::Status::Unreadable:
-      diags_.FileError(path, "cannot read the file: " + content.reason);
-      break;
+    case FileContent::Status::NotFound: diags_.FileError(path, "no such file"); break;
+    case FileContent::Status::IsDirectory: diags_.FileError(path, "is a folder, not a file"); break;
+    case FileContent::Status::TooLarge: diags_.FileError(path, "file larger than 64 MB"); break;
+    case FileContent::Status::Unreadable: diags_.FileError(path, "cannot read the file: " + content.reason); break;
   }
   return false;
 }
@@ -673,7 +670,9 @@ std::string Preprocessor::IncludeCycle() const {
       if (frames_[k].lexer->FileId() != frames_[j].lexer->FileId()) continue;
       std::string text = ": a cycle, ";
       for (size_t i = j; i <= k; ++i)
-        text += (i == j ? "" : i == j + 1 ? " includes " : ", which includes ") +
+        text += (i == j       ? ""
+                 : i == j + 1 ? " includes "
+                              : ", which includes ") +
                 Quoted(sources_.File(frames_[i].lexer->FileId()).path);
       return text;
     }
@@ -712,17 +711,12 @@ void Preprocessor::Include(const std::vector<Token>& line, const Token& directiv
     return;
   }
   switch (content.status) {
-    case FileContent::Status::Ok:
-      break;
-    case FileContent::Status::IsDirectory:
-      diags_.Error(line[0].pos, "include file " + shown + " is a folder");
-      return;
+    case FileContent::Status::Ok: break;
+    case FileContent::Status::IsDirectory: diags_.Error(line[0].pos, "include file " + shown + " is a folder"); return;
     case FileContent::Status::TooLarge:
       diags_.Error(line[0].pos, "include file " + shown + " is larger than 64 MB");
       return;
-    default:
-      diags_.Error(line[0].pos, "cannot read include file " + shown + ": " + content.reason);
-      return;
+    default: diags_.Error(line[0].pos, "cannot read include file " + shown + ": " + content.reason); return;
   }
   int64_t id = sources_.Find(path);
   if (id < 0) id = sources_.Add(path, content.bytes);

@@ -84,8 +84,8 @@ class Preprocessor {
     size_t conditionBase;  // conditions open when the file began
   };
   struct Condition {
-    bool active;     // this group's lines are kept
-    bool taken;      // a group of this #if was kept already, or its parent is skipped
+    bool active;  // this group's lines are kept
+    bool taken;   // a group of this #if was kept already, or its parent is skipped
     bool elseSeen;
     SourcePos pos;
   };
@@ -152,7 +152,7 @@ class Preprocessor {
   std::vector<std::vector<uint32_t>> hideSets_;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> hideWith_;
   std::map<std::vector<uint32_t>, uint32_t> hideIndex_;
-  std::vector<Token> pending_;  // expanded tokens still to give, the next at the back
+  std::vector<Token> pending_;    // expanded tokens still to give, the next at the back
   std::vector<Token> expansion_;  // ExpandMacro's, reused
   size_t expanded_ = 0;
   size_t includes_ = 0;

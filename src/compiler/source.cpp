@@ -42,7 +42,8 @@ uint32_t SourceSet::Add(std::string path, std::string_view bytes) {
     if (after == p + 1) {
       text.push_back('\\');
     } else {
-      line += static_cast<uint32_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted), text.end(), '\n')) + 1;
+      line +=
+          static_cast<uint32_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted), text.end(), '\n')) + 1;
       counted = text.size();
       file.splices.push_back({text.size(), line, 1});
     }

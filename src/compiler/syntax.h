@@ -36,23 +36,23 @@ struct Expr {
 };
 
 enum class StmtKind : uint8_t {
-  Block,          // list: the statements
-  Locals,         // count: local variables declared here
-  Assign,         // opcode: OP_POP_LOCAL or OP_POP_STATIC; index; value
-  If,             // value: the condition; body, elseBody (kNoNode without else)
-  While,          // value: the condition; body
-  Return,         // value (kNoNode: no value)
-  ValueCommand,   // opcode: SLEEP, SIGNAL, SET_SIGNAL_MASK, DROP_UNIT; value
-  Call,           // opcode: START_SCRIPT or CALL_SCRIPT; index: the script reference; list: arguments
-  Motion,         // opcode: MOVE, TURN, MOVE_NOW, TURN_NOW; piece, axis; value: target; extra: speed
-  Spin,           // piece, axis; value: speed; extra: acceleration (kNoNode: none)
-  StopSpin,       // piece, axis; value: deceleration (kNoNode: none)
-  Wait,           // opcode: WAIT_FOR_TURN or WAIT_FOR_MOVE; piece, axis
-  PieceCommand,   // opcode: SHOW, HIDE, CACHE, DONT_CACHE, SHADE, DONT_SHADE; piece
-  PieceValue,     // opcode: EMIT_SFX or EXPLODE; piece; value
-  Set,            // value: what is set; extra: the new value
-  AttachUnit,     // value: the unit; extra: the piece
-  Empty,          // a lone ';'
+  Block,         // list: the statements
+  Locals,        // count: local variables declared here
+  Assign,        // opcode: OP_POP_LOCAL or OP_POP_STATIC; index; value
+  If,            // value: the condition; body, elseBody (kNoNode without else)
+  While,         // value: the condition; body
+  Return,        // value (kNoNode: no value)
+  ValueCommand,  // opcode: SLEEP, SIGNAL, SET_SIGNAL_MASK, DROP_UNIT; value
+  Call,          // opcode: START_SCRIPT or CALL_SCRIPT; index: the script reference; list: arguments
+  Motion,        // opcode: MOVE, TURN, MOVE_NOW, TURN_NOW; piece, axis; value: target; extra: speed
+  Spin,          // piece, axis; value: speed; extra: acceleration (kNoNode: none)
+  StopSpin,      // piece, axis; value: deceleration (kNoNode: none)
+  Wait,          // opcode: WAIT_FOR_TURN or WAIT_FOR_MOVE; piece, axis
+  PieceCommand,  // opcode: SHOW, HIDE, CACHE, DONT_CACHE, SHADE, DONT_SHADE; piece
+  PieceValue,    // opcode: EMIT_SFX or EXPLODE; piece; value
+  Set,           // value: what is set; extra: the new value
+  AttachUnit,    // value: the unit; extra: the piece
+  Empty,         // a lone ';'
 };
 
 struct Stmt {
@@ -63,7 +63,7 @@ struct Stmt {
   int32_t axis = 0;
   uint32_t value = kNoNode;  // expressions
   uint32_t extra = kNoNode;
-  uint32_t body = kNoNode;   // statements
+  uint32_t body = kNoNode;  // statements
   uint32_t elseBody = kNoNode;
   uint32_t firstItem = 0;  // Block: statements, Call: arguments, in Program::lists
   uint32_t itemCount = 0;

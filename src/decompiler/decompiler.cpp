@@ -66,8 +66,8 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
     for (int32_t g : all) {
       if (!headers.onlyDefinitions[static_cast<size_t>(g)]) return false;
       for (const std::string& name : ownNames)
-        if (const auto m = headers.macros.find(name); m != headers.macros.end() &&
-            std::find(m->second.begin(), m->second.end(), g) != m->second.end())
+        if (const auto m = headers.macros.find(name);
+            m != headers.macros.end() && std::find(m->second.begin(), m->second.end(), g) != m->second.end())
           return false;
     }
     return true;
@@ -203,13 +203,15 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   if (!names.statics.empty()) out.lines.push_back(Declaration("static-var", names.statics));
   if (!names.roles.signalNames.empty()) {
     out.lines.push_back("");
-    for (const auto& [mask, name] : names.roles.signalNames) out.lines.push_back("#define " + name + " " + std::to_string(mask));
+    for (const auto& [mask, name] : names.roles.signalNames)
+      out.lines.push_back("#define " + name + " " + std::to_string(mask));
   }
   if (!out.lines.empty() && !scriptLines.empty()) out.lines.push_back("");
   out.lines.insert(out.lines.end(), std::make_move_iterator(scriptLines.begin()),
                    std::make_move_iterator(scriptLines.end()));
-  out.readable = std::all_of(out.scripts.begin(), out.scripts.end(), [](const ScriptReport& r) { return r.readable; }) &&
-                 unusable.empty();
+  out.readable =
+      std::all_of(out.scripts.begin(), out.scripts.end(), [](const ScriptReport& r) { return r.readable; }) &&
+      unusable.empty();
   return out;
 }
 

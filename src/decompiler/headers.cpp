@@ -74,9 +74,12 @@ std::optional<int32_t> WholeNumber(std::string text) {
   for (; k < text.size(); ++k) {
     const char c = text[k];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
     else
       return std::nullopt;
     v = v * base + digit;
@@ -140,7 +143,8 @@ ModHeaders ParseHeaders(std::vector<HeaderFile> files) {
       } else if (word == "include" && rest.size() > 2 && (rest[0] == '"' || rest[0] == '<')) {
         const size_t close = rest.find(rest[0] == '"' ? '"' : '>', 1);
         if (close == std::string::npos) continue;
-        const std::string wanted = compiler::FoldLower(std::filesystem::path(rest.substr(1, close - 1)).filename().string());
+        const std::string wanted =
+            compiler::FoldLower(std::filesystem::path(rest.substr(1, close - 1)).filename().string());
         for (size_t g = 0; g < n; ++g)
           if (g != f && compiler::FoldLower(h.files[g].name) == wanted) direct[f].insert(static_cast<int32_t>(g));
       }

@@ -58,33 +58,33 @@ bool Is(const ScriptRole& r, std::initializer_list<const char*> bases) {
 // of the real sources studied name them so, of those with that many slots.
 struct SlotRow {
   const char* base;
-  bool perWeapon;       // the row is for the weapon's scripts (AimWeaponN, AimPrimary)
-  bool piece;           // the first slot hands the engine a piece number
+  bool perWeapon;  // the row is for the weapon's scripts (AimWeaponN, AimPrimary)
+  bool piece;      // the first slot hands the engine a piece number
   const char* names[3];
 };
 
 constexpr SlotRow kSlotRows[] = {
-    {"aim", true, false, {"heading", "pitch"}},                                  // 214 of 232
-    {"aimfrom", true, true, {"piecenum"}},                                       // 225 of 229
-    {"query", true, true, {"piecenum"}},                                         // 256 of 260
-    {"sweetspot", false, true, {"piecenum"}},                                    // 302 of 302
-    {"querynanopiece", false, true, {"piecenum"}},                               // 86 of 86
-    {"querybuildinfo", false, true, {"piecenum"}},                               // 40 of 40
-    {"querylandingpad", false, true, {"piecenum"}},                              // the engine's: a piece back
-    {"querytransport", false, true, {"piecenum"}},                               // the engine's: a piece back
-    {"killed", false, false, {"severity", "corpsetype"}},                        // 306 of 306
-    {"hitbyweapon", false, false, {"anglex", "anglez"}},                         // 18 of 33
-    {"rockunit", false, false, {"anglex", "anglez"}},                            // 16 of 16
-    {"smokeunit", false, false, {"healthpercent", "sleeptime", "smoketype"}},   // 279 of 279
-    {"requeststate", false, false, {"requestedstate", "currentstate"}},          // 157 of 157
-    {"motioncontrol", false, false, {"moving", "aiming", "justmoved"}},          // 33 of 34
-    {"setdirection", false, false, {"heading", "spd"}},                          // 25 of 26
-    {"rockonwaves", false, false, {"rockdir", "rockang", "rockspeed"}},          // 23 of 24
-    {"startmoving", false, false, {"waketime"}},                                 // 23 of 24
-    {"startbuilding", false, false, {"heading", "pitch"}},                       // 21 of 39
-    {"setsfxoccupy", false, false, {"state"}},                                   // 9 of 14
-    {"transportpickup", false, false, {"unitid"}},                               // 5 of 5
-    {"transportdrop", false, false, {"unitid", "position"}},                     // 5 of 5
+    {"aim", true, false, {"heading", "pitch"}},                                // 214 of 232
+    {"aimfrom", true, true, {"piecenum"}},                                     // 225 of 229
+    {"query", true, true, {"piecenum"}},                                       // 256 of 260
+    {"sweetspot", false, true, {"piecenum"}},                                  // 302 of 302
+    {"querynanopiece", false, true, {"piecenum"}},                             // 86 of 86
+    {"querybuildinfo", false, true, {"piecenum"}},                             // 40 of 40
+    {"querylandingpad", false, true, {"piecenum"}},                            // the engine's: a piece back
+    {"querytransport", false, true, {"piecenum"}},                             // the engine's: a piece back
+    {"killed", false, false, {"severity", "corpsetype"}},                      // 306 of 306
+    {"hitbyweapon", false, false, {"anglex", "anglez"}},                       // 18 of 33
+    {"rockunit", false, false, {"anglex", "anglez"}},                          // 16 of 16
+    {"smokeunit", false, false, {"healthpercent", "sleeptime", "smoketype"}},  // 279 of 279
+    {"requeststate", false, false, {"requestedstate", "currentstate"}},        // 157 of 157
+    {"motioncontrol", false, false, {"moving", "aiming", "justmoved"}},        // 33 of 34
+    {"setdirection", false, false, {"heading", "spd"}},                        // 25 of 26
+    {"rockonwaves", false, false, {"rockdir", "rockang", "rockspeed"}},        // 23 of 24
+    {"startmoving", false, false, {"waketime"}},                               // 23 of 24
+    {"startbuilding", false, false, {"heading", "pitch"}},                     // 21 of 39
+    {"setsfxoccupy", false, false, {"state"}},                                 // 9 of 14
+    {"transportpickup", false, false, {"unitid"}},                             // 5 of 5
+    {"transportdrop", false, false, {"unitid", "position"}},                   // 5 of 5
 };
 
 const SlotRow* SlotRowOf(const ScriptRole& r) {
@@ -157,8 +157,7 @@ class Survey {
             if (e.kind == ExprKind::Constant && e.value > 0) masks.push_back({e.value, script_});
           }
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -176,9 +175,7 @@ class Survey {
       case ExprKind::Local:
         if (e.value >= 0) Slot(e.value).condition |= truth;
         return;
-      case ExprKind::Not:
-        Expr(t_.kids[static_cast<size_t>(e.firstKid)], true);
-        return;
+      case ExprKind::Not: Expr(t_.kids[static_cast<size_t>(e.firstKid)], true); return;
       case ExprKind::Binary: {
         const bool logic = e.opcode == OP_AND || e.opcode == OP_OR || e.opcode == OP_XOR;
         Expr(t_.kids[static_cast<size_t>(e.firstKid)], logic);
@@ -187,13 +184,13 @@ class Survey {
       }
       case ExprKind::Rand:
       case ExprKind::UnitValue:
-        for (int k = 0; k < (e.kind == ExprKind::Rand ? 2 : 1); ++k) Expr(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
+        for (int k = 0; k < (e.kind == ExprKind::Rand ? 2 : 1); ++k)
+          Expr(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
         return;
       case ExprKind::Get:
         for (int k = 0; k < 5; ++k) Expr(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
         return;
-      case ExprKind::Constant:
-        return;
+      case ExprKind::Constant: return;
     }
   }
 
@@ -249,24 +246,21 @@ const std::vector<StaticRole>& StaticRoles() {
       {"statechg_DesiredState",
        [](const Tree& t, const std::vector<ScriptRole>& r, const StaticUse& u, int*) {
          for (const auto& [s, v] : u.writes)
-           if (Is(r[static_cast<size_t>(s)], {"requeststate"}) && t.exprs[static_cast<size_t>(v)].kind == ExprKind::Local)
+           if (Is(r[static_cast<size_t>(s)], {"requeststate"}) &&
+               t.exprs[static_cast<size_t>(v)].kind == ExprKind::Local)
              return true;
          return false;
        }},
-      {"restore_delay",
-       [](const Tree&, const std::vector<ScriptRole>& r, const StaticUse& u, int*) {
-         return WrittenIn(r, u, {"setmaxreloadtime"});
-       }},
+      {"restore_delay", [](const Tree&, const std::vector<ScriptRole>& r, const StaticUse& u,
+                           int*) { return WrittenIn(r, u, {"setmaxreloadtime"}); }},
       {"bMoving",
        [](const Tree&, const std::vector<ScriptRole>& r, const StaticUse& u, int*) {
          return WrittenIn(r, u, {"startmoving", "stopmoving"});
        }},
-      {"unitviewer",
-       [](const Tree&, const std::vector<ScriptRole>& r, const StaticUse& u, int*) { return WrittenIn(r, u, {"demo"}); }},
-      {"spray",
-       [](const Tree&, const std::vector<ScriptRole>& r, const StaticUse& u, int*) {
-         return WrittenIn(r, u, {"querynanopiece"});
-       }},
+      {"unitviewer", [](const Tree&, const std::vector<ScriptRole>& r, const StaticUse& u,
+                        int*) { return WrittenIn(r, u, {"demo"}); }},
+      {"spray", [](const Tree&, const std::vector<ScriptRole>& r, const StaticUse& u,
+                   int*) { return WrittenIn(r, u, {"querynanopiece"}); }},
       {"gun_",
        [](const Tree&, const std::vector<ScriptRole>& r, const StaticUse& u, int* weapon) {
          for (const auto& [s, v] : u.writes) {
@@ -302,7 +296,8 @@ const std::vector<StaticRole>& StaticRoles() {
        [](const Tree& t, const std::vector<ScriptRole>& r, const StaticUse& u, int*) {
          for (const auto& [s, v] : u.writes) {
            const Expr& e = t.exprs[static_cast<size_t>(v)];
-           if (Is(r[static_cast<size_t>(s)], {"setdirection"}) && e.kind == ExprKind::Local && e.value == 0) return true;
+           if (Is(r[static_cast<size_t>(s)], {"setdirection"}) && e.kind == ExprKind::Local && e.value == 0)
+             return true;
          }
          return false;
        }},
@@ -419,7 +414,7 @@ RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scrip
 std::string HeaderConstantName(const ModHeaders& headers, ConstantKind kind, int32_t value) {
   const FixedNameTables& fixed = FixedTables();
   auto fixedName = [&](ConstantKind k, int32_t v) -> std::string {
-    const TextTable& table = k == ConstantKind::ExplodeFlag ? fixed.explodeTypes
+    const TextTable& table = k == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
                              : k == ConstantKind::EffectType ? fixed.sfxTypes
                                                              : fixed.unitValues;
     std::string name = Slot(table, v);
@@ -436,7 +431,7 @@ std::string HeaderConstantName(const ModHeaders& headers, ConstantKind kind, int
     bool other = false;
     for (ConstantKind k : {ConstantKind::ExplodeFlag, ConstantKind::EffectType, ConstantKind::UnitValue}) {
       if (k == kind) continue;
-      const TextTable& table = k == ConstantKind::ExplodeFlag ? fixed.explodeTypes
+      const TextTable& table = k == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
                                : k == ConstantKind::EffectType ? fixed.sfxTypes
                                                                : fixed.unitValues;
       for (const std::string& name : table) other |= name == d.name;
@@ -454,22 +449,67 @@ const char* EngineUnitValueName(int32_t value) {
     const char* name;
   };
   static constexpr Row kRows[] = {
-      {28, "IN_WATER"},          {29, "CURRENT_SPEED"},     {32, "VETERAN_LEVEL"},     {34, "ON_ROAD"},
-      {70, "MAX_ID"},            {71, "MY_ID"},             {72, "UNIT_TEAM"},         {73, "UNIT_BUILD_PERCENT_LEFT"},
-      {74, "UNIT_ALLIED"},       {75, "MAX_SPEED"},         {76, "CLOAKED"},           {77, "WANT_CLOAK"},
-      {78, "GROUND_WATER_HEIGHT"}, {79, "UPRIGHT"},         {80, "POW"},               {81, "PRINT"},
-      {82, "HEADING"},           {83, "TARGET_ID"},         {84, "LAST_ATTACKER_ID"},  {85, "LOS_RADIUS"},
-      {86, "AIR_LOS_RADIUS"},    {87, "RADAR_RADIUS"},      {88, "JAMMER_RADIUS"},     {89, "SONAR_RADIUS"},
-      {90, "SONAR_JAM_RADIUS"},  {91, "SEISMIC_RADIUS"},    {92, "DO_SEISMIC_PING"},   {93, "CURRENT_FUEL"},
-      {94, "TRANSPORT_ID"},      {95, "SHIELD_POWER"},      {96, "STEALTH"},           {97, "CRASHING"},
-      {98, "CHANGE_TARGET"},     {99, "CEG_DAMAGE"},        {100, "COB_ID"},           {101, "PLAY_SOUND"},
-      {102, "KILL_UNIT"},        {106, "SET_WEAPON_UNIT_TARGET"}, {107, "SET_WEAPON_GROUND_TARGET"},
-      {108, "SONAR_STEALTH"},    {109, "REVERSING"},        {120, "FLANK_B_MODE"},     {121, "FLANK_B_DIR"},
-      {122, "FLANK_B_MOBILITY_ADD"}, {123, "FLANK_B_MAX_DAMAGE"}, {124, "FLANK_B_MIN_DAMAGE"},
-      {125, "WEAPON_RELOADSTATE"}, {126, "WEAPON_RELOADTIME"}, {127, "WEAPON_ACCURACY"}, {128, "WEAPON_SPRAY"},
-      {129, "WEAPON_RANGE"},     {130, "WEAPON_PROJECTILE_SPEED"}, {131, "MIN"},       {132, "MAX"},
-      {133, "ABS"},              {134, "GAME_FRAME"},       {135, "KSIN"},             {136, "KCOS"},
-      {137, "KTAN"},             {138, "SQRT"},             {139, "PIECE_HEADING"},
+      {28, "IN_WATER"},
+      {29, "CURRENT_SPEED"},
+      {32, "VETERAN_LEVEL"},
+      {34, "ON_ROAD"},
+      {70, "MAX_ID"},
+      {71, "MY_ID"},
+      {72, "UNIT_TEAM"},
+      {73, "UNIT_BUILD_PERCENT_LEFT"},
+      {74, "UNIT_ALLIED"},
+      {75, "MAX_SPEED"},
+      {76, "CLOAKED"},
+      {77, "WANT_CLOAK"},
+      {78, "GROUND_WATER_HEIGHT"},
+      {79, "UPRIGHT"},
+      {80, "POW"},
+      {81, "PRINT"},
+      {82, "HEADING"},
+      {83, "TARGET_ID"},
+      {84, "LAST_ATTACKER_ID"},
+      {85, "LOS_RADIUS"},
+      {86, "AIR_LOS_RADIUS"},
+      {87, "RADAR_RADIUS"},
+      {88, "JAMMER_RADIUS"},
+      {89, "SONAR_RADIUS"},
+      {90, "SONAR_JAM_RADIUS"},
+      {91, "SEISMIC_RADIUS"},
+      {92, "DO_SEISMIC_PING"},
+      {93, "CURRENT_FUEL"},
+      {94, "TRANSPORT_ID"},
+      {95, "SHIELD_POWER"},
+      {96, "STEALTH"},
+      {97, "CRASHING"},
+      {98, "CHANGE_TARGET"},
+      {99, "CEG_DAMAGE"},
+      {100, "COB_ID"},
+      {101, "PLAY_SOUND"},
+      {102, "KILL_UNIT"},
+      {106, "SET_WEAPON_UNIT_TARGET"},
+      {107, "SET_WEAPON_GROUND_TARGET"},
+      {108, "SONAR_STEALTH"},
+      {109, "REVERSING"},
+      {120, "FLANK_B_MODE"},
+      {121, "FLANK_B_DIR"},
+      {122, "FLANK_B_MOBILITY_ADD"},
+      {123, "FLANK_B_MAX_DAMAGE"},
+      {124, "FLANK_B_MIN_DAMAGE"},
+      {125, "WEAPON_RELOADSTATE"},
+      {126, "WEAPON_RELOADTIME"},
+      {127, "WEAPON_ACCURACY"},
+      {128, "WEAPON_SPRAY"},
+      {129, "WEAPON_RANGE"},
+      {130, "WEAPON_PROJECTILE_SPEED"},
+      {131, "MIN"},
+      {132, "MAX"},
+      {133, "ABS"},
+      {134, "GAME_FRAME"},
+      {135, "KSIN"},
+      {136, "KCOS"},
+      {137, "KTAN"},
+      {138, "SQRT"},
+      {139, "PIECE_HEADING"},
   };
   for (const Row& r : kRows)
     if (r.value == value) return r.name;

@@ -42,7 +42,8 @@ struct RoleNames {
 // names); `macros` the header macros, which replace a name of the same case.
 class NameSpace {
  public:
-  NameSpace(std::unordered_set<std::string> taken, const ModHeaders* headers) : taken_(std::move(taken)), headers_(headers) {}
+  NameSpace(std::unordered_set<std::string> taken, const ModHeaders* headers)
+      : taken_(std::move(taken)), headers_(headers) {}
   bool Free(const std::string& name) const;
   // Takes `name`, or `name2`, `name3`... when it is taken; "" when none is free.
   std::string Claim(const std::string& name);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "cob/fixed_tables.h"
+#include "cob/words.h"
 #include "compiler/lexer.h"
 #include "compiler/operators.h"
-#include "cob/words.h"
 #include "decompiler/units.h"
 
 namespace quorvel::decompiler {
@@ -58,12 +58,8 @@ class ScriptPrinter {
   void Statement(const Stmt& s, int depth) {
     std::string text;
     switch (s.kind) {
-      case StmtKind::Command:
-        Command(s, text);
-        break;
-      case StmtKind::Assign:
-        Assign(s, text);
-        break;
+      case StmtKind::Command: Command(s, text); break;
+      case StmtKind::Assign: Assign(s, text); break;
       case StmtKind::Call:
         text = s.opcode == OP_START_SCRIPT ? "start-script " : "call-script ";
         text += names_.scripts[static_cast<size_t>(s.operand[0])] + "(";
@@ -78,9 +74,7 @@ class ScriptPrinter {
         Expression(text, t_.Value(s, 0), Context::Number);
         text += ");";
         break;
-      case StmtKind::BareReturn:
-        text = "return;";
-        break;
+      case StmtKind::BareReturn: text = "return;"; break;
       case StmtKind::Var:
         text = "var ";
         for (int32_t k = 0; k < s.operand[1]; ++k) {
@@ -93,9 +87,7 @@ class ScriptPrinter {
         Line(depth, "while (" + Condition(s) + ")");
         Block(s.body, depth + 1);
         return;
-      case StmtKind::If:
-        If(s, depth);
-        return;
+      case StmtKind::If: If(s, depth); return;
       case StmtKind::Unreadable:
         text = s.end <= s.at       ? "// No code is given back: "
                : s.end - s.at == 1 ? "// Word " + std::to_string(s.at) + " of the code is not given back: "
@@ -166,12 +158,15 @@ class ScriptPrinter {
     const RoleNames& r = names_.roles;
     Context context = Context::Number;
     if (local) {
-      const auto& pieces = script_ < static_cast<int32_t>(r.pieceSlots.size()) ? r.pieceSlots[static_cast<size_t>(script_)]
-                                                                                 : std::vector<bool>();
+      const auto& pieces = script_ < static_cast<int32_t>(r.pieceSlots.size())
+                               ? r.pieceSlots[static_cast<size_t>(script_)]
+                               : std::vector<bool>();
       const auto& flags = script_ < static_cast<int32_t>(r.flagSlots.size()) ? r.flagSlots[static_cast<size_t>(script_)]
-                                                                              : std::vector<bool>();
-      if (n < pieces.size() && pieces[n]) context = Context::Piece;
-      else if (n < flags.size() && flags[n]) context = Context::Truth;
+                                                                             : std::vector<bool>();
+      if (n < pieces.size() && pieces[n])
+        context = Context::Piece;
+      else if (n < flags.size() && flags[n])
+        context = Context::Truth;
     } else if (n < r.flagStatics.size() && r.flagStatics[n]) {
       context = Context::Truth;
     }
@@ -185,7 +180,10 @@ class ScriptPrinter {
     auto value = [&](int k, Context context) { Expression(text, t_.Value(s, k), context); };
     const char* const axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
     switch (s.opcode) {
-      case OP_MOVE: case OP_TURN: case OP_MOVE_NOW: case OP_TURN_NOW: {
+      case OP_MOVE:
+      case OP_TURN:
+      case OP_MOVE_NOW:
+      case OP_TURN_NOW: {
         const bool move = s.opcode == OP_MOVE || s.opcode == OP_MOVE_NOW;
         const bool now = s.opcode == OP_MOVE_NOW || s.opcode == OP_TURN_NOW;
         const Context unit = move ? Context::Linear : Context::Angular;
@@ -233,9 +231,18 @@ class ScriptPrinter {
         break;
       case OP_WAIT_FOR_TURN: text = "wait-for-turn " + Piece(s.operand[0]) + " around " + axis; break;
       case OP_WAIT_FOR_MOVE: text = "wait-for-move " + Piece(s.operand[0]) + " along " + axis; break;
-      case OP_SLEEP: text = "sleep "; value(0, Context::Number); break;
-      case OP_SIGNAL: text = "signal "; value(0, Context::Signal); break;
-      case OP_SET_SIGNAL_MASK: text = "set-signal-mask "; value(0, Context::Signal); break;
+      case OP_SLEEP:
+        text = "sleep ";
+        value(0, Context::Number);
+        break;
+      case OP_SIGNAL:
+        text = "signal ";
+        value(0, Context::Signal);
+        break;
+      case OP_SET_SIGNAL_MASK:
+        text = "set-signal-mask ";
+        value(0, Context::Signal);
+        break;
       case OP_EXPLODE:
         text = "explode " + Piece(s.operand[0]) + " type ";
         value(0, Context::ExplodeFlags);
@@ -252,7 +259,10 @@ class ScriptPrinter {
         text += " to ";
         value(1, Context::Piece);
         break;
-      case OP_DROP_UNIT: text = "drop-unit "; value(0, Context::Number); break;
+      case OP_DROP_UNIT:
+        text = "drop-unit ";
+        value(0, Context::Number);
+        break;
       default: break;
     }
     text += ";";
@@ -270,15 +280,9 @@ class ScriptPrinter {
   void Print(std::string& out, int32_t index, int floor, bool followed, Context context) {
     const Expr& e = t_.exprs[static_cast<size_t>(index)];
     switch (e.kind) {
-      case ExprKind::Constant:
-        Constant(out, e.value, context);
-        return;
-      case ExprKind::Local:
-        out += Local(e.value);
-        return;
-      case ExprKind::Static:
-        out += names_.statics[static_cast<size_t>(e.value)];
-        return;
+      case ExprKind::Constant: Constant(out, e.value, context); return;
+      case ExprKind::Local: out += Local(e.value); return;
+      case ExprKind::Static: out += names_.statics[static_cast<size_t>(e.value)]; return;
       case ExprKind::Binary: {
         const compiler::BinaryOperator& op = OperatorOf(e.opcode, conventions_.dialect.logic);
         const bool fromRight = op.grouping == compiler::Grouping::Right;
@@ -436,7 +440,7 @@ const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
   std::string name = headers != nullptr ? HeaderConstantName(*headers, kind, value) : "";
   if (name.empty()) {
     const FixedNameTables& fixed = FixedTables();
-    const TextTable& table = kind == ConstantKind::ExplodeFlag ? fixed.explodeTypes
+    const TextTable& table = kind == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
                              : kind == ConstantKind::EffectType ? fixed.sfxTypes
                                                                 : fixed.unitValues;
     name = Slot(table, value);

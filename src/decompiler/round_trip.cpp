@@ -94,7 +94,8 @@ ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const
 }  // namespace
 
 size_t RoundTrip::Matching() const {
-  return static_cast<size_t>(std::count_if(scripts.begin(), scripts.end(), [](const ScriptCheck& s) { return s.same; }));
+  return static_cast<size_t>(
+      std::count_if(scripts.begin(), scripts.end(), [](const ScriptCheck& s) { return s.same; }));
 }
 
 RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled) {
@@ -130,8 +131,9 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const
     // No compiled script to compare with: each one stands as missing.
     r = CompareCompiled(file, text, {});
     // Its first error: a warning before it says nothing of why.
-    const auto error = std::find_if(compiled.diagnostics.begin(), compiled.diagnostics.end(),
-                                    [](const compiler::Diagnostic& d) { return d.severity == compiler::Severity::Error; });
+    const auto error =
+        std::find_if(compiled.diagnostics.begin(), compiled.diagnostics.end(),
+                     [](const compiler::Diagnostic& d) { return d.severity == compiler::Severity::Error; });
     r.compileError = error == compiled.diagnostics.end() ? "no reason given" : TextError(*error);
   }
   return r;

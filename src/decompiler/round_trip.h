@@ -41,8 +41,8 @@ struct RoundTrip {
 
 // Compares each script's words, from its first word to its closing RETURN,
 // with the words the compiler laid out for the script of the same place in
-// the table. A script whose text leaves words out never matches. Jump targets count from the script's first word on both sides,
-// so that words between scripts, which no text gives, move nothing.
+// the table. A script whose text leaves words out never matches. Jump targets count from the script's first word on
+// both sides, so that words between scripts, which no text gives, move nothing.
 [[nodiscard]] RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
 
 // Compiles the text as a plain --compile does (in the dialect its pragma

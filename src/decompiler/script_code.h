@@ -13,9 +13,10 @@ namespace quorvel::decompiler {
 struct ScriptCode {
   std::string name;
   int32_t number = 0;  // its place in the script table, from 0
-  int32_t first = 0;  // index of the script's first word
-  int32_t last = 0;   // index of the RETURN word that closes it; below `first` when it has none
-  int32_t bound = 0;  // where the code of the next script in the code area begins (the script code table after the last)
+  int32_t first = 0;   // index of the script's first word
+  int32_t last = 0;    // index of the RETURN word that closes it; below `first` when it has none
+  int32_t bound =
+      0;  // where the code of the next script in the code area begins (the script code table after the last)
   bool sharesCode = false;  // an earlier script of the table has the same code
   // The code after this script's is the next script's of the table (or the
   // script code table after the last), as a compiler lays the text out.

@@ -53,7 +53,8 @@ class Recovery {
     ins_ = DecodeRange([this](int64_t i) { return file_.CodeWord(i); }, first, int64_t{last} + 1);
     indexAt_.assign(static_cast<size_t>(last - first) + 2, -1);
     lastJif_.assign(indexAt_.size(), -1);
-    for (size_t i = 0; i < ins_.size(); ++i) indexAt_[static_cast<size_t>(ins_[i].at - first)] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < ins_.size(); ++i)
+      indexAt_[static_cast<size_t>(ins_[i].at - first)] = static_cast<int32_t>(i);
     indexAt_.back() = static_cast<int32_t>(ins_.size());
     for (const Instruction& x : ins_)
       if (x.known && x.opcode == OP_JUMP_IF_FALSE && Inside(x.operand[0])) lastJif_[Slot(x.operand[0])] = x.at;
@@ -68,8 +69,7 @@ class Recovery {
     const int32_t tail = Index(last - 2);
     const bool afterReturn = tail == 0 ? script_.number > 0 : Is(tail - 1, OP_RETURN);
     if (tail >= 0 && Is(tail, OP_PUSH_CONSTANT) && ins_[static_cast<size_t>(tail)].operand[0] == 0 &&
-        Is(Index(last), OP_RETURN) && !afterReturn &&
-        std::none_of(ins_.begin(), ins_.end(), [&](const Instruction& x) {
+        Is(Index(last), OP_RETURN) && !afterReturn && std::none_of(ins_.begin(), ins_.end(), [&](const Instruction& x) {
           return x.known && (x.opcode == OP_JUMP_IF_FALSE || x.opcode == OP_JUMP) && x.operand[0] > last - 2 &&
                  x.operand[0] <= last + 1;
         }))
@@ -216,9 +216,9 @@ class Recovery {
     if (r.stack.size() == wanted) return true;
     const size_t left = r.stack.size() - wanted;
     Fail(r, j, x,
-         r.stack.size() < wanted
-             ? std::string(what) + " takes " + Values(wanted) + ", the stack holds " + Num(static_cast<int64_t>(r.stack.size()))
-             : Values(left) + (left == 1 ? " is" : " are") + " left on the stack before " + what);
+         r.stack.size() < wanted ? std::string(what) + " takes " + Values(wanted) + ", the stack holds " +
+                                       Num(static_cast<int64_t>(r.stack.size()))
+                                 : Values(left) + (left == 1 ? " is" : " are") + " left on the stack before " + what);
     return false;
   }
 
@@ -235,8 +235,9 @@ class Recovery {
       const Instruction& x = ins_[j];
       if (r.stack.empty()) r.start = x.at;
       if (!x.known) {
-        Fail(r, j, x, x.facts != nullptr ? "an instruction runs past the script's RETURN word"
-                                           : "no instruction begins with the word 0x" + Hex(static_cast<uint32_t>(x.opcode), 8));
+        Fail(r, j, x,
+             x.facts != nullptr ? "an instruction runs past the script's RETURN word"
+                                : "no instruction begins with the word 0x" + Hex(static_cast<uint32_t>(x.opcode), 8));
       } else if (ReadValue(r, j, x)) {
       } else if (x.opcode == OP_JUMP_IF_FALSE) {
         if (ExpectValues(r, j, x, 1, "a condition")) ParseCondition(r.items, r.stack, j, r.start, end, depth);
@@ -249,7 +250,8 @@ class Recovery {
       }
     }
     if (!r.stack.empty())
-      Unreadable(r.items, r.start, end, Values(r.stack.size()) + (r.stack.size() == 1 ? " is" : " are") + " left on the stack");
+      Unreadable(r.items, r.start, end,
+                 Values(r.stack.size()) + (r.stack.size() == 1 ? " is" : " are") + " left on the stack");
     return Store(r.items);
   }
 
@@ -286,8 +288,9 @@ class Recovery {
     }
     const int kidCount = x.facts->takes;
     if (r.stack.size() < static_cast<size_t>(kidCount)) {
-      Fail(r, j, x, "an operator takes " + Values(static_cast<size_t>(kidCount)) + ", the stack holds " +
-                        Num(static_cast<int64_t>(r.stack.size())));
+      Fail(r, j, x,
+           "an operator takes " + Values(static_cast<size_t>(kidCount)) + ", the stack holds " +
+               Num(static_cast<int64_t>(r.stack.size())));
     } else if (MakeExpr(kind, op, 0, r.stack, kidCount) > kMaxExprDepth) {
       Fail(r, j, x, "an expression is nested deeper than " + Num(kMaxExprDepth));
     } else {
@@ -371,8 +374,8 @@ class Recovery {
 
   // The JUMP_IF_FALSE at ins_[j] with its condition on the stack: an `if`, an
   // `if`/`else` or a `while`, read up to the end of its last block.
-  void ParseCondition(std::vector<int32_t>& items, std::vector<int32_t>& stack, size_t& j, int32_t start,
-                      int32_t end, int depth) {
+  void ParseCondition(std::vector<int32_t>& items, std::vector<int32_t>& stack, size_t& j, int32_t start, int32_t end,
+                      int depth) {
     const Instruction& x = ins_[j];
     const int32_t p = x.at, t = x.operand[0];
     auto fail = [&](std::string why, int32_t to) {
@@ -437,7 +440,8 @@ class Recovery {
     thread_local WordTables tables;
     return tables;
   }
-  std::vector<int32_t>& indexAt_ = Tables().indexAt;  // by word from the script's first: the instruction beginning there, or -1
+  std::vector<int32_t>& indexAt_ =
+      Tables().indexAt;  // by word from the script's first: the instruction beginning there, or -1
   std::vector<int32_t>& lastJif_ = Tables().lastJif;  // by word: the last JUMP_IF_FALSE aiming there, or -1
   int32_t localCount_ = 0;
   bool readable_ = true;

@@ -47,7 +47,8 @@ StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& op
     }
   }
   if (!options.roundTrip) return result;
-  if (options.dialect && *options.dialect != compiler::Dialect{}) best.dialect = compiler::FormatDialect(*options.dialect);
+  if (options.dialect && *options.dialect != compiler::Dialect{})
+    best.dialect = compiler::FormatDialect(*options.dialect);
   // Without settings of the user's, the presets of the same units that a
   // file may have been compiled in; the text then says which in its pragma.
   for (const compiler::NamedDialect& named : compiler::KnownDialects()) {
@@ -71,8 +72,10 @@ StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& op
 StructuredRead ReadForStructured(std::vector<uint8_t> bytes, const std::string& path) {
   StructuredRead read;
   CobRead cob = CobFile::FromBytes(std::move(bytes), kLongCobBytes);
-  if (cob.file) read.file = std::move(cob.file);
-  else read.refusal = cob.refusal.Message(path);
+  if (cob.file)
+    read.file = std::move(cob.file);
+  else
+    read.refusal = cob.refusal.Message(path);
   return read;
 }
 

@@ -57,7 +57,7 @@ struct StructuredResult {
 // The same with the mod's headers given apart, in place of options.headers,
 // so that a batch shares one value of a folder's headers between its files.
 [[nodiscard]] StructuredResult OpenStructured(const CobFile& file, const StructuredOptions& options,
-                                             const ModHeaders& headers);
+                                              const ModHeaders& headers);
 
 // Bytes read as a COB file for the structured text: up to kLongCobBytes; a
 // refusal's message names the file by `path`.

@@ -60,14 +60,18 @@ struct Stmt {
 
 struct Tree {
   std::vector<Expr> exprs;
-  std::vector<int32_t> kids;   // children of expressions and values of statements
+  std::vector<int32_t> kids;  // children of expressions and values of statements
   std::vector<Stmt> stmts;
   std::vector<int32_t> items;  // the statements of the blocks, block by block
   std::vector<std::string> notes;
 
-  const Expr& Kid(const Expr& e, int k) const { return exprs[static_cast<size_t>(kids[static_cast<size_t>(e.firstKid + k)])]; }
+  const Expr& Kid(const Expr& e, int k) const {
+    return exprs[static_cast<size_t>(kids[static_cast<size_t>(e.firstKid + k)])];
+  }
   int32_t Value(const Stmt& s, int k) const { return kids[static_cast<size_t>(s.firstValue + k)]; }
-  const Stmt& Item(const Block& b, int k) const { return stmts[static_cast<size_t>(items[static_cast<size_t>(b.first + k)])]; }
+  const Stmt& Item(const Block& b, int k) const {
+    return stmts[static_cast<size_t>(items[static_cast<size_t>(b.first + k)])];
+  }
 };
 
 }  // namespace quorvel::decompiler

@@ -13,7 +13,8 @@ std::string UnitText(int32_t word, Unit unit, const compiler::Dialect& dialect, 
                                          : compiler::ShortestScaledTextInBothRoundings(word, scale, divisor);
   // The compiler's own conversion has the last word.
   for (const compiler::Rounding rounding : {compiler::Rounding::TowardZero, compiler::Rounding::Nearest})
-    if ((!ownRounding || rounding == dialect.rounding) && compiler::ScaledWord(number, scale, divisor, rounding) != word)
+    if ((!ownRounding || rounding == dialect.rounding) &&
+        compiler::ScaledWord(number, scale, divisor, rounding) != word)
       return "";
   return brackets[0] + number + brackets[1];
 }

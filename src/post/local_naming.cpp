@@ -41,12 +41,9 @@ constexpr Replacement kAfterRockUnit[] = {
 // The motion flags were named by the MOTIONCONTROL pass; the comparison
 // ignores case, so bCanaim = 0 is found too and written as bCanAim.
 constexpr Replacement kAfterPieceNum[] = {
-    {"*", "bCanAim = 0", "bCanAim = FALSE"},
-    {"*", "bCanAim = 1", "bCanAim = TRUE"},
-    {"*", "bMoving = 1", "bMoving = TRUE"},
-    {"*", "bMoving = 0", "bMoving = FALSE"},
-    {"*", "bAiming = 0", "bAiming = FALSE"},
-    {"*", "bAiming = 1", "bAiming = TRUE"},
+    {"*", "bCanAim = 0", "bCanAim = FALSE"}, {"*", "bCanAim = 1", "bCanAim = TRUE"},
+    {"*", "bMoving = 1", "bMoving = TRUE"},  {"*", "bMoving = 0", "bMoving = FALSE"},
+    {"*", "bAiming = 0", "bAiming = FALSE"}, {"*", "bAiming = 1", "bAiming = TRUE"},
     {"setmaxreloadtime", "var00", "time"},
 };
 
@@ -62,12 +59,8 @@ constexpr Replacement kAfterStartBuilding[] = {
 };
 
 constexpr Replacement kAfterSignalMasks[] = {
-    {"boom", "var00", "posxz"},
-    {"boom", "var01", "posy"},
-    {"boom", "var02", "dxz"},
-    {"boom", "var03", "dy"},
-    {"boom", "var04", "lenxz"},
-    {"begintransport", "var00", "height"},
+    {"boom", "var00", "posxz"}, {"boom", "var01", "posy"},  {"boom", "var02", "dxz"},
+    {"boom", "var03", "dy"},    {"boom", "var04", "lenxz"}, {"begintransport", "var00", "height"},
 };
 
 constexpr Replacement kAfterMoveRate[] = {{"targetclear", "var00", "which"}};

@@ -88,9 +88,7 @@ size_t ReplaceInScripts(LineList& lines, const Replacement& row);
 
 // The head test: only head lines can pass, since the others begin with a
 // tab, "#", a blank or a declaration keyword.
-inline bool HeadPasses(std::string_view line, std::string_view upperKey) {
-  return StartsFolded(line, upperKey);
-}
+inline bool HeadPasses(std::string_view line, std::string_view upperKey) { return StartsFolded(line, upperKey); }
 
 // What a pass shows while it works: the gauge's progress, repaints and
 // status texts. The passes step the gauge once for every line they look at;

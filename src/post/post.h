@@ -17,10 +17,10 @@ namespace quorvel {
 
 // What the post-processing needs besides the lines.
 struct PostInputs {
-  const TextTable& pieceNames;    // piece k in slot k, as the file gives them
-  int32_t declarationIndex = 0;   // where the include and define lines go
-  int32_t rockUnitLength = 0;     // the RockUnit script's length in bytes
-  std::string_view filePath;      // named by the banner
+  const TextTable& pieceNames;   // piece k in slot k, as the file gives them
+  int32_t declarationIndex = 0;  // where the include and define lines go
+  int32_t rockUnitLength = 0;    // the RockUnit script's length in bytes
+  std::string_view filePath;     // named by the banner
 };
 
 // Edits the lines in place; the display gets each step's status text with

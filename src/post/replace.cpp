@@ -19,7 +19,8 @@ namespace {
 // The bit of each byte value in a FoldedCharSet.
 constexpr std::array<uint64_t, 256> kCharBits = [] {
   std::array<uint64_t, 256> bits{};
-  for (int c = 0; c < 256; ++c) bits[static_cast<size_t>(c)] = uint64_t{1} << (static_cast<unsigned char>(UpperAZ(static_cast<char>(c))) & 63);
+  for (int c = 0; c < 256; ++c)
+    bits[static_cast<size_t>(c)] = uint64_t{1} << (static_cast<unsigned char>(UpperAZ(static_cast<char>(c))) & 63);
   return bits;
 }();
 
@@ -51,9 +52,7 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
   // Setting bit 5 maps both cases of a letter to one byte. A few other bytes
   // map there too, so each candidate is checked in full.
   const auto near = static_cast<unsigned char>(first | 0x20);
-  auto matchesAt = [&](size_t p) {
-    return UpperAZ(text[p]) == first && StartsFolded(text.substr(p + 1), tail);
-  };
+  auto matchesAt = [&](size_t p) { return UpperAZ(text[p]) == first && StartsFolded(text.substr(p + 1), tail); };
   size_t p = from;
 #ifdef __SSE2__
   // Sixteen candidates at a time; the lines are short and mostly tabs.
@@ -207,8 +206,8 @@ size_t Text::NextHead(size_t from) {
   // The walks go forward, one head after the other: the entry after the
   // last one found is tried first.
   size_t k = nextHint_;
-  const bool hintHolds = k <= heads_.size() && (k == heads_.size() || heads_[k] >= from) &&
-                         (k == 0 || heads_[k - 1] < from);
+  const bool hintHolds =
+      k <= heads_.size() && (k == heads_.size() || heads_[k] >= from) && (k == 0 || heads_[k - 1] < from);
   if (!hintHolds) k = static_cast<size_t>(std::lower_bound(heads_.begin(), heads_.end(), from) - heads_.begin());
   if (k == heads_.size()) {
     nextHint_ = k;
@@ -223,9 +222,7 @@ size_t Text::Replace(const Replacement& row) {
   if (row.search.empty()) return 0;
   const std::string upperSearch = UpperAZ(row.search);
   const uint64_t searchSet = FoldedCharSet(upperSearch);
-  auto replaceIn = [&](size_t i) {
-    return MayHold(i, searchSet) && ReplaceInLine(i, upperSearch, row.replacement);
-  };
+  auto replaceIn = [&](size_t i) { return MayHold(i, searchSet) && ReplaceInLine(i, upperSearch, row.replacement); };
 
   size_t edited = 0;
   const size_t count = lines.size();

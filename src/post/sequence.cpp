@@ -120,9 +120,7 @@ void RequestStatePass(Text& text, Progress& progress) {
   });
 }
 
-void OpenYardPass(Text& text, Progress& progress) {
-  ReplaceScript(text, progress, "OPENYARD", "#INCLUDE \"Yard.h\"");
-}
+void OpenYardPass(Text& text, Progress& progress) { ReplaceScript(text, progress, "OPENYARD", "#INCLUDE \"Yard.h\""); }
 
 void CloseYardPass(Text& text, Progress& progress) { DropScript(text, progress, "CLOSEYARD"); }
 
@@ -167,8 +165,7 @@ void SetSignalMaskPass(Text& text, Progress& progress) {
     const std::string_view statement = WithoutTabs(lines[i]);
     if (StartsFolded(statement, "SET-SIGNAL-MASK")) {
       // The mask text: after the keyword and its blank, less the ";".
-      const std::string rest(statement.size() >= 17 ? statement.substr(16, statement.size() - 17)
-                                                    : std::string_view{});
+      const std::string rest(statement.size() >= 17 ? statement.substr(16, statement.size() - 17) : std::string_view{});
       const size_t n = rest.size();
       if (n >= 2 && rest[n - 2] == '?' && rest[n - 1] >= '0' && rest[n - 1] <= '9') {
         const char digit = rest[n - 1];
@@ -224,16 +221,14 @@ constexpr StepRow kSteps[] = {
     // Shows "SEARCHING ROCKUNIT" only when it searches.
     {nullptr, Gauge::Keep, [](Run& r) { RockUnitStep(r.text, r.inputs.rockUnitLength, r.progress); }},
     {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterRockUnit(r.text); }},
-    {"SEARCHING SETSFXOCCUPY", Gauge::Lines,
-     [](Run& r) { NameStatics(r.text, StaticPass::SetSfxOccupy, r.progress); }},
+    {"SEARCHING SETSFXOCCUPY", Gauge::Lines, [](Run& r) { NameStatics(r.text, StaticPass::SetSfxOccupy, r.progress); }},
     {"SEARCHING MOTIONCONTROL", Gauge::Lines, [](Run& r) { MotionControlPass(r.text, r.progress); }},
     {"SEARCHING PIECENUM", Gauge::Keep, [](Run& r) { PieceNumPass(r.text, r.inputs.pieceNames, r.progress); }},
     {nullptr, Gauge::Keep, [](Run& r) { NameFlagsAfterPieceNum(r.text); }},
     {"SEARCHING RESTOREAFTERDELAY", Gauge::Keep,
      [](Run& r) { NameStatics(r.text, StaticPass::RestoreAfterDelay, r.progress); }},
     {"SEARCHING DEMO", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Demo, r.progress); }},
-    {"SEARCHING QUERYNANO", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text, StaticPass::QueryNano, r.progress); }},
+    {"SEARCHING QUERYNANO", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::QueryNano, r.progress); }},
     {"SEARCHING QUERY", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Query, r.progress); }},
     {"SEARCHING RESTOREPOSITION", Gauge::Keep,
      [](Run& r) { NameStatics(r.text, StaticPass::RestorePosition, r.progress); }},
@@ -251,10 +246,8 @@ constexpr StepRow kSteps[] = {
     {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterPieceX(r.text); }},
     {"SEARCHING SETSPEED", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::SetSpeed, r.progress); }},
     {nullptr, Gauge::Keep, [](Run& r) { NameLocalsAfterSetSpeed(r.text); }},
-    {"SEARCHING SETDIRECTION", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text, StaticPass::SetDirection, r.progress); }},
-    {"SEARCHING ACCELERATE", Gauge::Keep,
-     [](Run& r) { NameStatics(r.text, StaticPass::Accelerate, r.progress); }},
+    {"SEARCHING SETDIRECTION", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::SetDirection, r.progress); }},
+    {"SEARCHING ACCELERATE", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Accelerate, r.progress); }},
     {"SEARCHING STOP", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::Stop, r.progress); }},
     {"SEARCHING AIMx", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::AimOpened, r.progress); }},
     {"SEARCHING AIMxx", Gauge::Keep, [](Run& r) { NameStatics(r.text, StaticPass::AimClosed, r.progress); }},

@@ -5,8 +5,9 @@
 //
 // The word sequences heading each reader are in file order, a push being
 // its two words "push v"; the reader meets them last first.
-#include "cob/fixed_tables.h"
 #include "translate/expression.h"
+
+#include "cob/fixed_tables.h"
 #include "translate/marks.h"
 #include "translate/operands.h"
 #include "translate/text_builder.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cob/fixed_tables.h"
-#include "translate/operands.h"
 #include "translate/marks.h"
+#include "translate/operands.h"
 #include "translate/walk.h"
 
 namespace quorvel {

@@ -8,9 +8,7 @@
 
 namespace quorvel {
 
-std::string Mark(const MarkForm& form, int32_t word) {
-  return form.before + HexKeyOf(word) + form.after;
-}
+std::string Mark(const MarkForm& form, int32_t word) { return form.before + HexKeyOf(word) + form.after; }
 
 const char* FindVerdict(std::string_view text) {
   auto verdictAt = [&](size_t p) -> const char* {

@@ -19,15 +19,15 @@ struct MarkForm {
 };
 
 namespace marks {
-inline constexpr MarkForm kArrow{"ERR => ", ""};           // a simple operand of a statement form
-inline constexpr MarkForm kBlank{" ERR ", ""};             // an operand of a compound target
-inline constexpr MarkForm kNegated{" ! ERR ", ""};         // the push under a NOT of an assignment
-inline constexpr MarkForm kUnit{"Err => ", " in "};        // the unit of ATTACH-UNIT and DROP-UNIT
-inline constexpr MarkForm kSleep{" ERR SLEEP :=> ", ""};   // the whole statement of a SLEEP
-inline constexpr MarkForm kEffect{"ERR =>", ""};           // the type of an EMIT-SFX
-inline constexpr MarkForm kExpression{" err(", ") "};      // an operand of an expression
-inline constexpr MarkForm kRand{" ERR RAND => ", ""};      // a bound of a RAND pair
-inline constexpr MarkForm kGetArgument{" ERR => ", ""};    // an argument of a GET frame
+inline constexpr MarkForm kArrow{"ERR => ", ""};          // a simple operand of a statement form
+inline constexpr MarkForm kBlank{" ERR ", ""};            // an operand of a compound target
+inline constexpr MarkForm kNegated{" ! ERR ", ""};        // the push under a NOT of an assignment
+inline constexpr MarkForm kUnit{"Err => ", " in "};       // the unit of ATTACH-UNIT and DROP-UNIT
+inline constexpr MarkForm kSleep{" ERR SLEEP :=> ", ""};  // the whole statement of a SLEEP
+inline constexpr MarkForm kEffect{"ERR =>", ""};          // the type of an EMIT-SFX
+inline constexpr MarkForm kExpression{" err(", ") "};     // an operand of an expression
+inline constexpr MarkForm kRand{" ERR RAND => ", ""};     // a bound of a RAND pair
+inline constexpr MarkForm kGetArgument{" ERR => ", ""};   // an argument of a GET frame
 
 // Lines that end a walk gone out of bounds.
 inline constexpr const char* kWalkStopped = "ERR => WALK STOPPED: SCRIPT CODE OVERLAPS";

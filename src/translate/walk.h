@@ -73,8 +73,8 @@ struct Walk {
   }
   // True when a block ends at the word the cursor has reached.
   bool BlockEndsHere() const {
-    return branchCursor >= 0 && file.BranchTargets()[static_cast<size_t>(branchCursor)] ==
-                                    Wrap32(static_cast<int64_t>(cursor.word) + 1);
+    return branchCursor >= 0 &&
+           file.BranchTargets()[static_cast<size_t>(branchCursor)] == Wrap32(static_cast<int64_t>(cursor.word) + 1);
   }
 };
 

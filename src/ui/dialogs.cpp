@@ -3,8 +3,8 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
 
 namespace quorvel::ui {

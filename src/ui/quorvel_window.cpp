@@ -144,8 +144,7 @@ QString DroppedCobFile(const QMimeData* data) {
   return {};
 }
 
-TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(std::move(dialogs)) {
+TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent) : QWidget(parent), dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("Quorvel"));
   setWindowTitle(Latin1(kProductTitle) + QStringLiteral("   ") + Latin1(kAuthorCredit));
   setFont(FormFont(11));
@@ -154,8 +153,8 @@ TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
   setWindowIcon(QuorvelIcon());
   setAcceptDrops(true);
   CreateControls();
-  setMinimumSize(kMinimumWidth, kStatusPlace.top() + kStatusLines * Label12->fontMetrics().height() +
-                                    kPanelRowGap + kGaugeSize + kEdgeMargin);
+  setMinimumSize(kMinimumWidth, kStatusPlace.top() + kStatusLines * Label12->fontMetrics().height() + kPanelRowGap +
+                                    kGaugeSize + kEdgeMargin);
   CreateActions();
   ConnectSignals();
   PlaceControls();
@@ -208,10 +207,10 @@ void TQuorvel::CreateControls() {
   };
   // Label14 first, then the header values in word order (see InfoLabel).
   const Row rows[kInfoLabelCount] = {
-      {nullptr, "Label14", 48, 48},    {"Label2", "INF01", 88, 104},   {"Label3", "inf02", 104, 104},
-      {"Label10", "inf03", 120, 104},  {"Label4", "inf04", 136, 136},  {"Label5", "inf05", 152, 120},
-      {"Label6", "inf06", 168, 184},   {"Label7", "inf07", 184, 184},  {"Label11", "inf08", 200, 184},
-      {"Label8", "inf09", 216, 136},   {"Label9", "inf10", 232, 136},
+      {nullptr, "Label14", 48, 48},   {"Label2", "INF01", 88, 104},  {"Label3", "inf02", 104, 104},
+      {"Label10", "inf03", 120, 104}, {"Label4", "inf04", 136, 136}, {"Label5", "inf05", 152, 120},
+      {"Label6", "inf06", 168, 184},  {"Label7", "inf07", 184, 184}, {"Label11", "inf08", 200, 184},
+      {"Label8", "inf09", 216, 136},  {"Label9", "inf10", 232, 136},
   };
   for (int i = 0; i < kInfoLabelCount; ++i) {
     const Row& row = rows[i];
@@ -477,9 +476,7 @@ void TQuorvel::ShowStructured(bool shown) {
   unscript->doItemsLayout();
 }
 
-const LineList& TQuorvel::ShownLines() const {
-  return structuredBox_->isChecked() ? structuredLines_ : lines_;
-}
+const LineList& TQuorvel::ShownLines() const { return structuredBox_->isChecked() ? structuredLines_ : lines_; }
 
 void TQuorvel::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedCobFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
@@ -491,7 +488,8 @@ void TQuorvel::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // Opened once the drop is done, so that the program the file came from
   // does not wait for the translation.
-  QMetaObject::invokeMethod(this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
 }
 
 void TQuorvel::SelectAllLines() { unscript->selectAll(); }
@@ -535,7 +533,7 @@ void TQuorvel::BitBtn2Click() {
     const QString reason = file.errorString();
     file.cancelWriting();
     dialogs_->ShowError(this,
-                          QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(choice.fileName), reason));
+                        QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(choice.fileName), reason));
     return;
   }
   SetStatus("File saved");

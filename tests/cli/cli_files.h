@@ -38,12 +38,10 @@ inline bool Translates(Kind kind) { return kind <= Kind::Big; }
 
 inline std::vector<uint8_t> BytesOf(Kind kind, int variant) {
   switch (kind) {
-    case Kind::Clean:
-      return variant == 0 ? SampleUnitCob() : BuildCob(ScriptsListing(variant, "Walk"), {"base"});
+    case Kind::Clean: return variant == 0 ? SampleUnitCob() : BuildCob(ScriptsListing(variant, "Walk"), {"base"});
     case Kind::Err:  // a piece whose name holds "err" shows in a body line
       return BuildCob("script Create\n  SHOW 0\n  push_const 0\n  RETURN\n", {"terrain"});
-    case Kind::Var:
-      return BuildCob("script Create\n  HIDE 0\n  push_const 0\n  RETURN\n", {"var01"});
+    case Kind::Var: return BuildCob("script Create\n  HIDE 0\n  push_const 0\n  RETURN\n", {"var01"});
     case Kind::Panel:  // script B starts on its own RETURN: its extent is repaired
       return BuildCob("script A\n  push_const 0\n  RETURN\nscript B\n  RETURN\n");
     case Kind::Big:  // long enough that smaller files given after it finish first
@@ -53,8 +51,7 @@ inline std::vector<uint8_t> BytesOf(Kind kind, int variant) {
       plan.scriptCount = 0;
       return BuildCob(plan);
     }
-    default:
-      break;
+    default: break;
   }
   return {};
 }
@@ -63,17 +60,10 @@ inline std::vector<uint8_t> BytesOf(Kind kind, int variant) {
 inline std::string Make(const ScratchDir& dir, const std::string& name, Kind kind, int variant = 0) {
   const std::string path = dir.path() + "/" + name;
   switch (kind) {
-    case Kind::Missing:
-      return path;
-    case Kind::Fifo:
-      EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
-      return path;
-    case Kind::Device:
-      fs::create_symlink("/dev/zero", path);
-      return path;
-    case Kind::Dangling:
-      fs::create_symlink("nowhere.cob", path);
-      return path;
+    case Kind::Missing: return path;
+    case Kind::Fifo: EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; return path;
+    case Kind::Device: fs::create_symlink("/dev/zero", path); return path;
+    case Kind::Dangling: fs::create_symlink("nowhere.cob", path); return path;
     case Kind::Socket: {
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
@@ -84,8 +74,7 @@ inline std::string Make(const ScratchDir& dir, const std::string& name, Kind kin
       ::close(fd);
       return path;
     }
-    default:
-      return dir.Write(name, BytesOf(kind, variant));
+    default: return dir.Write(name, BytesOf(kind, variant));
   }
 }
 

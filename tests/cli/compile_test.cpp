@@ -108,8 +108,8 @@ TEST(CliCompile, LikeAShippedFile) {
             "unit.bos: 2 of 3 scripts as in shipped.cob with --dialect linear=81920,angular=182.044,logic=right\n"
             "unit.bos:5: script 'Stop' differs at word 0: SHOW here, HIDE in the shipped file\n");
   const std::string liked = ReadFile("unit.cob");
-  const CliRun plain =
-      RunQuorvelCli({"--compile", "--dialect", "linear=81920,angular=182.044,logic=right", "-o", "plain.cob", "unit.bos"});
+  const CliRun plain = RunQuorvelCli(
+      {"--compile", "--dialect", "linear=81920,angular=182.044,logic=right", "-o", "plain.cob", "unit.bos"});
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(ReadFile("plain.cob"), liked);
 
@@ -137,7 +137,8 @@ TEST(CliCompile, ErrorsAndExitStatus) {
             "bad.bos: not compiled: 2 errors\n");
   EXPECT_FALSE(fs::exists("bad.cob"));
   // In a batch the good files are still written, and -q leaves out only their lines.
-  const CliRun batch = RunQuorvelCli({"--compile", "-q", "-j", "1", "--out-dir", "out", "good.bos", "inc.bos", "nothing.bos"});
+  const CliRun batch =
+      RunQuorvelCli({"--compile", "-q", "-j", "1", "--out-dir", "out", "good.bos", "inc.bos", "nothing.bos"});
   EXPECT_EQ(batch.status, 1);
   EXPECT_EQ(batch.err,
             "inc.bos:1:10: error: cannot find include file 'missing.h'\n"
@@ -241,7 +242,8 @@ TEST(CliCompile, CorpusInOneRun) {
   const std::string corpus = QUORVEL_CORPUS_DIR;
   if (!fs::is_directory(corpus + "/ba-src")) GTEST_SKIP() << "no corpus at " << corpus;
   ScratchDir dir;
-  const CliRun r = RunQuorvelCli({"--compile", "-q", "-D", "NOHEATCLOUD=128", "--out-dir", dir.path(), corpus + "/ba-src"});
+  const CliRun r =
+      RunQuorvelCli({"--compile", "-q", "-D", "NOHEATCLOUD=128", "--out-dir", dir.path(), corpus + "/ba-src"});
   EXPECT_EQ(r.status, 0);
   // Under -q only the warnings and the status lines of their files: 13
   // jumps past a script's end in 12 scripts, 22 scripts without code.

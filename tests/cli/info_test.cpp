@@ -116,8 +116,13 @@ TEST(CliInfo, HelpFitsATerminal) {
 
 TEST(CliInfo, BadUsageExitsWithTwo) {
   const std::vector<std::string> cases[] = {
-      {}, {"--info"}, {"--bogus", "a.cob"}, {"a.cob", "b.cob"}, {"--info", "-o", "x.bos", "a.cob"},
-      {"--info", "--literal", "a.cob"}, {"a.cob", "-o"},
+      {},
+      {"--info"},
+      {"--bogus", "a.cob"},
+      {"a.cob", "b.cob"},
+      {"--info", "-o", "x.bos", "a.cob"},
+      {"--info", "--literal", "a.cob"},
+      {"a.cob", "-o"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -132,7 +137,7 @@ struct BadFile {
   const char* what;
   std::function<std::string(const ScratchDir&)> make;  // returns the path
   const char* cause;
-  bool infoOnly = false;  // a folder to translate is a batch and needs --out-dir
+  bool infoOnly = false;         // a folder to translate is a batch and needs --out-dir
   bool translationOnly = false;  // --info reads it: the limit is the translation's
 };
 
@@ -168,7 +173,9 @@ TEST(CliInfo, FilesThatCannotBeTranslatedExitWithOne) {
        },
        "more than 131072 bytes", false, true},
       {"BOS source",
-       [](const ScratchDir& d) { return d.Write("source.cob", std::string("piece base;\r\n\r\nCreate()\r\n{\r\n}\r\n")); },
+       [](const ScratchDir& d) {
+         return d.Write("source.cob", std::string("piece base;\r\n\r\nCreate()\r\n{\r\n}\r\n"));
+       },
        "looks like BOS source, not a COB file; quorvel-cli --compile compiles it"},
       {"no script",
        [](const ScratchDir& d) {

@@ -106,7 +106,8 @@ TEST(CliStructured, TheHeadersBesideTheFileAndInIncludeFoldersGiveTheirNames) {
                            {"base"}));
   const std::string bare = RunQuorvelCli({"--structured", cob}).out;
   EXPECT_NE(bare.find("#define SHATTER 1\r\n"), std::string::npos);
-  EXPECT_NE(bare.find("Killed(severity, corpsetype)\r\n{\r\n\texplode base type SHATTER | 128;\r\n"), std::string::npos);
+  EXPECT_NE(bare.find("Killed(severity, corpsetype)\r\n{\r\n\texplode base type SHATTER | 128;\r\n"),
+            std::string::npos);
 
   // A header in another folder, named with -I; then one beside the file,
   // which comes first.

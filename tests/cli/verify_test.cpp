@@ -92,7 +92,8 @@ TEST(CliVerify, MessagesANewUserMeets) {
               source + ": refused: it looks like BOS source, not a COB file; quorvel-cli --compile compiles it");
   }
   // A piece name BOS cannot read: the line is the COB file's, the place the text's.
-  const std::string dashed = dir.Write("dashed.cob", BuildCob("script Main\n  SHOW 0\n  push_const 0\n  RETURN\n", {"my-arm"}));
+  const std::string dashed =
+      dir.Write("dashed.cob", BuildCob("script Main\n  SHOW 0\n  push_const 0\n  RETURN\n", {"my-arm"}));
   const CliRun r = RunQuorvelCli({"--verify", dashed});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind(dashed + ": the structured text does not compile: line ", 0), 0u) << r.err;
@@ -105,9 +106,12 @@ TEST(CliVerify, UsageErrors) {
   const std::string reason =
       "--verify writes nothing; it takes no -o, --out-dir, --literal, --structured, --info or --compile";
   const std::vector<std::vector<std::string>> cases = {
-      {"--verify", "-o", dir.path() + "/x.bos", a}, {"--verify", "--out-dir", dir.path() + "/out", a},
-      {"--verify", "--structured", a},              {"--verify", "--literal", a},
-      {"--verify", "--info", a},                    {"--verify", "--compile", a},
+      {"--verify", "-o", dir.path() + "/x.bos", a},
+      {"--verify", "--out-dir", dir.path() + "/out", a},
+      {"--verify", "--structured", a},
+      {"--verify", "--literal", a},
+      {"--verify", "--info", a},
+      {"--verify", "--compile", a},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

@@ -1,9 +1,10 @@
 // The COB file value: built from parts it reads them all back, from the
 // bytes of a file it gives the same value, and bytes that cannot be a COB
 // file give a refusal with the reason.
+#include "cob/cob_file.h"
+
 #include <gtest/gtest.h>
 
-#include "cob/cob_file.h"
 #include "support/cob_assembler.h"
 
 namespace quorvel::test {
@@ -67,7 +68,8 @@ TEST(CobFile, ReadsBackTheParts) {
     EXPECT_EQ(f.CodeStart(), ident6 ? 52 : 44);
 
     for (size_t i = 0; i < parts.code.size(); ++i) EXPECT_EQ(f.CodeWord(static_cast<int64_t>(i)), parts.code[i]) << i;
-    EXPECT_EQ(f.CodeWord(static_cast<int64_t>(parts.code.size())), parts.scripts[0].codeIndex);  // the code table follows
+    EXPECT_EQ(f.CodeWord(static_cast<int64_t>(parts.code.size())),
+              parts.scripts[0].codeIndex);  // the code table follows
 
     ASSERT_EQ(f.ScriptCount(), 2);
     for (int32_t k = 1; k <= 2; ++k) {

@@ -1,10 +1,11 @@
 // The COB writer: a file value written back through its parts, in the layout
 // of the shipped files, byte for byte.
+#include "cob/cob_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "cob/cob_writer.h"
 #include "support/cob_assembler.h"
 #include "support/harness.h"
 

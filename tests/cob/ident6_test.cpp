@@ -33,8 +33,8 @@ Shown Translate(const std::vector<uint8_t>& bytes, bool literal) {
   options.postProcessing = !literal;
   // One path for both layouts, so that the banners are equal too.
   const OpenResult result = OpenCobBytes(recorder, lines, "/mod/unit.cob", bytes, options);
-  Shown shown{result.outcome, result.message, {lines.begin(), lines.end()}, {}, recorder.status,
-              recorder.errorPanelVisible};
+  Shown shown{
+      result.outcome, result.message, {lines.begin(), lines.end()}, {}, recorder.status, recorder.errorPanelVisible};
   for (const std::string& entry : recorder.log)
     if (!entry.starts_with("label:") && !entry.starts_with("append:Pscript:")) shown.log.push_back(entry);
   return shown;
@@ -68,7 +68,8 @@ struct LayoutCase {
 
 TEST(Ident6, ReadsAsTheSameFileInTheIdent4Layout) {
   const LayoutCase cases[] = {
-      {"blocks, a loop and locals", R"(
+      {"blocks, a loop and locals",
+       R"(
 script Create
   CREATE_LOCAL
   push_local 0
@@ -92,8 +93,11 @@ script Killed
   push_const 1
   RETURN
 )",
-       {"base", "turret"}, 2, {"explode", "fire"}},
-      {"scripts the post-processing names", R"(
+       {"base", "turret"},
+       2,
+       {"explode", "fire"}},
+      {"scripts the post-processing names",
+       R"(
 script SmokeUnit
   push_const 256
   EMIT_SFX 1
@@ -115,16 +119,31 @@ script RockUnit
   push_const 0
   RETURN
 )",
-       {"base", "flare"}, 3},
+       {"base", "flare"},
+       3},
       // Were the repair's search to go below the code area, it would stop at
       // the RETURN value of the sound table's offset.
       {"a first script after stray words is set back to the start of the code area",
-       "  word 0x1111\n  word 0x2222\nscript A\n  push_const 0\n  RETURN\n", {}, 0, {}, OP_RETURN, 0, true, true},
+       "  word 0x1111\n  word 0x2222\nscript A\n  push_const 0\n  RETURN\n",
+       {},
+       0,
+       {},
+       OP_RETURN,
+       0,
+       true,
+       true},
       {"stray words before a second script are repaired",
        "script A\n  SHOW 0\n  push_const 0\n  RETURN\n  word 0x11111111\n  word 0x22222222\nscript B\n"
        "  push_const 0\n  RETURN\n",
-       {"base"}, 0, {}, {}, {}, true, true},
-      {"text between the first two scripts is counted off", R"(
+       {"base"},
+       0,
+       {},
+       {},
+       {},
+       true,
+       true},
+      {"text between the first two scripts is counted off",
+       R"(
 script A
   push_const 1
   JUMP_IF_FALSE @end
@@ -142,7 +161,12 @@ script B
       // Were the sound words scanned, the table offset would open a block
       // ending after word 2.
       {"the branch-target scan starts at the code area",
-       "script A\n  push_local 0\n  POP_LOCAL 1\n  push_const 0\n  RETURN\n", {}, 0, {}, OP_JUMP_IF_FALSE, 3},
+       "script A\n  push_local 0\n  POP_LOCAL 1\n  push_const 0\n  RETURN\n",
+       {},
+       0,
+       {},
+       OP_JUMP_IF_FALSE,
+       3},
       // Were the search to go below the code area, it would find the RETURN
       // value of the sound table's offset.
       {"the RETURN search ends at the code area", "script A\n  push_const 0\n", {}, 0, {}, OP_RETURN, 0, false},
@@ -182,12 +206,10 @@ TEST(Ident6, CodeAreaAt52OnlyForIdent6WithItsCodeAt52) {
   } cases[] = {
       {"ident 6, code at 52", Layout::Ident6, {}, {}, "00000034 => 0000003C", "0x00000006", "0x00000034"},
       // Read from byte 44, the script starts at the sound words.
-      {"ident 6 saying its code is at 44", Layout::Ident6, {}, 44, "0000002C => 0000003C", "0x00000006",
-       "0x0000002C"},
+      {"ident 6 saying its code is at 44", Layout::Ident6, {}, 44, "0000002C => 0000003C", "0x00000006", "0x0000002C"},
       {"ident 5 with the ident-6 layout", Layout::Ident6, 5, {}, "0000002C => 0000003C", "0x00000005", "0x00000034"},
       {"ident 4", Layout::Ident4, {}, {}, "0000002C => 00000034", "0x00000004", "0x0000002C"},
-      {"ident 4 saying its code is at 52", Layout::Ident4, {}, 52, "0000002C => 00000034", "0x00000004",
-       "0x00000034"},
+      {"ident 4 saying its code is at 52", Layout::Ident4, {}, 52, "0000002C => 00000034", "0x00000004", "0x00000034"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -158,10 +158,21 @@ struct Snapshot {
   static Snapshot Of(Session& s) {
     const CobFile& f = s.file();
     const Translation& t = s.translation();
-    return {s.recorder.infoLabels, s.recorder.lscript, s.recorder.lpieces, s.recorder.pscript, s.Lines(),
-            f.ScriptNames(), f.PieceNames(), f.StaticVarNames(), t.scriptStart, t.scriptEnd,
-            f.BranchTargets(), static_cast<int32_t>(f.BranchTargets().size()), t.branchCursor,
-            f.Header().ScriptCount, std::vector<uint8_t>(f.Bytes().begin(), f.Bytes().end())};
+    return {s.recorder.infoLabels,
+            s.recorder.lscript,
+            s.recorder.lpieces,
+            s.recorder.pscript,
+            s.Lines(),
+            f.ScriptNames(),
+            f.PieceNames(),
+            f.StaticVarNames(),
+            t.scriptStart,
+            t.scriptEnd,
+            f.BranchTargets(),
+            static_cast<int32_t>(f.BranchTargets().size()),
+            t.branchCursor,
+            f.Header().ScriptCount,
+            std::vector<uint8_t>(f.Bytes().begin(), f.Bytes().end())};
   }
   void ExpectSameBesidesTheFileLabel(const Snapshot& o) const {
     for (int i = 1; i < kInfoLabelCount; ++i) EXPECT_EQ(labels[i], o.labels[i]) << "label " << i;
@@ -194,7 +205,9 @@ script Create
 @end:
   push_const 0
   RETURN
-)", {"base"}, 3), "first.cob");
+)",
+                                           {"base"}, 3),
+                                  "first.cob");
     if (first.outcome != OpenOutcome::Translated) throw std::runtime_error(first.message);
     lines.push_back("line of the first file");
   }
@@ -328,7 +341,7 @@ TEST(Load, HeadersThatCannotBeRealAreRefused) {
       {"RETURN only in the header, below the code area",
        [l](auto& b) {
          PutWord(b, static_cast<size_t>(l.scriptCodeTable + 4), 0);  // script B starts at word 0
-         PutWord(b, header::kNameData, 0x10065000);                   // a RETURN value at byte 40
+         PutWord(b, header::kNameData, 0x10065000);                  // a RETURN value at byte 40
        },
        "script 1 has no RETURN word"},
   };

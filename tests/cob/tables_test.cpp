@@ -42,8 +42,8 @@ bool AllZero(const std::vector<int32_t>& t, size_t from) {
 
 TEST(Tables, ExtentsOfTwoScripts) {
   // Code table entries 0 and 10, RETURN words at code words 9 and 19.
-  const std::string listing = "script First\n" + FillerWords(9) + "  RETURN\nscript Second\n" + FillerWords(9) +
-                              "  RETURN\n";
+  const std::string listing =
+      "script First\n" + FillerWords(9) + "  RETURN\nscript Second\n" + FillerWords(9) + "  RETURN\n";
   ASSERT_EQ(LayoutOf(PlanOf(listing)).scriptCodeTable, 124);
   Session s;
   s.Load(BuildCob(listing));
@@ -131,7 +131,8 @@ TEST(Tables, NamesAreReadUpToTheirZeroByte) {
   } cases[] = {
       {base, "base"},
       {base + 2, "se"},
-      {base + 4, ""},  // the zero byte that ends "base": never joined with "turret"
+      {base + 4, ""},  // the zero byte that ends "base": never joined with
+                       // "turret"
       {base + 5, "turret"},
       {-1, ""},
       {INT32_MIN, ""},
@@ -201,8 +202,7 @@ TEST(Tables, SecondFileLeavesNothingOfTheFirst) {
               OpenOutcome::Translated);
     ASSERT_EQ(TablesOf(s).ScriptNames[static_cast<size_t>(f.scripts)], "Old" + std::to_string(f.scripts));
 
-    ASSERT_EQ(s.Open(BuildCob(ScriptsListing(3, "New"), {"hull"}, 12), "second.cob").outcome,
-              OpenOutcome::Translated);
+    ASSERT_EQ(s.Open(BuildCob(ScriptsListing(3, "New"), {"hull"}, 12), "second.cob").outcome, OpenOutcome::Translated);
     const Tables t = TablesOf(s);
     EXPECT_EQ(t.ScriptNames.size(), 81u);
     EXPECT_EQ(t.ScriptStart.size(), 81u);
@@ -234,12 +234,11 @@ struct CapacityCase {
 
 TEST(Tables, TablesGrowToCountsAboveTheCapacity) {
   const CapacityCase cases[] = {
-      {1, 0, 0, 81, 82, 81},       {80, 81, 81, 81, 82, 81},   {81, 82, 82, 82, 83, 82},
-      {85, 95, 90, 86, 96, 90},    {200, 300, 256, 201, 301, 256},
+      {1, 0, 0, 81, 82, 81},    {80, 81, 81, 81, 82, 81},       {81, 82, 82, 82, 83, 82},
+      {85, 95, 90, 86, 96, 90}, {200, 300, 256, 201, 301, 256},
   };
   for (const CapacityCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.scripts << " scripts, " << c.pieces << " pieces, " << c.statics
-                                    << " statics");
+    SCOPED_TRACE(testing::Message() << c.scripts << " scripts, " << c.pieces << " pieces, " << c.statics << " statics");
     Session s;
     const OpenResult r = s.Open(BuildCob(ScriptsListing(c.scripts, "S"), Pieces(c.pieces), c.statics));
     ASSERT_EQ(r.outcome, OpenOutcome::Translated) << r.message;
@@ -274,9 +273,9 @@ TEST(FixedTables, ExplodeTypeNames) {
   const TextTable& t = FixedTables().explodeTypes;
   ASSERT_EQ(t.size(), 16129u);
   const std::pair<int, const char*> named[] = {
-      {1, "SHATTER"},      {2, "EXPLODE_ON_HIT"}, {4, "FALL"},        {8, "SMOKE"},       {16, "FIRE"},
-      {32, "BITMAPONLY"},  {256, "BITMAP1"},      {512, "BITMAP2"},   {1024, "BITMAP3"},  {2048, "BITMAP4"},
-      {4096, "BITMAP5"},   {8192, "BITMAPNUKE"},  {16128, "BITMAPMASK"},
+      {1, "SHATTER"},     {2, "EXPLODE_ON_HIT"}, {4, "FALL"},           {8, "SMOKE"},      {16, "FIRE"},
+      {32, "BITMAPONLY"}, {256, "BITMAP1"},      {512, "BITMAP2"},      {1024, "BITMAP3"}, {2048, "BITMAP4"},
+      {4096, "BITMAP5"},  {8192, "BITMAPNUKE"},  {16128, "BITMAPMASK"},
   };
   TextTable want(16129);
   for (const auto& [value, name] : named) want[static_cast<size_t>(value)] = name;
@@ -289,11 +288,27 @@ TEST(FixedTables, ExplodeTypeNames) {
 TEST(FixedTables, AxisUnitValueAndEffectNames) {
   const FixedNameTables& t = FixedTables();
   EXPECT_EQ(t.axes, (TextTable{"x-axis", "y-axis", "z-axis"}));
-  EXPECT_EQ(t.unitValues,
-            (TextTable{"", "ACTIVATION", "STANDINGMOVEORDERS", "STANDINGFIREORDERS", "HEALTH", "INBUILDSTANCE",
-                       "BUSY", "PIECE_XZ", "PIECE_Y", "UNIT_XZ", "UNIT_Y", "UNIT_HEIGHT", "XZ_ATAN", "XZ_HYPOT",
-                       "ATAN", "HYPOT", "GROUND_HEIGHT", "BUILD_PERCENT_LEFT", "YARD_OPEN", "BUGGER_OFF",
-                       "ARMORED"}));
+  EXPECT_EQ(t.unitValues, (TextTable{"",
+                                     "ACTIVATION",
+                                     "STANDINGMOVEORDERS",
+                                     "STANDINGFIREORDERS",
+                                     "HEALTH",
+                                     "INBUILDSTANCE",
+                                     "BUSY",
+                                     "PIECE_XZ",
+                                     "PIECE_Y",
+                                     "UNIT_XZ",
+                                     "UNIT_Y",
+                                     "UNIT_HEIGHT",
+                                     "XZ_ATAN",
+                                     "XZ_HYPOT",
+                                     "ATAN",
+                                     "HYPOT",
+                                     "GROUND_HEIGHT",
+                                     "BUILD_PERCENT_LEFT",
+                                     "YARD_OPEN",
+                                     "BUGGER_OFF",
+                                     "ARMORED"}));
   TextTable sfx(260);
   sfx[0] = "SFXTYPE_VTOL";
   sfx[1] = "SFXTYPE_THRUST";

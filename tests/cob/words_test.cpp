@@ -1,10 +1,10 @@
 // Code words, keys and the opcode table.
+#include "cob/words.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
-
-#include "cob/words.h"
 
 namespace quorvel {
 namespace {
@@ -23,12 +23,9 @@ struct WordCase {
 
 TEST(Words, ValueAndKeyOfFourBytes) {
   const WordCase cases[] = {
-      {{0x01, 0x10, 0x02, 0x10}, 268570625, "01 10 02 10"},
-      {{0xFF, 0xFF, 0xFF, 0xFF}, -1, "FF FF FF FF"},
-      {{0x0A, 0x00, 0x00, 0x00}, 10, "0A 00 00 00"},
-      {{0x00, 0x60, 0x06, 0x10}, 268853248, "00 60 06 10"},
-      {{0x00, 0x00, 0x00, 0x80}, INT32_MIN, "00 00 00 80"},
-      {{0xAB, 0xCD, 0xEF, 0x7F}, 0x7FEFCDAB, "AB CD EF 7F"},
+      {{0x01, 0x10, 0x02, 0x10}, 268570625, "01 10 02 10"}, {{0xFF, 0xFF, 0xFF, 0xFF}, -1, "FF FF FF FF"},
+      {{0x0A, 0x00, 0x00, 0x00}, 10, "0A 00 00 00"},        {{0x00, 0x60, 0x06, 0x10}, 268853248, "00 60 06 10"},
+      {{0x00, 0x00, 0x00, 0x80}, INT32_MIN, "00 00 00 80"}, {{0xAB, 0xCD, 0xEF, 0x7F}, 0x7FEFCDAB, "AB CD EF 7F"},
   };
   for (const WordCase& c : cases) {
     SCOPED_TRACE(c.key);
@@ -206,8 +203,14 @@ TEST(Words, NumberFormats) {
     int digits;
     const char* text;
   } hex[] = {
-      {4, 8, "00000004"},       {0xFFFFFFFFu, 8, "FFFFFFFF"}, {0xabcdef, 8, "00ABCDEF"}, {10, 2, "0A"},
-      {0, 2, "00"},             {0x100, 2, "100"},             {0, 0, "0"},               {0x2C, 8, "0000002C"},
+      {4, 8, "00000004"},
+      {0xFFFFFFFFu, 8, "FFFFFFFF"},
+      {0xabcdef, 8, "00ABCDEF"},
+      {10, 2, "0A"},
+      {0, 2, "00"},
+      {0x100, 2, "100"},
+      {0, 0, "0"},
+      {0x2C, 8, "0000002C"},
       {0x80000000u, 2, "80000000"},
   };
   for (const auto& c : hex) EXPECT_EQ(Hex(c.value, c.digits), c.text);

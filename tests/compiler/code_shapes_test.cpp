@@ -125,8 +125,9 @@ TEST(CodeShapes, Statements) {
                   " push_const 0\n RETURN"},
       {.name = "turn: the speed, then the target; both may be expressions",
        .source = "Go(h) { turn turret to y-axis h speed <90> * s0 / 100; turn arm to z-axis <0> - h now; }",
-       .listing = "script Go\n CREATE_LOCAL\n push_const 16380\n push_static 0\n MUL\n push_const 100\n DIV\n"
-                  " push_local 0\n TURN 1 1\n push_const 0\n push_local 0\n SUB\n TURN_NOW 2 2\n push_const 0\n RETURN"},
+       .listing =
+           "script Go\n CREATE_LOCAL\n push_const 16380\n push_static 0\n MUL\n push_const 100\n DIV\n"
+           " push_local 0\n TURN 1 1\n push_const 0\n push_local 0\n SUB\n TURN_NOW 2 2\n push_const 0\n RETURN"},
       {.name = "spin: the acceleration (0 without one), then the speed",
        .source = "Go() { spin base around y-axis speed <100>; spin arm around x-axis speed s0 accelerate s1; }",
        .listing = "script Go\n push_const 0\n push_const 18200\n SPIN 0 1\n push_static 1\n push_static 0\n SPIN 2 0\n"
@@ -143,8 +144,9 @@ TEST(CodeShapes, Statements) {
                   " RETURN"},
       {.name = "sleep, signal and set-signal-mask take a value",
        .source = "Go() { signal 4; set-signal-mask 4; sleep 6800 / s0; }",
-       .listing = "script Go\n push_const 4\n SIGNAL\n push_const 4\n SET_SIGNAL_MASK\n push_const 6800\n push_static 0\n"
-                  " DIV\n SLEEP\n push_const 0\n RETURN"},
+       .listing =
+           "script Go\n push_const 4\n SIGNAL\n push_const 4\n SET_SIGNAL_MASK\n push_const 6800\n push_static 0\n"
+           " DIV\n SLEEP\n push_const 0\n RETURN"},
       {.name = "emit-sfx and explode: the value, then the piece",
        .source = "Go() { emit-sfx 1024 + 0 from turret; explode arm type 4 | 8 | 256; }",
        .listing = "script Go\n push_const 1024\n push_const 0\n ADD\n EMIT_SFX 1\n push_const 4\n push_const 8\n"
@@ -160,9 +162,10 @@ TEST(CodeShapes, Statements) {
                   " push_const 0\n RETURN"},
       {.name = "calls push their arguments in order",
        .source = "Go(a) { call-script Go(a + 1); start-script Go(get 9(a), -7); }",
-       .listing = "script Go\n CREATE_LOCAL\n push_local 0\n push_const 1\n ADD\n CALL_SCRIPT 0 1\n push_const 9\n"
-                  " push_local 0\n push_const 0\n push_const 0\n push_const 0\n GET\n push_const -7\n START_SCRIPT 0 2\n"
-                  " push_const 0\n RETURN"},
+       .listing =
+           "script Go\n CREATE_LOCAL\n push_local 0\n push_const 1\n ADD\n CALL_SCRIPT 0 1\n push_const 9\n"
+           " push_local 0\n push_const 0\n push_const 0\n push_const 0\n GET\n push_const -7\n START_SCRIPT 0 2\n"
+           " push_const 0\n RETURN"},
   });
 }
 
@@ -187,9 +190,10 @@ TEST(CodeShapes, Expressions) {
                   " push_local 0\n AND\n AND\n OR\n POP_LOCAL 0\n push_const 0\n RETURN"},
       {.name = "bitwise operators and equalities in C's order",
        .source = "Go(a) { a = a | 1 ^ 2 & 3 == 4 != 5; }",
-       .listing = "script Go\n CREATE_LOCAL\n push_local 0\n push_const 1\n push_const 2\n push_const 3\n push_const 4\n"
-                  " EQUAL\n push_const 5\n NOT_EQUAL\n BITWISE_AND\n BITWISE_XOR\n BITWISE_OR\n POP_LOCAL 0\n"
-                  " push_const 0\n RETURN"},
+       .listing =
+           "script Go\n CREATE_LOCAL\n push_local 0\n push_const 1\n push_const 2\n push_const 3\n push_const 4\n"
+           " EQUAL\n push_const 5\n NOT_EQUAL\n BITWISE_AND\n BITWISE_XOR\n BITWISE_OR\n POP_LOCAL 0\n"
+           " push_const 0\n RETURN"},
       {.name = "comparisons and the logical exclusive or",
        .source = "Go(a) { a = a <= 1 ^^ a >= 2; }",
        .listing = "script Go\n CREATE_LOCAL\n push_local 0\n push_const 1\n LESS_EQUAL\n push_local 0\n push_const 2\n"
@@ -210,14 +214,16 @@ TEST(CodeShapes, Expressions) {
                   " ADD\n push_const -1\n ADD\n POP_LOCAL 0\n push_const 0\n RETURN"},
       {.name = "rand pushes its bounds",
        .source = "Go(a) { a = rand(1, a) < Rand(1, 66); }",
-       .listing = "script Go\n CREATE_LOCAL\n push_const 1\n push_local 0\n RAND\n push_const 1\n push_const 66\n RAND\n"
-                  " LESS\n POP_LOCAL 0\n push_const 0\n RETURN"},
+       .listing =
+           "script Go\n CREATE_LOCAL\n push_const 1\n push_local 0\n RAND\n push_const 1\n push_const 66\n RAND\n"
+           " LESS\n POP_LOCAL 0\n push_const 0\n RETURN"},
       {.name = "get with arguments fills four slots; get without reads a unit value",
        .source = "Go(a) { a = get 133(a - 1) + get 4 + get UNKNOWN_UNIT_VALUE(74)(get 71, base, 2, 3); }",
-       .listing = "script Go\n CREATE_LOCAL\n push_const 133\n push_local 0\n push_const 1\n SUB\n push_const 0\n"
-                  " push_const 0\n push_const 0\n GET\n push_const 4\n GET_UNIT_VALUE\n ADD\n push_const 74\n"
-                  " push_const 71\n GET_UNIT_VALUE\n push_const 0\n push_const 2\n push_const 3\n GET\n ADD\n POP_LOCAL 0\n"
-                  " push_const 0\n RETURN"},
+       .listing =
+           "script Go\n CREATE_LOCAL\n push_const 133\n push_local 0\n push_const 1\n SUB\n push_const 0\n"
+           " push_const 0\n push_const 0\n GET\n push_const 4\n GET_UNIT_VALUE\n ADD\n push_const 74\n"
+           " push_const 71\n GET_UNIT_VALUE\n push_const 0\n push_const 2\n push_const 3\n GET\n ADD\n POP_LOCAL 0\n"
+           " push_const 0\n RETURN"},
   });
 }
 

@@ -1,11 +1,11 @@
 // The conversions of [ ] and < > constants, and the shortest texts that
 // convert back to a word.
+#include "compiler/constants.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
-
-#include "compiler/constants.h"
 
 namespace quorvel::compiler {
 namespace {
@@ -102,7 +102,8 @@ TEST(Constants, ShortestTexts) {
 // shorter (either neighbour) does not give it.
 TEST(Constants, ShortestTextsConvertBack) {
   std::mt19937 rng(7);
-  std::vector<int32_t> words = {0, 1, -1, 2, 181, 182, 183, 163839, 163840, 163841, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  std::vector<int32_t> words = {0,      1,      -1,     2,         181,       182,          183,
+                                163839, 163840, 163841, INT32_MAX, INT32_MIN, INT32_MIN + 1};
   for (int i = 0; i < 3000; ++i) words.push_back(static_cast<int32_t>(rng()) >> (rng() % 31));
   for (const int64_t scale : {kLinearScale, kSmallLinearScale, kAngularScale}) {
     for (const int32_t word : words) {

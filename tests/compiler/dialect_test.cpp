@@ -1,5 +1,7 @@
 // The dialect as text: what --dialect and "#pragma quorvel dialect" take,
 // read and written back, and how a source's own line meets a given one.
+#include "compiler/dialect.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 
 #include "cob/words.h"
 #include "compile_support.h"
-#include "compiler/dialect.h"
 #include "compiler/operators.h"
 
 namespace quorvel::test {

@@ -1,24 +1,25 @@
 // The preprocessor: what token stream a source gives, with the files it
 // includes, and the places of the tokens that come from other files or from
 // macros.
+#include "compiler/preprocessor.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "compile_support.h"
-#include "compiler/preprocessor.h"
 
 namespace quorvel::test {
 namespace {
 
 struct Preprocessed {
-  std::string tokens;  // the texts, joined by blanks
+  std::string tokens;               // the texts, joined by blanks
   std::vector<std::string> places;  // "file:line:column" of each token
   std::vector<std::string> messages;
 };
 
 Preprocessed Preprocess(const std::map<std::string, std::string>& files, const std::string& main = "unit.bos",
-                 const std::vector<std::string>& includeDirs = {}, const std::string& predefined = "") {
+                        const std::vector<std::string>& includeDirs = {}, const std::string& predefined = "") {
   compiler::MemoryFileReader reader;
   for (const auto& [path, bytes] : files) reader.Add(path, bytes);
   compiler::SourceSet sources;
@@ -45,10 +46,8 @@ struct TokenCase {
 
 TEST(Preprocessor, TokenStreams) {
   const TokenCase cases[] = {
-      {"comments, blanks and line ends of every kind", "a // one\r\nb /* two\r\n three */ c\rd\n",
-       "a b c d"},
-      {"a backslash at a line's end joins the lines", "#define LONG 1 + \\\r\n 2\nx = LONG;",
-       "x = 1 + 2 ;"},
+      {"comments, blanks and line ends of every kind", "a // one\r\nb /* two\r\n three */ c\rd\n", "a b c d"},
+      {"a backslash at a line's end joins the lines", "#define LONG 1 + \\\r\n 2\nx = LONG;", "x = 1 + 2 ;"},
       {"hyphenated keywords are one token, a minus between names is not", "start-script x-axis a-b wait-for-turn a - b",
        "start-script x-axis a - b wait-for-turn a - b"},
       {"a hyphen that makes no keyword splits", "wait-for x-axe", "wait - for x - axe"},
@@ -70,21 +69,24 @@ TEST(Preprocessor, TokenStreams) {
       {"redefinition replaces", "#define A 1\n#define A 2\nA", "2"},
       {"macro names keep their case", "#define Sig 1\nSIG Sig", "SIG 1"},
       {"#ifdef, #ifndef, #else", "#define X\n#ifdef X\na\n#else\nb\n#endif\n#ifndef X\nc\n#else\nd\n#endif", "a d"},
-      {"#if with arithmetic, comparisons and defined", "#define N 3\n#if N * 2 == 6 && defined(N) && !defined M\na\n#endif",
-       "a"},
+      {"#if with arithmetic, comparisons and defined",
+       "#define N 3\n#if N * 2 == 6 && defined(N) && !defined M\na\n#endif", "a"},
       {"#elif takes the first true branch only", "#if 0\na\n#elif 1\nb\n#elif 1\nc\n#else\nd\n#endif", "b"},
       {"nested conditionals inside a skipped one are skipped whole",
        "#if 0\n#if 1\na\n#else\nb\n#endif\n#define X 1\n#endif\nX", "X"},
-      {"unknown names are 0 in #if; numbers are decimal or hexadecimal", "#if UNKNOWN || 0x10 != 16\na\n#else\nb\n#endif",
-       "b"},
+      {"unknown names are 0 in #if; numbers are decimal or hexadecimal",
+       "#if UNKNOWN || 0x10 != 16\na\n#else\nb\n#endif", "b"},
       {"C's precedence in #if", "#if 1 + 2 * 3 == 7 && (1 | 2) == 3 && -1 < 0 && 7 / 2 == 3 && 7 % 2 == 1\na\n#endif",
        "a"},
       {"directives in skipped parts are not checked", "#if 0\n#bogus\n#include \"nothing.h\"\n#endif\na", "a"},
       {"a lone # is nothing", "#\na", "a"},
       {"#include beside the file, and guards",
-       "#include \"h/one.h\"\n#include \"h/one.h\"\nx", "one x",
+       "#include \"h/one.h\"\n#include \"h/one.h\"\nx",
+       "one x",
        {{"h/one.h", "#ifndef ONE\n#define ONE\n#include \"two.h\"\n#endif"}, {"h/two.h", "one"}}},
-      {"#include names of another case, with a backslash", "#include \"H\\SFXType.H\"\nx", "sfx x",
+      {"#include names of another case, with a backslash",
+       "#include \"H\\SFXType.H\"\nx",
+       "sfx x",
        {{"h/sfxtype.h", "sfx"}}},
       {"#include <...> is searched the same way", "#include <one.h>\nx", "one x", {{"one.h", "one"}}},
       {"a file's macros reach the files after it", "#include \"defs.h\"\nN", "5", {{"defs.h", "#define N 5"}}},
@@ -112,8 +114,8 @@ TEST(Preprocessor, IncludeFoldersAndPredefinedMacros) {
 }
 
 TEST(Preprocessor, TokensKeepTheirPlaces) {
-  const Preprocessed p = Preprocess({{"unit.bos", "#include \"a.h\"\n\tx = A(y);\n"},
-                              {"a.h", "#define A(v) v + \\\n 1\nfirst"}});
+  const Preprocessed p =
+      Preprocess({{"unit.bos", "#include \"a.h\"\n\tx = A(y);\n"}, {"a.h", "#define A(v) v + \\\n 1\nfirst"}});
   EXPECT_EQ(p.tokens, "first x = y + 1 ;");
   // A macro's own tokens stand where it is used, its arguments where they are written.
   EXPECT_EQ(p.places, (std::vector<std::string>{"a.h:3:1", "unit.bos:2:2", "unit.bos:2:4", "unit.bos:2:8",

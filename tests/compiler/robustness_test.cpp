@@ -25,8 +25,7 @@ TEST(CompileRobustness, LongRunsTakeNoStack) {
       // A sum of 100,001 terms nests 100,000 deep on its left.
       {"a long sum", "1" + Repeat(" + 1", 100000), 2 + 3 * 100000},
       {"a long run of nots", Repeat("!", 100000) + "s", 2 + 100000},
-      {"a long run of minus signs before a name: 0 minus, again and again", Repeat("-", 100001) + "s",
-       2 + 3 * 100001},
+      {"a long run of minus signs before a name: 0 minus, again and again", Repeat("-", 100001) + "s", 2 + 3 * 100001},
       {"a long run of minus signs before a number: one constant", Repeat("-", 100000) + "7", 2},
   };
   for (const auto& c : cases) {
@@ -38,8 +37,8 @@ TEST(CompileRobustness, LongRunsTakeNoStack) {
 }
 
 TEST(CompileRobustness, TenThousandNestedBlocksAreAnError) {
-  for (const std::string& nest : {Repeat("{", 10000) + Repeat("}", 10000), Repeat("if (1) ", 10000) + "sleep 1;",
-                                  Repeat("while (1) {", 10000)}) {
+  for (const std::string& nest :
+       {Repeat("{", 10000) + Repeat("}", 10000), Repeat("if (1) ", 10000) + "sleep 1;", Repeat("while (1) {", 10000)}) {
     const compiler::CompileResult r = CompileText("a() {" + nest + "}");
     ASSERT_EQ(r.diagnostics.size(), 1u);
     EXPECT_EQ(r.diagnostics[0].message, "statements nested too deeply");

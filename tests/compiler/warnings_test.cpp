@@ -80,7 +80,8 @@ TEST(CompileWarnings, ScriptsWithoutCode) {
        "A() { hide base; }\nB() {}\nC() { ; {} }\nD() { sleep 1; }",
        {"unit.bos:3:1: warning: script 'B' has no code of its own: starting it runs the code of 'D'",
         "unit.bos:4:1: warning: script 'C' has no code of its own: starting it runs the code of 'D'"}},
-      {"the last script", "A() {}\nB() {}",
+      {"the last script",
+       "A() {}\nB() {}",
        {"unit.bos:3:1: warning: script 'B' has no code of its own: starting it runs past the end of the code"}},
   });
 }
@@ -91,12 +92,15 @@ TEST(CompileWarnings, ShapesThatStayInside) {
       {"the closing return of 0 is where the jump lands", "Go() { if (s0) { return (1); } hide base; }", {}},
       {"a loop last: its jump back ends the code", "Go() { while (s0) { return (1); } }", {}},
       {"both branches return: the jump after the first is never taken",
-       "Go() { if (s0) { return (1); } else { return (2); } }", {}},
+       "Go() { if (s0) { return (1); } else { return (2); } }",
+       {}},
       {"a condition that is always true never jumps", "Go() { if (TRUE) { hide base; return (0); } }", {}},
       {"a condition that is never true: the first branch is never run",
-       "Go() { if (0) { hide base; } else { return (1); } }", {}},
+       "Go() { if (0) { hide base; } else { return (1); } }",
+       {}},
       {"a loop that never ends cannot leave its branch",
-       "Go() { if (s0) { while (TRUE) sleep 1; } else { return (1); } }", {}},
+       "Go() { if (s0) { while (TRUE) sleep 1; } else { return (1); } }",
+       {}},
       {"code after a return is never run", "Go() { return (1); if (s0) { return (2); } }", {}},
       {"the first script, empty, gets its return of 0", "A() {}\nB() { hide base; }", {}},
       {"an empty script with arguments makes its locals", "A() { return (1); }\nB(x) {}", {}},
@@ -110,12 +114,15 @@ TEST(CompileWarnings, SourcesThatCompiledAsTheyAre) {
       {"a fraction dropped outside brackets; none to drop in 5.0",
        "Go() { s0 = 2.2 * s1 + 5.0; }",
        {"unit.bos:2:13: warning: the fraction of '2.2' is dropped: outside [ ] and < > it is 2"}},
-      {"a piece declared again", "piece base;\nGo() { hide base; }",
+      {"a piece declared again",
+       "piece base;\nGo() { hide base; }",
        {"unit.bos:2:7: warning: piece 'base' is declared again: it is the same piece"}},
-      {"a block never closed", "Go() {\n  if (s0) {\n    hide base;",
+      {"a block never closed",
+       "Go() {\n  if (s0) {\n    hide base;",
        {"unit.bos:3:11: warning: this '{' is never closed: the end of the input closes it",
         "unit.bos:2:6: warning: this '{' is never closed: the end of the input closes it"}},
-      {"a script defined twice", "Go() { hide base; }\nGo() { show base; }",
+      {"a script defined twice",
+       "Go() { hide base; }\nGo() { show base; }",
        {"unit.bos:3:1: warning: script 'Go' is defined again: both are laid out, and calls start the first"}},
   });
   const compiler::CompileResult r = CompileText(std::string(kDeclarations) + "piece base, other;\nGo() {}");
@@ -130,8 +137,9 @@ TEST(CompileWarnings, FilesPastTheReadersLimits) {
   ASSERT_TRUE(r.ok);
   EXPECT_GT(r.bytes.size(), 131072u);
   const std::vector<std::string> messages = Messages(r);
-  EXPECT_EQ(messages.back(), "unit.bos: warning: the file is " + std::to_string(r.bytes.size()) +
-                                 " bytes, more than the 131072 that COB readers take: the game and translators refuse it");
+  EXPECT_EQ(messages.back(),
+            "unit.bos: warning: the file is " + std::to_string(r.bytes.size()) +
+                " bytes, more than the 131072 that COB readers take: the game and translators refuse it");
 }
 
 TEST(CompileWarnings, NoErrorLimitAndNoEffectOnErrors) {

@@ -1,12 +1,13 @@
 // The comparison of compiled code with the file's, and the summary line that
 // --verify prints for it. The "compiled" side is assembled too.
+#include "decompiler/round_trip.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "decompiler/round_trip.h"
 #include "decompiler/structured_open.h"
 #include "structured_support.h"
 
@@ -19,7 +20,8 @@ CobParts CompiledFrom(const std::string& listing) {
   const AssembledCode code = Assemble(listing);
   CobParts parts;
   parts.code = code.words;
-  for (size_t k = 0; k < code.scriptNames.size(); ++k) parts.scripts.push_back({code.scriptNames[k], code.scriptStarts[k]});
+  for (size_t k = 0; k < code.scriptNames.size(); ++k)
+    parts.scripts.push_back({code.scriptNames[k], code.scriptStarts[k]});
   return parts;
 }
 
@@ -55,8 +57,8 @@ TEST(RoundTripSummary, ScriptByScript) {
        "script Main\npush_const 0\nRETURN\nscript Other\npush_const 1\nRETURN\nSHOW 1\n",
        "0 of 2 scripts round-trip\n  Main: word 0 differs: 0x10005000 SHOW in the file, 0x10021001 PUSH_CONSTANT "
        "compiled\n  Other: the file's script ends at word 3, where the compiled one has 0x10005000 SHOW"},
-      {"a compiled script shorter than the file's",
-       "script Main\npush_const 1\nRETURN\n", "script Main\npush_const 1\n",
+      {"a compiled script shorter than the file's", "script Main\npush_const 1\nRETURN\n",
+       "script Main\npush_const 1\n",
        "0 of 1 scripts round-trip\n  Main: the compiled script ends at word 2, where the file has 0x10065000 "
        "RETURN"},
       {"a script the compiled text does not have in its place", kTwoScripts,
@@ -97,22 +99,26 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
       {"blocks and a return of 0 the compiler adds",
        "script Main\npush_static 0\nJUMP_IF_FALSE @e\nSHOW 0\n@e:\npush_const 0\nRETURN\n"
        "script Other\npush_const 0\nRETURN\n",
-       {"base"}, "2 of 2 scripts round-trip"},
+       {"base"},
+       "2 of 2 scripts round-trip"},
       {"return without a value as a new local, as the rounding dialect lays it out",
        "script Main\npush_static 0\nJUMP_IF_FALSE @e\nCREATE_LOCAL\nRETURN\n@e:\npush_const 0\nRETURN\n",
-       {"base"}, "1 of 1 scripts round-trip in the rounding dialect"},
+       {"base"},
+       "1 of 1 scripts round-trip in the rounding dialect"},
       {"runs of && and of - grouped both ways",
        "script Main\npush_static 0\npush_static 0\nAND\npush_const 2\nAND\n"
        "push_static 0\npush_const 1\npush_const 2\nAND\nAND\nOR\n"
        "push_static 0\npush_const 1\nSUB\npush_const 2\npush_const 3\nSUB\nSUB\nAND\nPOP_STATIC 0\n"
        "push_const 0\nRETURN\n",
-       {"base"}, "1 of 1 scripts round-trip"},
+       {"base"},
+       "1 of 1 scripts round-trip"},
       {"a piece named like a word of the statement it stands in",
        "script Main\npush_const 0\nMOVE_NOW 0 0\npush_const 0\npush_const 182\nSPIN 0 1\npush_const 0\nRETURN\n",
        {"now"},
        "1 of 1 scripts round-trip"},
       {"words no statement gives: the first differing word",
-       "script Main\nSHOW 0\nJUMP 0\npush_const 0\nRETURN\n", {"base"},
+       "script Main\nSHOW 0\nJUMP 0\npush_const 0\nRETURN\n",
+       {"base"},
        "0 of 1 scripts round-trip\n  Main: word 2 differs: 0x10064000 JUMP in the file, 0x10021001 PUSH_CONSTANT "
        "compiled"},
   };
@@ -146,15 +152,23 @@ TEST(RoundTripVerify, TheTextCarriesItsConventions) {
     std::vector<std::string> lines;      // lines it holds
     const char* summary;
   } cases[] = {
-      {"the default: no pragma, constants in the default unit, % for the remainder", kMove, std::nullopt,
-       "piece base;", {"\tmove base to x-axis [12.4] speed [0];", "\tstatic0 = static0 % 3;"},
+      {"the default: no pragma, constants in the default unit, % for the remainder",
+       kMove,
+       std::nullopt,
+       "piece base;",
+       {"\tmove base to x-axis [12.4] speed [0];", "\tstatic0 = static0 % 3;"},
        "1 of 1 scripts round-trip"},
-      {"constants in the units of the dialect asked for", kMove, "linear=65536",
-       "#pragma quorvel dialect truncating-65536", {"\tmove base to x-axis [31] speed [0];"},
+      {"constants in the units of the dialect asked for",
+       kMove,
+       "linear=65536",
+       "#pragma quorvel dialect truncating-65536",
+       {"\tmove base to x-axis [31] speed [0];"},
        "1 of 1 scripts round-trip in the truncating-65536 dialect"},
       {"return; as a new local: the text names the dialect that lays it out so",
        "script Main\npush_static 0\nJUMP_IF_FALSE @e\nCREATE_LOCAL\nRETURN\n@e:\npush_const 0\nRETURN\n",
-       std::nullopt, "#pragma quorvel dialect rounding", {"\t\treturn;"},
+       std::nullopt,
+       "#pragma quorvel dialect rounding",
+       {"\t\treturn;"},
        "1 of 1 scripts round-trip in the rounding dialect"},
   };
   for (const auto& c : cases) {
@@ -190,10 +204,8 @@ TEST(RoundTripVerify, NoSuccessForWordsTheTextLeavesOut) {
     const char* summary;  // what --verify says
     const char* text;     // a line the text must hold
   } cases[] = {
-      {"scripts laid out in another order than their entries keep their own code",
-       BuildCob(outOfOrder),
-       "3 of 3 scripts written as statements; 3 of 3 scripts round-trip", "3 of 3 scripts round-trip",
-       "\tsleep 200;"},
+      {"scripts laid out in another order than their entries keep their own code", BuildCob(outOfOrder),
+       "3 of 3 scripts written as statements; 3 of 3 scripts round-trip", "3 of 3 scripts round-trip", "\tsleep 200;"},
       {"a last script whose RETURN word is damaged",
        BuildCob("script Create\n push_const 100\n SLEEP\n push_const 0\n RETURN\n"
                 "script Killed\n push_const 200\n SLEEP\n push_const 0\n word 0x10065001\n",
@@ -220,8 +232,7 @@ TEST(RoundTripVerify, NoSuccessForWordsTheTextLeavesOut) {
     const decompiler::StructuredResult r = decompiler::OpenStructured(file);
     EXPECT_EQ(r.WrittenLine(), c.written);
     EXPECT_EQ(r.summary, c.summary);
-    EXPECT_NE(std::find(r.text.lines.begin(), r.text.lines.end(), c.text), r.text.lines.end())
-        << ScriptsText(r.text);
+    EXPECT_NE(std::find(r.text.lines.begin(), r.text.lines.end(), c.text), r.text.lines.end()) << ScriptsText(r.text);
     EXPECT_EQ(r.StatusLine(), "STRUCTURED: " + std::string(c.summary).substr(0, std::string(c.summary).find('\n')));
   }
 }

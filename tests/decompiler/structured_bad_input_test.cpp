@@ -69,7 +69,8 @@ TEST(StructuredBadInput, TheCommentSaysWhyAndTheTextGoesOn) {
        .readable = false},
       {.name = "attach-unit with a third value other than 0",
        .listing = "push_const 1\npush_const 2\npush_const 3\nATTACH_UNIT\npush_const 0\nRETURN",
-       .text = Body("\t// Words 0 to 6 of the code are not given back: attach-unit takes a third value other than 0.\n"),
+       .text =
+           Body("\t// Words 0 to 6 of the code are not given back: attach-unit takes a third value other than 0.\n"),
        .readable = false},
       {.name = "an instruction whose operands run past the RETURN word",
        .listing = "push_const 0\nword 0x10001000\nRETURN",
@@ -82,9 +83,10 @@ TEST(StructuredBadInput, TheCommentSaysWhyAndTheTextGoesOn) {
 TEST(StructuredBadInput, AScriptWithoutARETURNOfItsOwn) {
   // B starts on the piece operand of its own SHOW: the RETURN word below its
   // end is A's, and the SHOW word belongs to no script.
-  CobPlan plan = PlanOf("script A\npush_const 0\nRETURN\nscript B\nSHOW 0\npush_const 0\nRETURN\n"
-                        "script C\nSHOW 1\npush_const 0\nRETURN",
-                        StructuredPieces(), 2);
+  CobPlan plan = PlanOf(
+      "script A\npush_const 0\nRETURN\nscript B\nSHOW 0\npush_const 0\nRETURN\n"
+      "script C\nSHOW 1\npush_const 0\nRETURN",
+      StructuredPieces(), 2);
   plan.scriptCodeTable = std::vector<int32_t>{0, 4, 5};
   const decompiler::StructuredText text = Structured(BuildCob(plan));
   EXPECT_EQ(ScriptsText(text),
@@ -117,7 +119,8 @@ TEST(StructuredBadInput, NestingPastTheLimits) {
   for (int i = 0; i < decompiler::kMaxExprDepth + 10; ++i) nots += "NOT\n";
   const decompiler::StructuredText expression = Structured(nots + "POP_STATIC 1\nSHOW 0\npush_const 0\nRETURN");
   EXPECT_FALSE(expression.readable);
-  EXPECT_NE(ScriptsText(expression).find("an expression is nested deeper than 512.\n\tshow base;\n"), std::string::npos);
+  EXPECT_NE(ScriptsText(expression).find("an expression is nested deeper than 512.\n\tshow base;\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ namespace {
 
 TEST(StructuredNames, TheFileNamesStandAndOursStepAside) {
   // Names of the file that look like ours: our prefixes take a "_".
-  const decompiler::StructuredText text =
-      Structured("script arg1\nCREATE_LOCAL\nCREATE_LOCAL\nSHOW 0\nCREATE_LOCAL\npush_local 2\nPOP_STATIC 0\n"
-                 "push_const 0\nRETURN",
-                 {"static0", "local9"}, 2);
+  const decompiler::StructuredText text = Structured(
+      "script arg1\nCREATE_LOCAL\nCREATE_LOCAL\nSHOW 0\nCREATE_LOCAL\npush_local 2\nPOP_STATIC 0\n"
+      "push_const 0\nRETURN",
+      {"static0", "local9"}, 2);
   EXPECT_TRUE(text.readable);
   std::string all;
   for (const std::string& line : text.lines) all += line + "\n";
@@ -39,7 +39,8 @@ TEST(StructuredNames, ConstantsByTheGameNamesWithTheirDefinitions) {
 }
 
 TEST(StructuredNames, NamesThatCannotStandInBOSAreNamedAndTheFileDoesNotRoundTrip) {
-  const decompiler::StructuredText text = Structured("SHOW 0\npush_const 0\nRETURN", {"base", "my-arm", "if", "Base"}, 0);
+  const decompiler::StructuredText text =
+      Structured("SHOW 0\npush_const 0\nRETURN", {"base", "my-arm", "if", "Base"}, 0);
   EXPECT_FALSE(text.readable);
   ASSERT_FALSE(text.lines.empty());
   EXPECT_EQ(text.lines[0], "// These names of the file cannot stand in BOS as they are: \"my-arm\" \"if\" \"Base\"");
@@ -69,9 +70,10 @@ TEST(StructuredReports, ScriptExtentsAndTheWordsBetweenScripts) {
 TEST(StructuredReports, AFileWithSoundWordsReadsAsItsIdent4Twin) {
   // In the ident-6 layout the code starts at byte 52: its indices and jump
   // targets count from there.
-  CobPlan plan = PlanOf("script A\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n"
-                        "script B\n@top:\npush_const 1\nJUMP_IF_FALSE @out\nJUMP @top\n@out:\npush_const 0\nRETURN",
-                        StructuredPieces(), 2);
+  CobPlan plan = PlanOf(
+      "script A\npush_static 0\nJUMP_IF_FALSE @end\nSHOW 0\n@end:\npush_const 0\nRETURN\n"
+      "script B\n@top:\npush_const 1\nJUMP_IF_FALSE @out\nJUMP @top\n@out:\npush_const 0\nRETURN",
+      StructuredPieces(), 2);
   const decompiler::StructuredText ident4 = Structured(BuildCob(plan));
   plan.layout = Layout::Ident6;
   plan.sounds = {"beep"};

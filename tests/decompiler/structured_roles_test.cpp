@@ -71,7 +71,8 @@ TEST(StructuredRoles, ArgumentsPiecesStaticsAndSignalsByRole) {
        {"base", "Heading"},
        "piece base, Heading;\nstatic-var bMoving2, bMoving3;\n\n"
        "AimWeapon1(arg0, pitch)\n{\n\tbMoving2 = pitch;\n\treturn (1);\n}\n\n"
-       "StartMoving()\n{\n\tbMoving3 = TRUE;\n}\n\nStopMoving()\n{\n\tbMoving2 = 0;\n}\n\nbMoving()\n{\n\treturn (0);\n}\n"},
+       "StartMoving()\n{\n\tbMoving3 = TRUE;\n}\n\nStopMoving()\n{\n\tbMoving2 = 0;\n}\n\nbMoving()\n{\n\treturn "
+       "(0);\n}\n"},
   });
 }
 
@@ -79,21 +80,28 @@ TEST(StructuredRoles, TheModsHeadersNameConstantsAndAreIncluded) {
   const std::string explode =
       "push_const 1\npush_const 128\nBITWISE_OR\nEXPLODE 0\npush_const 82\nGET_UNIT_VALUE\nPOP_STATIC 0\n"
       "push_const 0\nRETURN";
-  const decompiler::HeaderFile constants{"EXPtype.h", "// flags\n#define SHATTER 1 /* whole */\n#define NOHEATCLOUD\t0x80\n"
-                                                      "#define HEADING 82\n#define ONE_OF(a) (a)\n"};
+  const decompiler::HeaderFile constants{"EXPtype.h",
+                                         "// flags\n#define SHATTER 1 /* whole */\n#define NOHEATCLOUD\t0x80\n"
+                                         "#define HEADING 82\n#define ONE_OF(a) (a)\n"};
   const decompiler::HeaderFile other{"other.h", "#define SHATTER 1\n#define NOHEATCLOUD 128\n#define HEADING 82\n"};
   const decompiler::HeaderFile code{"smoke.h", "#define NOHEATCLOUD 128\nstatic-var smoke;\n"};
   RunRoleTable({
-      {"the customary header gives every name", explode, StructuredPieces(),
+      {"the customary header gives every name",
+       explode,
+       StructuredPieces(),
        "#include \"EXPtype.h\"\npiece base, turret, arm, door;\nstatic-var static0, static1;\n\n"
        "Main()\n{\n\texplode base type SHATTER | NOHEATCLOUD;\n\tstatic0 = get HEADING;\n}\n",
        {other, constants}},
-      {"a header with code is not included: its names are defined here", explode, StructuredPieces(),
+      {"a header with code is not included: its names are defined here",
+       explode,
+       StructuredPieces(),
        "#define SHATTER 1\n#define NOHEATCLOUD 128\n#define HEADING 82\npiece base, turret, arm, door;\n"
        "static-var static0, static1;\n\nMain()\n{\n\texplode base type SHATTER | NOHEATCLOUD;\n"
        "\tstatic0 = get HEADING;\n}\n",
        {code}},
-      {"a header whose macro is a piece's name is not included", explode, {"base", "ONE_OF"},
+      {"a header whose macro is a piece's name is not included",
+       explode,
+       {"base", "ONE_OF"},
        "#define SHATTER 1\n#define NOHEATCLOUD 128\n#define HEADING 82\npiece base, ONE_OF;\n"
        "static-var static0, static1;\n\nMain()\n{\n\texplode base type SHATTER | NOHEATCLOUD;\n"
        "\tstatic0 = get HEADING;\n}\n",
@@ -107,7 +115,8 @@ TEST(StructuredRoles, TheModsHeadersNameConstantsAndAreIncluded) {
 TEST(StructuredRoles, HeadersKeepOnlyNumbersThatAgree) {
   // Two headers give one name two values: neither is a number of the mod's.
   const decompiler::ModHeaders h = decompiler::ParseHeaders(
-      {{"a.h", "#include \"B.H\"\n#define X -3\n#define Y 7\n#define Z (4)\n#define W 1 + 2\n"}, {"b.h", "#define Y 8\n"}});
+      {{"a.h", "#include \"B.H\"\n#define X -3\n#define Y 7\n#define Z (4)\n#define W 1 + 2\n"},
+       {"b.h", "#define Y 8\n"}});
   EXPECT_EQ(h.ValueOf("X"), std::optional<int32_t>(-3));
   EXPECT_EQ(h.ValueOf("Z"), std::optional<int32_t>(4));
   EXPECT_FALSE(h.ValueOf("Y").has_value());

@@ -10,9 +10,9 @@
 #include <map>
 #include <optional>
 
+#include "cob/instructions.h"
 #include "compiler/compiler.h"
 #include "decompiler/decompiler.h"
-#include "cob/instructions.h"
 #include "decompiler/round_trip.h"
 #include "decompiler/structured_open.h"
 
@@ -42,9 +42,11 @@ std::optional<std::vector<int32_t>> CompiledWords(const CobParts& parts, const s
   for (size_t k = 0; k < parts.scripts.size(); ++k) {
     if (parts.scripts[k].name != name) continue;
     const size_t start = static_cast<size_t>(parts.scripts[k].codeIndex);
-    const size_t end = k + 1 < parts.scripts.size() ? static_cast<size_t>(parts.scripts[k + 1].codeIndex) : parts.code.size();
-    return Relative({parts.code.begin() + static_cast<ptrdiff_t>(start), parts.code.begin() + static_cast<ptrdiff_t>(end)},
-                    static_cast<int32_t>(start));
+    const size_t end =
+        k + 1 < parts.scripts.size() ? static_cast<size_t>(parts.scripts[k + 1].codeIndex) : parts.code.size();
+    return Relative(
+        {parts.code.begin() + static_cast<ptrdiff_t>(start), parts.code.begin() + static_cast<ptrdiff_t>(end)},
+        static_cast<int32_t>(start));
   }
   return std::nullopt;
 }

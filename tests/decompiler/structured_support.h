@@ -54,8 +54,8 @@ inline std::string ScriptsText(const decompiler::StructuredText& text) {
 struct TextCase {
   const char* name;
   std::string listing;
-  std::string text;        // the scripts, from the first head to the last brace
-  bool readable = true;    // every word given back
+  std::string text;      // the scripts, from the first head to the last brace
+  bool readable = true;  // every word given back
 };
 
 inline void RunTextTable(const std::vector<TextCase>& cases) {

@@ -41,7 +41,8 @@ TEST(StructuredText, Statements) {
        .listing = "WAIT_FOR_TURN 0 2\nWAIT_FOR_MOVE 3 1\npush_const 0\nRETURN",
        .text = "Main()\n{\n\twait-for-turn base around z-axis;\n\twait-for-move door along y-axis;\n}\n"},
       {.name = "effects and explosions, their types by name",
-       .listing = "push_const 257\nEMIT_SFX 3\npush_const 1\npush_const 256\nBITWISE_OR\nEXPLODE 0\npush_const 0\nRETURN",
+       .listing =
+           "push_const 257\nEMIT_SFX 3\npush_const 1\npush_const 256\nBITWISE_OR\nEXPLODE 0\npush_const 0\nRETURN",
        .text = "Main()\n{\n\temit-sfx SFXTYPE_WHITESMOKE from door;\n\texplode base type SHATTER | BITMAP1;\n}\n"},
       {.name = "sleep, signals and set",
        .listing = "push_const 100\nSLEEP\npush_const 4\nSIGNAL\npush_const 4\nSET_SIGNAL_MASK\n"
@@ -81,7 +82,8 @@ TEST(StructuredText, ControlFlow) {
        .text = "Main()\n{\n\tif (static0)\n\t{\n\t\tshow base;\n\t}\n\telse if (static1)\n\t{\n\t\tshow turret;\n\t}\n"
                "\telse\n\t{\n\t\tshow arm;\n\t}\n}\n"},
       {.name = "while with a constant condition",
-       .listing = "@top:\npush_const 1\nJUMP_IF_FALSE @end\npush_const 100\nSLEEP\nJUMP @top\n@end:\npush_const 0\nRETURN",
+       .listing =
+           "@top:\npush_const 1\nJUMP_IF_FALSE @end\npush_const 100\nSLEEP\nJUMP @top\n@end:\npush_const 0\nRETURN",
        .text = "Main()\n{\n\twhile (TRUE)\n\t{\n\t\tsleep 100;\n\t}\n}\n"},
       {.name = "while in if, if in while, nested three deep",
        .listing = "push_static 0\nJUMP_IF_FALSE @end\n@top:\npush_static 1\nJUMP_IF_FALSE @done\n"
@@ -128,8 +130,9 @@ TEST(StructuredText, ControlFlow) {
 TEST(StructuredText, ArgumentsAreWhatTheCallsPass) {
   RunTextTable({
       {.name = "calls that agree: the opening locals beyond their count are vars",
-       .listing = "script Main\npush_const 1\nSTART_SCRIPT 1 1\npush_const 2\nCALL_SCRIPT 1 1\npush_const 0\nRETURN\n"
-                  "script Helper\nCREATE_LOCAL\nCREATE_LOCAL\nCREATE_LOCAL\npush_local 2\nPOP_LOCAL 0\npush_const 0\nRETURN",
+       .listing =
+           "script Main\npush_const 1\nSTART_SCRIPT 1 1\npush_const 2\nCALL_SCRIPT 1 1\npush_const 0\nRETURN\n"
+           "script Helper\nCREATE_LOCAL\nCREATE_LOCAL\nCREATE_LOCAL\npush_local 2\nPOP_LOCAL 0\npush_const 0\nRETURN",
        .text = "Main()\n{\n\tstart-script Helper(1);\n\tcall-script Helper(2);\n}\n\n"
                "Helper(arg0)\n{\n\tvar local1, local2;\n\targ0 = local2;\n}\n"},
       {.name = "calls that disagree: every opening local is an argument",
@@ -193,9 +196,10 @@ TEST(StructuredText, OnlyTheParenthesesPrecedenceNeeds) {
        .listing = assign("push_static 0\npush_const 1\nADD\nGET_UNIT_VALUE\npush_const 18\nGET_UNIT_VALUE\nNOT\nOR\n"),
        .text = text("(get (static0 + 1)) || !get YARD_OPEN")},
       {.name = "rand and get with arguments; arguments of 0 at the end left out, but one",
-       .listing = assign("push_const 1\npush_const 66\nRAND\npush_const 133\npush_static 0\npush_const 0\npush_const 0\n"
-                         "push_const 0\nGET\nADD\npush_const 5\npush_const 0\npush_const 0\npush_const 0\npush_const 0\n"
-                         "GET\nADD\npush_const 81\npush_const 1\npush_const 0\npush_const 3\npush_const 0\nGET\nADD\n"),
+       .listing =
+           assign("push_const 1\npush_const 66\nRAND\npush_const 133\npush_static 0\npush_const 0\npush_const 0\n"
+                  "push_const 0\nGET\nADD\npush_const 5\npush_const 0\npush_const 0\npush_const 0\npush_const 0\n"
+                  "GET\nADD\npush_const 81\npush_const 1\npush_const 0\npush_const 3\npush_const 0\nGET\nADD\n"),
        .text = text("rand(1, 66) + get ABS(static0) + get INBUILDSTANCE(0) + get PRINT(1, 0, 3)")},
       {.name = "the piece of PIECE_XZ by its name",
        .listing = assign("push_const 7\npush_const 1\npush_const 0\npush_const 0\npush_const 0\nGET\n"),
@@ -207,21 +211,27 @@ TEST(StructuredText, ConstantsInTheirUnits) {
   auto move = [](int32_t word) {
     return "push_const 0\npush_const " + std::to_string(word) + "\nMOVE 0 0\npush_const 0\nRETURN";
   };
-  auto turn = [](int32_t word) { return "push_const " + std::to_string(word) + "\nTURN_NOW 0 0\npush_const 0\nRETURN"; };
+  auto turn = [](int32_t word) {
+    return "push_const " + std::to_string(word) + "\nTURN_NOW 0 0\npush_const 0\nRETURN";
+  };
   auto text = [](const std::string& line) { return "Main()\n{\n\t" + line + "\n}\n"; };
   RunTextTable({
-      {.name = "the least linear step", .listing = move(1),
-       .text = text("move base to x-axis [0.000007] speed [0];")},
-      {.name = "the least negative linear step", .listing = move(-1),
+      {.name = "the least linear step", .listing = move(1), .text = text("move base to x-axis [0.000007] speed [0];")},
+      {.name = "the least negative linear step",
+       .listing = move(-1),
        .text = text("move base to x-axis [-0.000007] speed [0];")},
-      {.name = "the greatest word in linear units", .listing = move(2147483647),
+      {.name = "the greatest word in linear units",
+       .listing = move(2147483647),
        .text = text("move base to x-axis [13107.199994] speed [0];")},
-      {.name = "the least word in linear units", .listing = move(-2147483647 - 1),
+      {.name = "the least word in linear units",
+       .listing = move(-2147483647 - 1),
        .text = text("move base to x-axis [-13107.2] speed [0];")},
       {.name = "the least angular step", .listing = turn(1), .text = text("turn base to x-axis <0.006> now;")},
-      {.name = "the greatest word in degrees", .listing = turn(2147483647),
+      {.name = "the greatest word in degrees",
+       .listing = turn(2147483647),
        .text = text("turn base to x-axis <11799360.7> now;")},
-      {.name = "the least word in degrees", .listing = turn(-2147483647 - 1),
+      {.name = "the least word in degrees",
+       .listing = turn(-2147483647 - 1),
        .text = text("turn base to x-axis <-11799360.704> now;")},
       {.name = "units in the terms of a sum and the left factor, not in a divisor or a right factor",
        .listing = "push_const 755045\npush_static 1\nMUL\npush_const 100\nDIV\npush_const 0\npush_static 0\nSUB\n"

@@ -13,7 +13,6 @@ struct CleanupCase {
 };
 void PrintTo(const CleanupCase& c, std::ostream* os) { *os << c.name; }
 
-
 class PostCleanupTable : public ::testing::TestWithParam<CleanupCase> {};
 
 TEST_P(PostCleanupTable, RemovesStaticsUsedAtMostOnce) {
@@ -65,8 +64,7 @@ const CleanupCase kCleanupCases[] = {
      {"static-var Var_Static00 ,Var_Static01 ;", "\t", "Create()", "\t{", "\t\tVar_Static00 = 1;",
       "\t\tVar_Static01 = 1;", "\t\tVar_Static01 = 2;", "\t}"},
      2,
-     {"static-var Var_Static01 ;", "\t", "Create()", "\t{", "\t\tVar_Static01 = 1;", "\t\tVar_Static01 = 2;",
-      "\t}"}},
+     {"static-var Var_Static01 ;", "\t", "Create()", "\t{", "\t\tVar_Static01 = 1;", "\t\tVar_Static01 = 2;", "\t}"}},
     {"NoStaticsNoChange",
      {"piece base ;", "Create()", "\t{", "\t\tHIDE base;", "\t}"},
      1,

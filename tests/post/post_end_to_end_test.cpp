@@ -23,10 +23,14 @@ std::string Literal(const Lines& lines) {
   for (const std::string& line : lines) {
     out += "      \"";
     for (char ch : line) {
-      if (ch == '\t') out += "\\t";
-      else if (ch == '"') out += "\\\"";
-      else if (ch == '\\') out += "\\\\";
-      else out += ch;
+      if (ch == '\t')
+        out += "\\t";
+      else if (ch == '"')
+        out += "\\\"";
+      else if (ch == '\\')
+        out += "\\\\";
+      else
+        out += ch;
     }
     out += "\",\n";
   }
@@ -73,7 +77,8 @@ script RockUnit
 }
 
 const EndToEndCase kCases[] = {
-    {"SmokeUnit", R"(
+    {"SmokeUnit",
+     R"(
 script Create
   START_SCRIPT 1 0
   push_const 0
@@ -102,18 +107,22 @@ script SmokeUnit
 @done:
   push_const 0
   RETURN
-)", {"base", "turret"}, 0, {
-      "piece base ,turret ;",
-      "#DEFINE SMOKEPIECE1\tbase",
-      "#DEFINE SMOKEPIECE2\tturret",
-      "Create()",
-      "\t{",
-      "\t\tSTART-SCRIPT SmokeUnit();",
-      "\t}",
-      "#INCLUDE \"smokeunit.h\"",
-      "#INCLUDE \"exptype.h\"",
+)",
+     {"base", "turret"},
+     0,
+     {
+         "piece base ,turret ;",
+         "#DEFINE SMOKEPIECE1\tbase",
+         "#DEFINE SMOKEPIECE2\tturret",
+         "Create()",
+         "\t{",
+         "\t\tSTART-SCRIPT SmokeUnit();",
+         "\t}",
+         "#INCLUDE \"smokeunit.h\"",
+         "#INCLUDE \"exptype.h\"",
      }},
-    {"InitState", R"(
+    {"InitState",
+     R"(
 script Create
   CALL_SCRIPT 1 0
   push_const 0
@@ -135,24 +144,28 @@ script Activate
   TURN 0 1
   push_const 0
   RETURN
-)", {"base"}, 2, {
-      "piece base ;",
-      "static-var Var_Static01 ;",
-      "\t",
-      "Create()",
-      "\t{",
-      "\t\tCALL-SCRIPT InitState();",
-      "\t}",
-      "Activate()",
-      "\t{",
-      "\t\tVar_Static01 = 1;",
-      "\t\tSLEEP Var_Static01;",
-      "\t\tTURN base to y-axis <0> SPEED Var_Static01;",
-      "\t}",
+)",
+     {"base"},
+     2,
+     {
+         "piece base ;",
+         "static-var Var_Static01 ;",
+         "\t",
+         "Create()",
+         "\t{",
+         "\t\tCALL-SCRIPT InitState();",
+         "\t}",
+         "Activate()",
+         "\t{",
+         "\t\tVar_Static01 = 1;",
+         "\t\tSLEEP Var_Static01;",
+         "\t\tTURN base to y-axis <0> SPEED Var_Static01;",
+         "\t}",
      }},
     // The state variables leave the declaration with the script, three blanks
     // stay before its ";", and Go's static becomes running_0.
-    {"RequestState", R"(
+    {"RequestState",
+     R"(
 script Create
   push_const 0
   POP_STATIC 0
@@ -221,38 +234,42 @@ script Stop
   SLEEP
   push_const 0
   RETURN
-)", {"base"}, 3, {
-      "piece base ;",
-      "static-var running_0   ;",
-      "\t",
-      "#INCLUDE \"StateChg.h\"",
-      "Create()",
-      "\t{",
-      "\t\trunning_0 = 0;",
-      "\t}",
-      "Activate()",
-      "\t{",
-      "\t\tSTART-SCRIPT RequestState( ACTIVE );",
-      "\t}",
-      "Deactivate()",
-      "\t{",
-      "\t\tSTART-SCRIPT RequestState( INACTIVE );",
-      "\t}",
-      "#DEFINE ACTIVATECMD CALL-SCRIPT Go();",
-      "#DEFINE DEACTIVATECMD CALL-SCRIPT Stop();",
-      "#INCLUDE \"StateChg.h\"",
-      "Go()",
-      "\t{",
-      "\t\tSLEEP running_0;",
-      "\t\tRETURN ( TRUE );",
-      "\t}",
-      "Stop()",
-      "\t{",
-      "\t\tSLEEP running_0;",
-      "\t}",
+)",
+     {"base"},
+     3,
+     {
+         "piece base ;",
+         "static-var running_0   ;",
+         "\t",
+         "#INCLUDE \"StateChg.h\"",
+         "Create()",
+         "\t{",
+         "\t\trunning_0 = 0;",
+         "\t}",
+         "Activate()",
+         "\t{",
+         "\t\tSTART-SCRIPT RequestState( ACTIVE );",
+         "\t}",
+         "Deactivate()",
+         "\t{",
+         "\t\tSTART-SCRIPT RequestState( INACTIVE );",
+         "\t}",
+         "#DEFINE ACTIVATECMD CALL-SCRIPT Go();",
+         "#DEFINE DEACTIVATECMD CALL-SCRIPT Stop();",
+         "#INCLUDE \"StateChg.h\"",
+         "Go()",
+         "\t{",
+         "\t\tSLEEP running_0;",
+         "\t\tRETURN ( TRUE );",
+         "\t}",
+         "Stop()",
+         "\t{",
+         "\t\tSLEEP running_0;",
+         "\t}",
      }},
     // The SET line of Activate brings the explosion-type include.
-    {"Yard", R"(
+    {"Yard",
+     R"(
 script Activate
   push_const 5
   push_const 1
@@ -279,21 +296,25 @@ script Deactivate
   START_SCRIPT 2 0
   push_const 0
   RETURN
-)", {"pad"}, 0, {
-      "piece pad ;",
-      "#INCLUDE \"exptype.h\"",
-      "Activate()",
-      "\t{",
-      "\t\tSET INBUILDSTANCE TO TRUE ;",
-      "\t\tSTART-SCRIPT OpenYard();",
-      "\t}",
-      "#INCLUDE \"Yard.h\"",
-      "Deactivate()",
-      "\t{",
-      "\t\tSTART-SCRIPT CloseYard();",
-      "\t}",
+)",
+     {"pad"},
+     0,
+     {
+         "piece pad ;",
+         "#INCLUDE \"exptype.h\"",
+         "Activate()",
+         "\t{",
+         "\t\tSET INBUILDSTANCE TO TRUE ;",
+         "\t\tSTART-SCRIPT OpenYard();",
+         "\t}",
+         "#INCLUDE \"Yard.h\"",
+         "Deactivate()",
+         "\t{",
+         "\t\tSTART-SCRIPT CloseYard();",
+         "\t}",
      }},
-    {"HitByWeapon", R"(
+    {"HitByWeapon",
+     R"(
 script Create
   push_const 0
   RETURN
@@ -323,46 +344,57 @@ script Killed
   POP_LOCAL 1
   push_const 0
   RETURN
-)", {"base"}, 0, {
-      "piece base ;",
-      "Create()",
-      "\t{",
-      "\t}",
-      "#INCLUDE \"Hitweap.h\"",
-      "Killed(severity,corpsetype)",
-      "\t{",
-      "\t\tcorpsetype = 1 ;",
-      "\t}",
+)",
+     {"base"},
+     0,
+     {
+         "piece base ;",
+         "Create()",
+         "\t{",
+         "\t}",
+         "#INCLUDE \"Hitweap.h\"",
+         "Killed(severity,corpsetype)",
+         "\t{",
+         "\t\tcorpsetype = 1 ;",
+         "\t}",
      }},
-    {"RockUnit360", RockUnitListing(9, 1), {"base"}, 0, {
-      "piece base ;",
-      "Create()",
-      "\t{",
-      "\t}",
-      "RockUnit(anglex,anglez)",
-      "\t{",
-      "\t\tTURN base to x-axis anglex SPEED <50.00>;",
-      "\t\tTURN base to z-axis anglez SPEED <50.00>;",
-      "\t\tWAIT-FOR-TURN base around z-axis;",
-      "\t\tWAIT-FOR-TURN base around x-axis;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tTURN base to z-axis <0> SPEED <20.00>;",
-      "\t\tWAIT-FOR-TURN base around x-axis;",
-      "\t}",
+    {"RockUnit360",
+     RockUnitListing(9, 1),
+     {"base"},
+     0,
+     {
+         "piece base ;",
+         "Create()",
+         "\t{",
+         "\t}",
+         "RockUnit(anglex,anglez)",
+         "\t{",
+         "\t\tTURN base to x-axis anglex SPEED <50.00>;",
+         "\t\tTURN base to z-axis anglez SPEED <50.00>;",
+         "\t\tWAIT-FOR-TURN base around z-axis;",
+         "\t\tWAIT-FOR-TURN base around x-axis;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tTURN base to z-axis <0> SPEED <20.00>;",
+         "\t\tWAIT-FOR-TURN base around x-axis;",
+         "\t}",
      }},
-    {"RockUnit348", RockUnitListing(9, 0), {"base"}, 0, {
-      "piece base ;",
-      "Create()",
-      "\t{",
-      "\t}",
-      "#INCLUDE \"Rockunit.h\"",
+    {"RockUnit348",
+     RockUnitListing(9, 0),
+     {"base"},
+     0,
+     {
+         "piece base ;",
+         "Create()",
+         "\t{",
+         "\t}",
+         "#INCLUDE \"Rockunit.h\"",
      }},
 };
 

@@ -53,8 +53,7 @@ TEST(PostLocalNaming, ConstantConditionsAndStateRequests) {
                       "\t\tCALL-SCRIPT RequestState(0);", "\t\tSTART-SCRIPT requeststate(1);", "\t}"},
                      0),
             (Lines{"Go()", "\t{", "\t\tWHILE ( TRUE )", "\t\tIF ( TRUE )", "\t\tWHILE (10 )", "\t\tIF (1 == moving )",
-                   "\t\tCALL-SCRIPT RequestState( ACTIVE );", "\t\tSTART-SCRIPT RequestState( INACTIVE );",
-                   "\t}"}));
+                   "\t\tCALL-SCRIPT RequestState( ACTIVE );", "\t\tSTART-SCRIPT RequestState( INACTIVE );", "\t}"}));
 }
 
 struct PieceCase {
@@ -69,11 +68,11 @@ TEST(PostLocalNaming, PieceNumbersBecomePieceNames) {
       {"\t\tpiecenum =   1 ;", "\t\tpiecenum = turret;"},
       {"\t\tPIECENUM = 1 ;", "\t\tpiecenum = turret;"},  // changed by the next line's replacement
       {"\t\tpiecenum = 1 ;", "\t\tpiecenum = turret;"},
-      {"\t\tpiecenum = 3 ;", "\t\tpiecenum = ;"},        // at the number of pieces
-      {"\t\tpiecenum = 81 ;", "\t\tpiecenum = ;"},       // past the table
+      {"\t\tpiecenum = 3 ;", "\t\tpiecenum = ;"},           // at the number of pieces
+      {"\t\tpiecenum = 81 ;", "\t\tpiecenum = ;"},          // past the table
       {"\t\tpiecenum = 4294967296 ;", "\t\tpiecenum = ;"},  // no wrap to piece 0
       {"\t\tpiecenum = 123456789012345678901234567890 ;", "\t\tpiecenum = ;"},
-      {"\t\tpiecenum = 12", "\t\tpiecenum = "},          // at the end of the line
+      {"\t\tpiecenum = 12", "\t\tpiecenum = "},  // at the end of the line
       {"\t\tpiecenum = nanolathe ;", "\t\tpiecenum = nanolathe ;"},
       {"\t\tpiecenum = -1 ;", "\t\tpiecenum = -1 ;"},
       {"\t\tpiecenum = 1a ;", "\t\tpiecenum = 1a ;"},
@@ -100,21 +99,11 @@ TEST(PostLocalNaming, PieceNumberReplacementReachesEveryLineHoldingItsText) {
   // The search text of a number before ";" has no blank after it, so it is
   // found at the start of a longer number too; a name that begins with a
   // digit is found by a later search.
-  EXPECT_EQ(PostBody({"piece base ,turret ,7up ;", "Go()", "\t{",
-                      "\t\tpiecenum = 1;",
-                      "\t\tpiecenum = 10 ;",
-                      "\t\tx = 1; PieceNum = 1 ;",
-                      "\t\tpiecenum = 2 ;",
-                      "\t\tpiecenum = 7;",
-                      "\t}"},
+  EXPECT_EQ(PostBody({"piece base ,turret ,7up ;", "Go()", "\t{", "\t\tpiecenum = 1;", "\t\tpiecenum = 10 ;",
+                      "\t\tx = 1; PieceNum = 1 ;", "\t\tpiecenum = 2 ;", "\t\tpiecenum = 7;", "\t}"},
                      1, {"base", "turret", "7up"}),
-            (Lines{"piece base ,turret ,7up ;", "Go()", "\t{",
-                   "\t\tpiecenum = turret;",
-                   "\t\tpiecenum = turret0 ;",
-                   "\t\tx = 1; piecenum = turret ;",
-                   "\t\tpiecenum = up;",
-                   "\t\tpiecenum = ;",
-                   "\t}"}));
+            (Lines{"piece base ,turret ,7up ;", "Go()", "\t{", "\t\tpiecenum = turret;", "\t\tpiecenum = turret0 ;",
+                   "\t\tx = 1; piecenum = turret ;", "\t\tpiecenum = up;", "\t\tpiecenum = ;", "\t}"}));
 }
 
 TEST(PostLocalNaming, PieceNumberOfALocalNamedAtStepEight) {

@@ -14,8 +14,8 @@ using Lines = std::vector<std::string>;
 // Fills the session with `lines` (declarations first, `declarations` of
 // them), the piece names (piece k of the file in slot k) and the RockUnit
 // length, and runs the post-processing.
-inline void RunPost(Session& s, const Lines& lines, int declarations, const Lines& pieces = {},
-                    int rockUnitLength = 0, const std::string& path = "C:\\TA\\unit.cob") {
+inline void RunPost(Session& s, const Lines& lines, int declarations, const Lines& pieces = {}, int rockUnitLength = 0,
+                    const std::string& path = "C:\\TA\\unit.cob") {
   s.lines.assign(lines.begin(), lines.end());
   TextTable pieceNames(kPieceSlots);
   for (size_t k = 0; k < pieces.size(); ++k) pieceNames[k + 1] = pieces[k];

@@ -37,36 +37,65 @@ TEST_P(TextEdits, LaterReplacementsSeeTheEditedLines) {
 }
 
 const EditCase kEditCases[] = {
-    {"AssignedLine", {"Fire()", "\tx = 1;"}, [](post::Text& t) { t.Assign(1, "\tvar00 = 1;"); },
-     {"*", "var00", "barrel"}, {"Fire()", "\tbarrel = 1;"}},
-    {"InsertedLine", {"Fire()", "\tx = 1;"}, [](post::Text& t) { t.Insert(1, "\tvar00 = 2;"); },
-     {"*", "var00", "barrel"}, {"Fire()", "\tbarrel = 2;", "\tx = 1;"}},
-    {"ErasedLinesMoveTheSetsUp", {"Fire()", "\tq;", "\tr;", "\tvar00;"}, [](post::Text& t) { t.Erase(1, 2); },
-     {"*", "var00", "barrel"}, {"Fire()", "\tbarrel;"}},
-    {"LineEditedByAReplacement", {"Fire()", "\ta;"}, [](post::Text& t) { t.Replace({"*", "a", "var00"}); },
-     {"*", "var00", "barrel"}, {"Fire()", "\tbarrel;"}},
-    {"PieceNumberEdit", {"Fire()", "\tpiecenum = 3;"},
-     [](post::Text& t) { t.ReplaceInLine(1, "PIECENUM = 3", "var00 = 3"); }, {"*", "var00", "barrel"},
-     {"Fire()", "\tbarrel = 3;"}},
-    {"LinePutInFront", {"\tvar00;"}, [](post::Text& t) { t.PushFront("Fire()"); }, {"fire", "var00", "barrel"},
+    {"AssignedLine",
+     {"Fire()", "\tx = 1;"},
+     [](post::Text& t) { t.Assign(1, "\tvar00 = 1;"); },
+     {"*", "var00", "barrel"},
+     {"Fire()", "\tbarrel = 1;"}},
+    {"InsertedLine",
+     {"Fire()", "\tx = 1;"},
+     [](post::Text& t) { t.Insert(1, "\tvar00 = 2;"); },
+     {"*", "var00", "barrel"},
+     {"Fire()", "\tbarrel = 2;", "\tx = 1;"}},
+    {"ErasedLinesMoveTheSetsUp",
+     {"Fire()", "\tq;", "\tr;", "\tvar00;"},
+     [](post::Text& t) { t.Erase(1, 2); },
+     {"*", "var00", "barrel"},
      {"Fire()", "\tbarrel;"}},
-    {"InsertedHeadStartsARun", {"Create()", "\tvar00;"},
+    {"LineEditedByAReplacement",
+     {"Fire()", "\ta;"},
+     [](post::Text& t) {
+       t.Replace({"*", "a", "var00"});
+     },
+     {"*", "var00", "barrel"},
+     {"Fire()", "\tbarrel;"}},
+    {"PieceNumberEdit",
+     {"Fire()", "\tpiecenum = 3;"},
+     [](post::Text& t) { t.ReplaceInLine(1, "PIECENUM = 3", "var00 = 3"); },
+     {"*", "var00", "barrel"},
+     {"Fire()", "\tbarrel = 3;"}},
+    {"LinePutInFront",
+     {"\tvar00;"},
+     [](post::Text& t) { t.PushFront("Fire()"); },
+     {"fire", "var00", "barrel"},
+     {"Fire()", "\tbarrel;"}},
+    {"InsertedHeadStartsARun",
+     {"Create()", "\tvar00;"},
      [](post::Text& t) {
        t.Insert(0, "Fire()");
        t.Insert(1, "\tvar00;");
      },
-     {"fire", "var00", "barrel"}, {"Fire()", "\tbarrel;", "Create()", "\tvar00;"}},
-    {"ErasedHeadJoinsItsBodyToTheRunAbove", {"Fire()", "\ta;", "Create()", "\tvar00;"},
-     [](post::Text& t) { t.Erase(2); }, {"fire", "var00", "barrel"}, {"Fire()", "\ta;", "\tbarrel;"}},
-    {"AssignedHeadEndsARun", {"Fire()", "\ta;", "\tb;", "\tvar00;"}, [](post::Text& t) { t.Assign(2, "Create()"); },
-     {"fire", "var00", "barrel"}, {"Fire()", "\ta;", "Create()", "\tvar00;"}},
-    {"DeclarationAboveMovesTheHeads", {"piece a ;", "Fire()", "\tvar00;"},
+     {"fire", "var00", "barrel"},
+     {"Fire()", "\tbarrel;", "Create()", "\tvar00;"}},
+    {"ErasedHeadJoinsItsBodyToTheRunAbove",
+     {"Fire()", "\ta;", "Create()", "\tvar00;"},
+     [](post::Text& t) { t.Erase(2); },
+     {"fire", "var00", "barrel"},
+     {"Fire()", "\ta;", "\tbarrel;"}},
+    {"AssignedHeadEndsARun",
+     {"Fire()", "\ta;", "\tb;", "\tvar00;"},
+     [](post::Text& t) { t.Assign(2, "Create()"); },
+     {"fire", "var00", "barrel"},
+     {"Fire()", "\ta;", "Create()", "\tvar00;"}},
+    {"DeclarationAboveMovesTheHeads",
+     {"piece a ;", "Fire()", "\tvar00;"},
      [](post::Text& t) {
        size_t walk = 1;
        t.declarationIndex = 1;
        t.InsertDeclaration("#INCLUDE \"exptype.h\"", walk);
      },
-     {"fire", "var00", "barrel"}, {"piece a ;", "#INCLUDE \"exptype.h\"", "Fire()", "\tbarrel;"}},
+     {"fire", "var00", "barrel"},
+     {"piece a ;", "#INCLUDE \"exptype.h\"", "Fire()", "\tbarrel;"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Text, TextEdits, ::testing::ValuesIn(kEditCases),
@@ -111,10 +140,9 @@ TEST(Progress, EveryStepReachesTheDisplayInOrder) {
     progress.Status("DONE");
     progress.At(2);
   }  // the last step is handed on at the end
-  EXPECT_EQ(recorder.log,
-            (Lines{"gauge.progress:0", "gauge.progress:1", "gauge.progress:2", "gauge.progress:3",
-                   "gauge.progress:3", "gauge.progress:7", "repaint", "gauge.progress:8", "gauge.progress:9",
-                   "status:DONE", "repaint", "gauge.progress:2"}));
+  EXPECT_EQ(recorder.log, (Lines{"gauge.progress:0", "gauge.progress:1", "gauge.progress:2", "gauge.progress:3",
+                                 "gauge.progress:3", "gauge.progress:7", "repaint", "gauge.progress:8",
+                                 "gauge.progress:9", "status:DONE", "repaint", "gauge.progress:2"}));
   EXPECT_EQ(recorder.gaugeProgress, 2);
 
   // Without a log only where a run ends is kept.

@@ -100,7 +100,8 @@ AssembledCode Assemble(std::string_view listing) {
   }
   for (const Fixup& f : fixups) {
     auto it = labels.find(f.label);
-    if (it == labels.end()) throw std::runtime_error("listing line " + std::to_string(f.line) + ": no label " + f.label);
+    if (it == labels.end())
+      throw std::runtime_error("listing line " + std::to_string(f.line) + ": no label " + f.label);
     out.words[f.index] = it->second;
   }
   return out;
@@ -125,8 +126,7 @@ void PutBytes(std::vector<uint8_t>& bytes, size_t offset, std::string_view data)
 
 std::string ScriptsListing(int count, const std::string& prefix) {
   std::string listing;
-  for (int k = 1; k <= count; ++k)
-    listing += "script " + prefix + std::to_string(k) + "\n  push_const 0\n  RETURN\n";
+  for (int k = 1; k <= count; ++k) listing += "script " + prefix + std::to_string(k) + "\n  push_const 0\n  RETURN\n";
   return listing;
 }
 

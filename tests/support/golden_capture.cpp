@@ -15,8 +15,8 @@
 // the readers' paths that only broken files take.
 // --dump DIR also writes each record in full, for reading a difference.
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -101,8 +101,8 @@ Record CaptureOpen(const std::string& path, bool literal) {
   std::ostringstream line;
   line << path << " " << (literal ? "literal" : "default") << " " << OutcomeName(result.outcome)
        << " message=" << Escaped(result.message) << " status=" << Escaped(recorder.status)
-       << " panel=" << recorder.errorPanelVisible << " text=" << Digest(bytes) << " log=" << recorder.log.size()
-       << "/" << Digest(log);
+       << " panel=" << recorder.errorPanelVisible << " text=" << Digest(bytes) << " log=" << recorder.log.size() << "/"
+       << Digest(log);
   return {line.str(), line.str() + "\n--- text\n" + bytes + "\n--- log\n" + log};
 }
 
@@ -153,7 +153,11 @@ std::vector<std::vector<uint8_t>> Mutants(const std::vector<uint8_t>& bytes, int
       switch (rng() % 5) {
         case 0: quorvel::test::PutWord(b, word, ops[rng() % ops.size()].value); break;
         case 1: quorvel::test::PutWord(b, word, static_cast<int32_t>(rng() % 40) - 8); break;
-        case 2: quorvel::test::PutWord(b, word, quorvel::OP_PUSH_CONSTANT + static_cast<int32_t>(rng() % 3 == 0 ? 0 : rng() % 2 + 1) * (rng() % 2 + 1)); break;
+        case 2:
+          quorvel::test::PutWord(
+              b, word,
+              quorvel::OP_PUSH_CONSTANT + static_cast<int32_t>(rng() % 3 == 0 ? 0 : rng() % 2 + 1) * (rng() % 2 + 1));
+          break;
         case 3: b[rng() % b.size()] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
         default: {
           const size_t header = 4 * (rng() % 11);
@@ -214,7 +218,8 @@ int main(int argc, char** argv) {
     for (size_t f = 0; f < files.size(); ++f) {
       const std::vector<std::vector<uint8_t>> copies = Mutants(ReadBytes(files[f]), mutants, static_cast<uint32_t>(f));
       for (size_t m = 0; m < copies.size(); ++m) {
-        const fs::path target = fs::path(mutantDir) / (fs::path(files[f]).stem().string() + "-" + std::to_string(m) + ".cob");
+        const fs::path target =
+            fs::path(mutantDir) / (fs::path(files[f]).stem().string() + "-" + std::to_string(m) + ".cob");
         if (!WriteBytes(target, std::string(copies[m].begin(), copies[m].end()))) {
           std::cerr << "quorvel-golden: cannot write " << target.string() << "\n";
           return 1;
@@ -235,7 +240,8 @@ int main(int argc, char** argv) {
       full += r.full + "\n";
     }
     if (!dumpDir.empty()) {
-      const fs::path target = fs::path(dumpDir) / (std::to_string(dumped++) + "-" + fs::path(file).filename().string() + ".txt");
+      const fs::path target =
+          fs::path(dumpDir) / (std::to_string(dumped++) + "-" + fs::path(file).filename().string() + ".txt");
       if (!WriteBytes(target, full)) {
         std::cerr << "quorvel-golden: cannot write " << target.string() << "\n";
         return 1;

@@ -23,7 +23,8 @@ struct Seed {
 };
 
 const Seed kSeeds[] = {
-    {"blocks", R"(
+    {"blocks",
+     R"(
 script Create
   CREATE_LOCAL
   push_local 0
@@ -49,8 +50,10 @@ script Create
   push_const 0
   RETURN
 )",
-     {"base", "turret"}, 0},
-    {"motion", R"(
+     {"base", "turret"},
+     0},
+    {"motion",
+     R"(
 script MotionControl
   CREATE_LOCAL
   CREATE_LOCAL
@@ -82,8 +85,10 @@ script MotionControl
   push_const 0
   RETURN
 )",
-     {"base", "turret", "barrel"}, 3},
-    {"units", R"(
+     {"base", "turret", "barrel"},
+     3},
+    {"units",
+     R"(
 script Killed
   CREATE_LOCAL
   CREATE_LOCAL
@@ -124,8 +129,10 @@ script RockUnit
   push_const 0
   RETURN
 )",
-     {"base", "flare", "barrel"}, 2},
-    {"expressions", R"(
+     {"base", "flare", "barrel"},
+     2},
+    {"expressions",
+     R"(
 script Go
   CREATE_LOCAL
   push_const 1
@@ -169,8 +176,10 @@ script Go
   push_const 0
   RETURN
 )",
-     {"base"}, 2},
-    {"calls", R"(
+     {"base"},
+     2},
+    {"calls",
+     R"(
 script Create
   push_const 1
   push_const 2
@@ -211,10 +220,12 @@ script Deactivate
   push_const 0
   RETURN
 )",
-     {"base"}, 1},
+     {"base"},
+     1},
     // A word between a RETURN and the next script: that script's code is
     // not where the table says, and the red panel shows.
-    {"misplaced", R"(
+    {"misplaced",
+     R"(
 script Create
   push_const 0
   RETURN
@@ -225,7 +236,8 @@ script Activate
   push_const 0
   RETURN
 )",
-     {"base"}, 1},
+     {"base"},
+     1},
 };
 
 bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

@@ -139,8 +139,6 @@ script Killed
 
 }  // namespace
 
-std::vector<uint8_t> SampleUnitCob() {
-  return BuildCob(kListing, {"base", "turret", "sleeve", "barrel", "flare"}, 3);
-}
+std::vector<uint8_t> SampleUnitCob() { return BuildCob(kListing, {"base", "turret", "sleeve", "barrel", "flare"}, 3); }
 
 }  // namespace quorvel::test

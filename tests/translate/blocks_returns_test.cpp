@@ -351,12 +351,9 @@ TEST(WorkedExample, EachCallOfTheWalk) {
     std::vector<std::string> inserted;  // top first
   };
   const std::vector<Call> expected = {
-      {12, Step::Translated, {}},
-      {9, Step::ClosedBlocks, {"\t\t\t}"}},
-      {9, Step::PassOver, {}},
-      {8, Step::Translated, {"\t\t\tSHOW turret;"}},
-      {7, Step::PassOver, {}},
-      {6, Step::Translated, {"\t\tIF (var00 == 1 )", "\t\t\t{"}},
+      {12, Step::Translated, {}}, {9, Step::ClosedBlocks, {"\t\t\t}"}},
+      {9, Step::PassOver, {}},    {8, Step::Translated, {"\t\t\tSHOW turret;"}},
+      {7, Step::PassOver, {}},    {6, Step::Translated, {"\t\tIF (var00 == 1 )", "\t\t\t{"}},
       {0, Step::Translated, {}},
   };
   size_t i = 0;

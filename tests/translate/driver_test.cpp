@@ -63,8 +63,8 @@ script Killed
   push_const 1
   RETURN
 )"));
-  EXPECT_EQ(t.lines(), (Lines{"Create(var00,var01)", "\t{", "\t\tvar01 = var00 ;", "\t}",
-                              "Killed()", "\t{", "\t\tRETURN ( TRUE );", "\t}"}))
+  EXPECT_EQ(t.lines(), (Lines{"Create(var00,var01)", "\t{", "\t\tvar01 = var00 ;", "\t}", "Killed()", "\t{",
+                              "\t\tRETURN ( TRUE );", "\t}"}))
       << Show(t.lines());
   EXPECT_EQ(t.s.translation().declarationIndex, 0);
 }
@@ -75,7 +75,8 @@ TEST(Driver, BlocksThroughTheWholeWalk) {
     const char* listing;
     Lines lines;
   } cases[] = {
-      {"a block ending on a MOVE's axis word", R"(
+      {"a block ending on a MOVE's axis word",
+       R"(
 script Main
   push_local 0
   JUMP_IF_FALSE @end
@@ -86,8 +87,10 @@ script Main
   push_const 0
   RETURN
 )",
-       {"Main()", "\t{", "\t\tIF (var00 )", "\t\t\t{", "\t\t\tMOVE base to y-axis <1.00> SPEED <1.00>;", "\t\t\t}", "\t}"}},
-      {"a WHILE loop", R"(
+       {"Main()", "\t{", "\t\tIF (var00 )", "\t\t\t{", "\t\t\tMOVE base to y-axis <1.00> SPEED <1.00>;", "\t\t\t}",
+        "\t}"}},
+      {"a WHILE loop",
+       R"(
 script Main
 @top:
   push_local 0
@@ -100,7 +103,8 @@ script Main
   RETURN
 )",
        {"Main()", "\t{", "\t\tWHILE (var00 )", "\t\t\t{", "\t\t\tSLEEP <100>;", "\t\t\t}", "\t}"}},
-      {"a RETURN of TRUE inside a block, and nested blocks ending together", R"(
+      {"a RETURN of TRUE inside a block, and nested blocks ending together",
+       R"(
 script Main
   push_local 0
   JUMP_IF_FALSE @end
@@ -144,9 +148,11 @@ TEST(Driver, DeclarationLines) {
       {{"base"}, 1, {"piece base ;", "static-var Var_Static00 ;", "\t"}, 3},
       {{"base", "", "turret"}, 0, {"piece base ,turret ;"}, 1},
       {{"", "turret"}, 0, {}, 0},
-      {{}, 12, {"static-var Var_Static00 ,Var_Static01 ,Var_Static02 ,Var_Static03 ,Var_Static04 ,Var_Static05 ,"
-                "Var_Static06 ,Var_Static07 ,Var_Static08 ,Var_Static09 ,Var_Static0A ,Var_Static0B ;",
-                "\t"},
+      {{},
+       12,
+       {"static-var Var_Static00 ,Var_Static01 ,Var_Static02 ,Var_Static03 ,Var_Static04 ,Var_Static05 ,"
+        "Var_Static06 ,Var_Static07 ,Var_Static08 ,Var_Static09 ,Var_Static0A ,Var_Static0B ;",
+        "\t"},
        2},
   };
   for (const auto& c : cases) {
@@ -168,15 +174,15 @@ script A
 script B
   push_const 0
   RETURN
-)", {"base"}));
+)",
+                        {"base"}));
   EXPECT_FALSE(t.s.recorder.errorPanelVisible);
   EXPECT_EQ(t.s.translation().scriptStart[1], 44);
   EXPECT_EQ(t.s.translation().scriptEnd[1], 60);
   EXPECT_EQ(t.s.translation().scriptStart[2], 64);
   EXPECT_EQ(t.s.translation().scriptEnd[2], 72);
-  EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "gauge.max:8", "gauge.min:0",
-                                    "status:UNSCRIPT A", "repaint", "gauge.max:16", "gauge.min:0",
-                                    "gauge.max:8", "gauge.min:0"}));
+  EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "gauge.max:8", "gauge.min:0", "status:UNSCRIPT A",
+                                    "repaint", "gauge.max:16", "gauge.min:0", "gauge.max:8", "gauge.min:0"}));
 }
 
 TEST(Driver, GaugeProgressFollowsTheWalk) {
@@ -226,13 +232,13 @@ script B
     SCOPED_TRACE("A's new start follows a text key, so only B is repaired");
     Translated t(BuildCob("script A\n  word 0x7777\n  word 0x00202920\n  push_const 0\n  RETURN\n" + stray));
     EXPECT_TRUE(t.s.recorder.errorPanelVisible);
-    EXPECT_EQ(t.s.translation().scriptEnd[1], 60);       // A's RETURN
+    EXPECT_EQ(t.s.translation().scriptEnd[1], 60);        // A's RETURN
     EXPECT_EQ(t.s.translation().scriptStart[1], 60 - 8);  // slot 0 holds 0
     EXPECT_EQ(t.s.translation().scriptStart[2], 64);      // the stray words belong to B
     EXPECT_EQ(t.s.translation().scriptEnd[2], 80);
-    EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
-                                      "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
-                                      "gauge.max:6", "gauge.min:0"}));
+    EXPECT_EQ(t.windowCalls(),
+              (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:16", "gauge.min:0", "status:UNSCRIPT A",
+                     "repaint", "gauge.max:8", "gauge.min:0", "gauge.max:6", "gauge.min:0"}));
     EXPECT_EQ(t.lines(), (Lines{"A()", "\t{", "\t}", "B()", "\t{", "\t}"})) << Show(t.lines());
   }
   {
@@ -242,9 +248,9 @@ script B
     EXPECT_EQ(t.s.translation().scriptEnd[1], 60);
     EXPECT_EQ(t.s.translation().scriptStart[1], 44);
     EXPECT_EQ(t.s.translation().scriptStart[2], 64);
-    EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
-                                      "status:UNSCRIPT A", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
-                                      "gauge.max:8", "gauge.min:0"}));
+    EXPECT_EQ(t.windowCalls(),
+              (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:16", "gauge.min:0", "status:UNSCRIPT A",
+                     "repaint", "panel:1", "gauge.max:16", "gauge.min:0", "gauge.max:8", "gauge.min:0"}));
     EXPECT_EQ(t.lines(), (Lines{"piece base ;", "A()", "\t{", "\t\tSHOW base;", "\t}", "B()", "\t{", "\t}"}))
         << Show(t.lines());
   }
@@ -256,34 +262,35 @@ TEST(Driver, ExtentRepairOfAThirdScript) {
   const std::string strayAndC = "  word 0x11111111\n  word 0x22222222\nscript C\n  push_const 0\n  RETURN\n";
   {
     SCOPED_TRACE("scripts 1 and 2 meet: script 2 keeps its start");
-    Translated t(BuildCob("script A\n  push_const 0\n  RETURN\nscript B\n  SHOW 0\n  push_const 0\n  RETURN\n" +
-                          strayAndC, {"base"}));
+    Translated t(BuildCob(
+        "script A\n  push_const 0\n  RETURN\nscript B\n  SHOW 0\n  push_const 0\n  RETURN\n" + strayAndC, {"base"}));
     const Translation& st = t.s.translation();
     EXPECT_TRUE(t.s.recorder.errorPanelVisible);
     EXPECT_EQ(st.scriptEnd[2], 72);
     EXPECT_EQ(st.scriptStart[2], 56);
     EXPECT_EQ(st.scriptStart[3], 76);
     EXPECT_EQ(st.scriptEnd[3], 92);
-    EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT C", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
-                                      "status:UNSCRIPT B", "repaint", "gauge.max:16", "gauge.min:0",
-                                      "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
-                                      "gauge.max:11", "gauge.min:0"}));
-    EXPECT_EQ(t.lines(), (Lines{"piece base ;", "A()", "\t{", "\t}", "B()", "\t{", "\t\tSHOW base;", "\t}", "C()",
-                                "\t{", "\t}"}))
+    EXPECT_EQ(t.windowCalls(),
+              (Lines{"status:UNSCRIPT C", "repaint", "panel:1", "gauge.max:16", "gauge.min:0", "status:UNSCRIPT B",
+                     "repaint", "gauge.max:16", "gauge.min:0", "status:UNSCRIPT A", "repaint", "gauge.max:8",
+                     "gauge.min:0", "gauge.max:11", "gauge.min:0"}));
+    EXPECT_EQ(t.lines(),
+              (Lines{"piece base ;", "A()", "\t{", "\t}", "B()", "\t{", "\t\tSHOW base;", "\t}", "C()", "\t{", "\t}"}))
         << Show(t.lines());
   }
   {
     SCOPED_TRACE("a text word between scripts 1 and 2: script 2 starts 8 bytes below its RETURN");
-    Translated t(BuildCob("script A\n  push_const 0\n  RETURN\n  word 0x00202920\nscript B\n  word 0x7777\n"
-                          "  word 0x00202920\n  push_const 0\n  RETURN\n" + strayAndC));
+    Translated t(
+        BuildCob("script A\n  push_const 0\n  RETURN\n  word 0x00202920\nscript B\n  word 0x7777\n"
+                 "  word 0x00202920\n  push_const 0\n  RETURN\n" +
+                 strayAndC));
     const Translation& st = t.s.translation();
     EXPECT_EQ(st.scriptEnd[2], 76);
     EXPECT_EQ(st.scriptStart[2], 68);
     EXPECT_EQ(st.scriptStart[3], 80);
     EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT C", "repaint", "panel:1", "gauge.max:16", "gauge.min:0",
-                                      "status:UNSCRIPT B", "repaint", "gauge.max:8", "gauge.min:0",
-                                      "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
-                                      "gauge.max:9", "gauge.min:0"}));
+                                      "status:UNSCRIPT B", "repaint", "gauge.max:8", "gauge.min:0", "status:UNSCRIPT A",
+                                      "repaint", "gauge.max:8", "gauge.min:0", "gauge.max:9", "gauge.min:0"}));
     // The gap of 16 bytes before script 2 brings the counter to A's RETURN.
     EXPECT_EQ(st.cursor.word, -1);
   }
@@ -309,7 +316,8 @@ script B
 script C
   push_const 0
   RETURN
-)", {"base"}));
+)",
+                        {"base"}));
   EXPECT_FALSE(t.s.recorder.errorPanelVisible);
   EXPECT_EQ(t.lines(), (Lines{"piece base ;", "A()", "\t{", "\t}", "B()", "\t{", "\t\tIF (1 )", "\t\t\t{", "\t\t\t}",
                               "\t\tSHOW base;", "\t}", "C()", "\t{", "\t}"}))
@@ -333,9 +341,9 @@ TEST(Driver, StartEqualToEndShowsThePanelAndWalksOneWord) {
   EXPECT_EQ(t.s.translation().scriptEnd[2], 56);
   EXPECT_EQ(t.s.translation().scriptEnd[1], 52);
   EXPECT_EQ(t.s.translation().scriptStart[1], 44);
-  EXPECT_EQ(t.windowCalls(), (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:10", "gauge.min:0",
-                                    "status:UNSCRIPT A", "repaint", "gauge.max:8", "gauge.min:0",
-                                    "gauge.max:7", "gauge.min:0"}));
+  EXPECT_EQ(t.windowCalls(),
+            (Lines{"status:UNSCRIPT B", "repaint", "panel:1", "gauge.max:10", "gauge.min:0", "status:UNSCRIPT A",
+                   "repaint", "gauge.max:8", "gauge.min:0", "gauge.max:7", "gauge.min:0"}));
   // B's RETURN reads A's RETURN as its value word: a first-step TRUE.
   EXPECT_EQ(t.lines(), (Lines{"A()", "\t{", "\t}", "B()", "\t{", "\t\tRETURN ( TRUE );", "\t}"})) << Show(t.lines());
 }
@@ -357,7 +365,8 @@ script A
 script B
   push_const 0
   RETURN
-)", {"base"}));
+)",
+                        {"base"}));
   EXPECT_FALSE(t.s.recorder.errorPanelVisible);
   EXPECT_EQ(t.lines(), (Lines{"piece base ;", "A()", "\t{", "\t\tIF (1 )", "\t\t\t{", "\t\t\tSHOW base;", "\t\t\t}",
                               "\t}", "B()", "\t{", "\t}"}))
@@ -376,7 +385,8 @@ TEST(Driver, RockUnitLength) {
   Session s;
   s.options.postProcessing = false;
   ASSERT_EQ(s.Open(BuildCob("script Create\n  push_const 0\n  RETURN\nscript rOcKuNiT\n  SHOW 0\n  SHOW 0\n"
-                            "  push_const 0\n  RETURN\n", {"base"}))
+                            "  push_const 0\n  RETURN\n",
+                            {"base"}))
                 .outcome,
             OpenOutcome::Translated);
   EXPECT_EQ(s.translation().rockUnitLength, 24);
@@ -395,13 +405,16 @@ TEST(Driver, RockUnitLength) {
 TEST(Driver, RockUnitLengthTakesTheExtentHeldWhenItsTurnComes) {
   // Script 2's repair moves script 1's extent to 52..60 before script 1's
   // turn; script 1's own repair comes after its length is taken.
-  Translated t(BuildCob("script ROCKUNIT\n  SHOW 0\n  push_const 0\n  RETURN\n  word 0x11111111\n"
-                        "  word 0x22222222\nscript B\n  push_const 0\n  RETURN\n", {"base"}));
+  Translated t(
+      BuildCob("script ROCKUNIT\n  SHOW 0\n  push_const 0\n  RETURN\n  word 0x11111111\n"
+               "  word 0x22222222\nscript B\n  push_const 0\n  RETURN\n",
+               {"base"}));
   EXPECT_EQ(t.s.translation().rockUnitLength, 8);
 
   // As script 2, its length is that of its extent before its own repair.
-  Translated second(BuildCob("script A\n  push_const 0\n  RETURN\n  word 0x11111111\nscript RockUnit\n"
-                             "  push_const 0\n  RETURN\n"));
+  Translated second(
+      BuildCob("script A\n  push_const 0\n  RETURN\n  word 0x11111111\nscript RockUnit\n"
+               "  push_const 0\n  RETURN\n"));
   EXPECT_TRUE(second.s.recorder.errorPanelVisible);
   EXPECT_EQ(second.s.translation().rockUnitLength, 8);
 }

@@ -16,10 +16,20 @@ TEST(FormatHundredths, ZeroWholePartAndTwoDecimals) {
     int64_t h;
     const char* text;
   } cases[] = {
-      {0, "0"},          {100, "1.00"},     {9000, "90.00"},     {250, "2.50"},
-      {12, "0.12"},      {5, "0.05"},       {1, "0.01"},         {-12, "-0.12"},
-      {-123, "-1.23"},   {-5, "-0.05"},     {-100, "-1.00"},     {123456789, "1234567.89"},
-      {-1179648000, "-11796480.00"},        {1179647999, "11796479.99"},
+      {0, "0"},
+      {100, "1.00"},
+      {9000, "90.00"},
+      {250, "2.50"},
+      {12, "0.12"},
+      {5, "0.05"},
+      {1, "0.01"},
+      {-12, "-0.12"},
+      {-123, "-1.23"},
+      {-5, "-0.05"},
+      {-100, "-1.00"},
+      {123456789, "1234567.89"},
+      {-1179648000, "-11796480.00"},
+      {1179647999, "11796479.99"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatHundredths(c.h), c.text) << "h = " << c.h;
 }
@@ -107,10 +117,12 @@ TEST(NumberConversions, CompoundConstantsHaveNoBrackets) {
   RunStatementTable({
       {.name = "extreme angles in a compound TURN target",
        .listing = "push_const -0x80000000\npush_const 0x7FFFFFFF\nADD\n@W:\nTURN_NOW 0 1",
-       .lines = {"\t\tTURN base to y-axis (-11796480.00 + 11796479.99) NOW;"}, .after = -6},
+       .lines = {"\t\tTURN base to y-axis (-11796480.00 + 11796479.99) NOW;"},
+       .after = -6},
       {.name = "extreme left operand of a compound MOVE target",
        .listing = "push_const -0x80000000\npush_const 0x7FFFFFFF\nSUB\n@W:\nMOVE_NOW 0 1",
-       .lines = {"\t\tMOVE base to y-axis (-13107.20 - 2147483647) NOW;"}, .after = -6},
+       .lines = {"\t\tMOVE base to y-axis (-13107.20 - 2147483647) NOW;"},
+       .after = -6},
   });
 }
 

@@ -27,8 +27,7 @@ inline int32_t Off(int32_t word) { return 44 + 4 * word; }
 
 // Pieces 0 to 7 of every table file: piece n prints as slot n + 1.
 inline const std::vector<std::string>& TablePieces() {
-  static const std::vector<std::string> pieces = {"base",   "turret", "arm",    "door",
-                                                  "flare",  "barrel", "sleeve", "pad"};
+  static const std::vector<std::string> pieces = {"base", "turret", "arm", "door", "flare", "barrel", "sleeve", "pad"};
   return pieces;
 }
 inline constexpr int32_t kTableStatics = 8;  // Var_Static00 to Var_Static07
@@ -79,8 +78,8 @@ inline std::string ScriptListing(const std::string& listing) {
 // The state the driver has when it calls TranslateStatement for `word`.
 struct WalkSetup {
   std::string indent = "\t\t";
-  bool firstStep = false;                  // FirstStepDone 0: the script's last RETURN
-  std::optional<int32_t> branchCursor;     // as loaded when not given
+  bool firstStep = false;               // FirstStepDone 0: the script's last RETURN
+  std::optional<int32_t> branchCursor;  // as loaded when not given
 };
 
 inline void PrepareWalk(Walk& walk, int32_t word, const WalkSetup& setup) {

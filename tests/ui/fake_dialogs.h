@@ -14,7 +14,7 @@ class FakeDialogs : public ui::Dialogs {
   std::deque<ui::FileChoice> openAnswers;  // an empty queue answers "cancelled"
   std::deque<ui::FileChoice> saveAnswers;
   QStringList errors;
-  QStringList proposals;  // what each save dialog started at
+  QStringList proposals;    // what each save dialog started at
   QStringList openFolders;  // what each open dialog started in
 
   void ChooseToOpen(const QString& name) { openAnswers.push_back({true, name}); }

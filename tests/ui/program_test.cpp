@@ -18,7 +18,8 @@ void ProgramTest::answersOnTheTerminal_data() {
   QTest::addColumn<QString>("out");  // the start of standard output
   QTest::addColumn<QString>("err");  // the start of standard error's last lines
 
-  QTest::newRow("help without a display") << QStringList{"--help"} << "" << 0 << "usage: quorvel [FILE.cob]\n" << "";
+  QTest::newRow("help without a display") << QStringList{"--help"} << "" << 0 << "usage: quorvel [FILE.cob]\n"
+                                          << "";
   QTest::newRow("version without a display") << QStringList{"--version", "unit.cob"} << "" << 0 << "quorvel 3.1\n"
                                              << "";
   QTest::newRow("no display") << QStringList{"unit.cob"} << "" << 1 << ""

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     }
   }
   if (argc - arg < 2) {
-    std::fprintf(stderr, "usage: quorvel-screenshot-helper [--structured] [--size WxH] FILE.cob READY_FILE [SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: quorvel-screenshot-helper [--structured] [--size WxH] FILE.cob READY_FILE [SECONDS]\n");
     return 2;
   }
   const QString ready = QFile::decodeName(argv[arg + 1]);

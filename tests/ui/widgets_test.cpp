@@ -1,9 +1,9 @@
 // The pie gauge, the file dialogs and the start arguments, on their own.
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -153,10 +153,10 @@ void WidgetsTest::fileDialogsListTheirExtensionInAnyCase_data() {
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("filterName");
   QTest::addColumn<QStringList>("listed");
-  QTest::newRow("open") << false << "Open Quorvel file" << "QUORVEL SCRIPT"
-                        << QStringList{"ARMTANK.COB", "folder", "tank.cob", "Tank2.Cob"};
-  QTest::newRow("save") << true << "Save As" << "TA script BOS"
-                        << QStringList{"ARMTANK.BOS", "folder", "tank.bos", "Tank2.bOs"};
+  QTest::newRow("open") << false << "Open Quorvel file"
+                        << "QUORVEL SCRIPT" << QStringList{"ARMTANK.COB", "folder", "tank.cob", "Tank2.Cob"};
+  QTest::newRow("save") << true << "Save As"
+                        << "TA script BOS" << QStringList{"ARMTANK.BOS", "folder", "tank.bos", "Tank2.bOs"};
 }
 
 void WidgetsTest::fileDialogsListTheirExtensionInAnyCase() {
@@ -167,8 +167,8 @@ void WidgetsTest::fileDialogsListTheirExtensionInAnyCase() {
 
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  for (const char* name : {"ARMTANK.COB", "tank.cob", "Tank2.Cob", "ARMTANK.BOS", "tank.bos", "Tank2.bOs",
-                           "notes.txt", "tank.cobx", "tank.bos.bak", "cob", "bos"})
+  for (const char* name : {"ARMTANK.COB", "tank.cob", "Tank2.Cob", "ARMTANK.BOS", "tank.bos", "Tank2.bOs", "notes.txt",
+                           "tank.cobx", "tank.bos.bak", "cob", "bos"})
     Touch(dir.filePath(QString::fromLatin1(name)));
   QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
 
@@ -291,13 +291,18 @@ void WidgetsTest::startArguments_data() {
   QTest::addColumn<bool>("version");
   QTest::addColumn<QString>("file");
   QTest::addColumn<QString>("error");
-  QTest::newRow("none") << QStringList{} << false << false << "" << "";
-  QTest::newRow("a file") << QStringList{"unit.cob"} << false << false << "unit.cob" << "";
-  QTest::newRow("help") << QStringList{"--help"} << true << false << "" << "";
-  QTest::newRow("short help after a file") << QStringList{"unit.cob", "-h"} << true << false << "unit.cob" << "";
-  QTest::newRow("version") << QStringList{"--version"} << false << true << "" << "";
+  QTest::newRow("none") << QStringList{} << false << false << ""
+                        << "";
+  QTest::newRow("a file") << QStringList{"unit.cob"} << false << false << "unit.cob"
+                          << "";
+  QTest::newRow("help") << QStringList{"--help"} << true << false << ""
+                        << "";
+  QTest::newRow("short help after a file") << QStringList{"unit.cob", "-h"} << true << false << "unit.cob"
+                                           << "";
+  QTest::newRow("version") << QStringList{"--version"} << false << true << ""
+                           << "";
   QTest::newRow("a name like an option, after --") << QStringList{"--", "-unit.cob"} << false << false << "-unit.cob"
-                                                  << "";
+                                                   << "";
   QTest::newRow("unknown option") << QStringList{"--literal", "unit.cob"} << false << false << "unit.cob"
                                   << "unknown option '--literal'";
   QTest::newRow("two files") << QStringList{"a.cob", "b.cob"} << false << false << "a.cob"

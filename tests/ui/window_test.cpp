@@ -1,6 +1,8 @@
 // The main window driven through its buttons, with the dialogs answered by
 // FakeDialogs. What the window shows is compared with what the core reports
 // to a Recorder for the same file, and the saved bytes with quorvel-cli's.
+#include <sys/resource.h>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <csignal>
 #include <cstring>
 #include <sstream>
-#include <sys/resource.h>
 
 #include "cli/cli.h"
 #include "cob/cob_file.h"
@@ -453,10 +454,16 @@ void WindowTest::saveWritesEveryLineWithCrLf_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::newRow("before any open: an empty file") << std::vector<std::string>{} << QByteArray();
   QTest::newRow("declarations, one-tab line, tabs kept")
-      << std::vector<std::string>{"piece base ,turret ;", "static-var Var_Static00 ;", "\t", "Create()",
-                                  "\t{", "\t\tSLEEP 10;", "\t}"}
-      << QByteArray("piece base ,turret ;\r\nstatic-var Var_Static00 ;\r\n\t\r\nCreate()\r\n\t{\r\n"
-                    "\t\tSLEEP 10;\r\n\t}\r\n");
+      << std::vector<std::string>{"piece base ,turret ;",
+                                  "static-var Var_Static00 ;",
+                                  "\t",
+                                  "Create()",
+                                  "\t{",
+                                  "\t\tSLEEP 10;",
+                                  "\t}"}
+      << QByteArray(
+             "piece base ,turret ;\r\nstatic-var Var_Static00 ;\r\n\t\r\nCreate()\r\n\t{\r\n"
+             "\t\tSLEEP 10;\r\n\t}\r\n");
   QTest::newRow("banner, blank line, 8-bit bytes")
       << std::vector<std::string>{"// C:\\units\\caf\xe9.cob DECIPHERED", " ", ""}
       << QByteArray("// C:\\units\\caf\xe9.cob DECIPHERED\r\n \r\n\r\n");
@@ -670,7 +677,8 @@ void WindowTest::statusWrapsAndNeverClips() {
   // at its foot.
   const QStringList lines = label->shownLines();
   QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QString(status).remove(QLatin1Char(' ')));
-  for (const QString& line : lines) QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->width(), qPrintable(line));
+  for (const QString& line : lines)
+    QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->width(), qPrintable(line));
   QVERIFY(label->height() >= static_cast<int>(lines.size()) * label->fontMetrics().height());
   const QRect gauge = w.Get<QWidget>("Gauge1")->geometry();
   QVERIFY(!label->geometry().intersects(gauge));
@@ -721,9 +729,9 @@ void WindowTest::longTextsAreElidedWithTheWholeTextAsTooltip() {
   // Drawn in full where it fits, elided in the middle where not, and
   // inside the panel either way.
   const QString shown = fileLabel->shownText();
-  QVERIFY2(shown.startsWith(Q(path).left(3)) && shown.endsWith(QStringLiteral("unit.cob")) &&
-               shown.contains(QChar(0x2026)),
-           qPrintable(shown));
+  QVERIFY2(
+      shown.startsWith(Q(path).left(3)) && shown.endsWith(QStringLiteral("unit.cob")) && shown.contains(QChar(0x2026)),
+      qPrintable(shown));
   QVERIFY(fileLabel->fontMetrics().horizontalAdvance(shown) <= fileLabel->width());
   QVERIFY(fileLabel->geometry().right() < w.Get<QWidget>("Panel1")->width());
 
@@ -888,11 +896,16 @@ void WindowTest::keysRunTheCommands() {
 void WindowTest::saveProposesTheCobNameWithBos_data() {
   QTest::addColumn<QString>("cob");
   QTest::addColumn<QString>("proposed");
-  QTest::newRow("lower case") << "/mods/tank.cob" << "/mods/tank.bos";
-  QTest::newRow("capitals, as on the game's disks") << "/mods/ARMTANK.COB" << "/mods/ARMTANK.BOS";
-  QTest::newRow("mixed case") << "/mods/Tank.Cob" << "/mods/Tank.bos";
-  QTest::newRow("dots in the name") << "/mods/tank.v2.cob" << "/mods/tank.v2.bos";
-  QTest::newRow("another extension") << "/mods/tank.dat" << "/mods/tank.dat.bos";
+  QTest::newRow("lower case") << "/mods/tank.cob"
+                              << "/mods/tank.bos";
+  QTest::newRow("capitals, as on the game's disks") << "/mods/ARMTANK.COB"
+                                                    << "/mods/ARMTANK.BOS";
+  QTest::newRow("mixed case") << "/mods/Tank.Cob"
+                              << "/mods/Tank.bos";
+  QTest::newRow("dots in the name") << "/mods/tank.v2.cob"
+                                    << "/mods/tank.v2.bos";
+  QTest::newRow("another extension") << "/mods/tank.dat"
+                                     << "/mods/tank.dat.bos";
 }
 
 void WindowTest::saveProposesTheCobNameWithBos() {
@@ -902,8 +915,8 @@ void WindowTest::saveProposesTheCobNameWithBos() {
 
   // In the window: the file whose text is shown, none before the first.
   ScratchDir dir;
-  const std::string path = dir.Write(QFile::encodeName(QFileInfo(cob).fileName()).toStdString(),
-                                     quorvel::test::SampleUnitCob());
+  const std::string path =
+      dir.Write(QFile::encodeName(QFileInfo(cob).fileName()).toStdString(), quorvel::test::SampleUnitCob());
   Window w;
   w.Get<QPushButton>("BitBtn2")->click();
   w.Open(Q(path));
@@ -929,8 +942,7 @@ std::string StructuredBytes(const std::vector<uint8_t>& cob) {
 void WindowTest::structuredTextIsASwitchOffByDefault_data() {
   QTest::addColumn<std::vector<uint8_t>>("cob");
   QTest::addColumn<QString>("status");  // while the structured text is shown
-  QTest::newRow("every script given back") << PiecesAndStaticsCob()
-                                           << "STRUCTURED: 1 of 1 scripts round-trip";
+  QTest::newRow("every script given back") << PiecesAndStaticsCob() << "STRUCTURED: 1 of 1 scripts round-trip";
   // Two values pushed before a command that takes one: no statement lays that out.
   QTest::newRow("a shape no statement gives")
       << quorvel::test::BuildCob(
