@@ -77,10 +77,12 @@ constexpr std::string_view kReserved[] = {
     "or",           "not",
 };
 
-// The first bytes of the binary operators' spellings.
-constexpr auto kOperatorStart = [] {
+// The first bytes of the binary operators' spellings, from their table (every
+// dialect spells them alike; it only groups them otherwise).
+const std::array<bool, 256> kOperatorStart = [] {
   std::array<bool, 256> table{};
-  for (const char c : std::string_view("|^&=!<>+-*/%")) table[static_cast<unsigned char>(c)] = true;
+  for (const BinaryOperator& op : BinaryOperators(Dialect{}.logic))
+    table[static_cast<unsigned char>(op.spelling[0])] = true;
   return table;
 }();
 
