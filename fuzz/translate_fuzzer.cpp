@@ -4,6 +4,7 @@
 // trip passes must compile to the code the game runs for each script,
 // words between scripts that a jump reaches included: the check follows the
 // jumps itself rather than trusting the comparison it checks.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -56,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const quorvel::decompiler::RoundTrip& r = *structured.roundTrip;
   if (!r.Complete()) return 0;
 
-  const int64_t fileCode = std::min<int64_t>(
-      (static_cast<int64_t>(file.Header().ScriptCodeTableOffset) - file.CodeStart()) / 4, file.CodeLength());
+  // The game loads the header's count of code words, whatever lies there
+  // (tables included), and nothing past the file.
+  const int64_t fileCode = std::clamp<int64_t>(
+      file.CodeLength(), 0, std::max<int64_t>(0, (static_cast<int64_t>(file.FileLength()) - file.CodeStart() + 3) / 4));
   const auto fileWord = [&file](int64_t i) { return file.CodeWord(i); };
   const auto compiledWord = [&r](int64_t i) { return r.compiled.code[static_cast<size_t>(i)]; };
   for (int32_t k = 1; k <= file.ScriptCount(); ++k) {

@@ -23,12 +23,23 @@ std::string Described(int32_t word) {
   return text;
 }
 
+// The words the game loads as code: the header's count of them, no more
+// than the file holds, however far the tables say the last script runs.
+int64_t LoadedWords(const CobFile& file) {
+  const int64_t inFile = (static_cast<int64_t>(file.FileLength()) - file.CodeStart() + 3) / 4;
+  return std::clamp<int64_t>(file.CodeLength(), 0, std::max<int64_t>(0, inFile));
+}
+
 ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const CobParts& compiled, size_t k) {
   const std::string& name = script.name;
   ScriptCheck check;
   check.name = name;
   const int64_t fileFirst = script.first;
-  const int64_t fileCount = script.last >= script.first ? script.last - script.first + 1 : 0;
+  // Words the game does not load are not the script's, whatever the tables
+  // say: compiled code that has them runs where the game's would not.
+  const int64_t own = script.last >= script.first ? script.last - script.first + 1 : 0;
+  const int64_t fileCount =
+      std::clamp<int64_t>(std::min<int64_t>(script.last + 1, LoadedWords(file)) - script.first, 0, own);
   if (k >= compiled.scripts.size() || compiled.scripts[k].name != name) {
     // No script of that name at that place: nothing compiled to compare with.
     check.same = false;
@@ -44,6 +55,7 @@ ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const 
     check.same = false;
     check.offset = static_cast<int32_t>(i);
     check.jumpTarget = jumpTarget && i < fileCount && i < compiledCount;
+    check.unloaded = i >= fileCount && fileCount < own;
     if (i < fileCount) check.fileWord = static_cast<int32_t>(fileWord(i) - (check.jumpTarget ? fileFirst : 0));
     if (i < compiledCount)
       check.compiledWord = static_cast<int32_t>(compiledWord(i) - (check.jumpTarget ? compiledFirst : 0));
@@ -156,6 +168,9 @@ std::string RoundTripSummary(const RoundTrip& r) {
     } else if (!s.compiledWord) {
       text += "the compiled script ends at word " + std::to_string(s.offset) + ", where the file has " +
               Described(*s.fileWord);
+    } else if (!s.fileWord && s.unloaded) {
+      text += "the game loads no more of the file's code from word " + std::to_string(s.offset) +
+              " of the script, where the compiled one has " + Described(*s.compiledWord);
     } else if (!s.fileWord) {
       text += "the file's script ends at word " + std::to_string(s.offset) + ", where the compiled one has " +
               Described(*s.compiledWord);

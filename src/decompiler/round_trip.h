@@ -26,6 +26,9 @@ struct ScriptCheck {
   // script out: it does not round-trip, since the game runs words the text
   // lacks.
   bool leftOut = false;
+  // The file's side ends where the header's count of code words does, before
+  // the script's last word: the game does not load the rest.
+  bool unloaded = false;
 };
 
 struct RoundTrip {
@@ -41,8 +44,10 @@ struct RoundTrip {
 
 // Compares each script's words, from its first word to its closing RETURN,
 // with the words the compiler laid out for the script of the same place in
-// the table. A script whose text leaves words out never matches. Jump targets count from the script's first word on
-// both sides, so that words between scripts, which no text gives, move nothing.
+// the table; words past the header's count of code words, which the game
+// does not load, are not the file's. A script whose text leaves words out
+// never matches. Jump targets count from the script's first word on both
+// sides, so that words between scripts, which no text gives, move nothing.
 [[nodiscard]] RoundTrip CompareCompiled(const CobFile& file, const StructuredText& text, const CobParts& compiled);
 
 // Compiles the text as a plain --compile does (in the dialect its pragma

@@ -237,5 +237,35 @@ TEST(RoundTripVerify, NoSuccessForWordsTheTextLeavesOut) {
   }
 }
 
+// The game loads the header's count of code words, however far the tables
+// say the last script runs: a script that runs past them does not come back,
+// since its compiled code goes on where the game's ends.
+TEST(RoundTripVerify, NoSuccessForCodeTheGameDoesNotLoad) {
+  constexpr const char* kListing =
+      "script Create\n push_const 100\n SLEEP\n push_const 0\n RETURN\n"
+      "script Killed\n push_const 200\n SLEEP\n push_const 0\n RETURN\n";
+  const struct {
+    const char* name;
+    int32_t codeLength;
+    const char* summary;
+  } cases[] = {
+      {"all the code loaded", 12, "2 of 2 scripts round-trip"},
+      {"the last script cut by the header's count", 9,
+       "1 of 2 scripts round-trip\n  Killed: the game loads no more of the file's code from word 3 of the script, "
+       "where the compiled one has 0x10021001 PUSH_CONSTANT"},
+      {"a script wholly past the loaded code, and an operand cut off", 4,
+       "0 of 2 scripts round-trip\n  Create: the game loads no more of the file's code from word 4 of the script, "
+       "where the compiled one has 0x00000000\n  Killed: the game loads no more of the file's code from word 0 of "
+       "the script, where the compiled one has 0x10021001 PUSH_CONSTANT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CobPlan plan = PlanOf(kListing, {"base"});
+    plan.codeLength = c.codeLength;
+    const CobFile file = FileOf(BuildCob(plan));
+    EXPECT_EQ(decompiler::OpenStructured(file).summary, c.summary);
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::test
