@@ -13,6 +13,7 @@
 // tables is empty or 0, so no value from the file makes a reader leave it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -128,6 +129,12 @@ class CobFile {
   int32_t CodeStart() const { return header_.CodeStart(); }
   int32_t CodeLength() const { return header_.CodeLength; }
   int32_t CodeWord(int64_t index) const { return Word(CodeStart() + 4 * index); }
+  // The code words the game loads: CodeLength() of them, however far the
+  // tables say the last script runs, and no more than the file holds.
+  int64_t LoadedCodeWords() const {
+    const int64_t inFile = (static_cast<int64_t>(FileLength()) - CodeStart() + 3) / 4;
+    return std::clamp<int64_t>(CodeLength(), 0, std::max<int64_t>(0, inFile));
+  }
 
   // Script k, 1 to ScriptCount(): its code table entry (a code-word index),
   // its name's offset as the name table holds it, its name, and its extent

@@ -29,8 +29,7 @@ CobParts PartsOf(const CobFile& file) {
   // A code length that reaches past the file is no real layout; only the
   // words that lie in the file are taken, so that no header makes this
   // take more memory than the file has.
-  const int64_t inFile = (static_cast<int64_t>(file.FileLength()) - file.CodeStart() + 3) / 4;
-  const int64_t words = std::max<int64_t>(0, std::min<int64_t>(file.CodeLength(), inFile));
+  const int64_t words = file.LoadedCodeWords();
   parts.code.reserve(static_cast<size_t>(words));
   for (int64_t i = 0; i < words; ++i) parts.code.push_back(file.CodeWord(i));
   for (int32_t k = 1; k <= file.ScriptCount(); ++k)

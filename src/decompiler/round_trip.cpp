@@ -23,13 +23,6 @@ std::string Described(int32_t word) {
   return text;
 }
 
-// The words the game loads as code: the header's count of them, no more
-// than the file holds, however far the tables say the last script runs.
-int64_t LoadedWords(const CobFile& file) {
-  const int64_t inFile = (static_cast<int64_t>(file.FileLength()) - file.CodeStart() + 3) / 4;
-  return std::clamp<int64_t>(file.CodeLength(), 0, std::max<int64_t>(0, inFile));
-}
-
 ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const CobParts& compiled, size_t k) {
   const std::string& name = script.name;
   ScriptCheck check;
@@ -39,7 +32,7 @@ ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const 
   // say: compiled code that has them runs where the game's would not.
   const int64_t own = script.last >= script.first ? script.last - script.first + 1 : 0;
   const int64_t fileCount =
-      std::clamp<int64_t>(std::min<int64_t>(script.last + 1, LoadedWords(file)) - script.first, 0, own);
+      std::clamp<int64_t>(std::min<int64_t>(script.last + 1, file.LoadedCodeWords()) - script.first, 0, own);
   if (k >= compiled.scripts.size() || compiled.scripts[k].name != name) {
     // No script of that name at that place: nothing compiled to compare with.
     check.same = false;
