@@ -14,7 +14,7 @@
 //   -j 1 (native), picked at once in the page (from the pick to the last
 //   outcome), and through compile() of quorvel.mjs in Node
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -53,6 +53,44 @@ function siteSize(dir) {
   }
   return { raw, gzip };
 }
+
+// The processor time of every thread of a browser, by the browser's kinds of
+// thread: the page's own thread, its workers, the renderer's pool (where
+// the browser compiles WebAssembly at its optimising tier), the browser's
+// process (where picked files are read), and the rest. Linux only (/proc).
+function threadTimes(rootPid) {
+  if (!existsSync(`/proc/${rootPid}/task`)) return null;
+  const children = new Map();
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(pid)]);
+    } catch {}
+  }
+  const times = {};
+  const tick = 1000 / 100;
+  for (let todo = [rootPid]; todo.length > 0;) {
+    const pid = todo.pop();
+    todo.push(...(children.get(pid) ?? []));
+    try {
+      const kind = /--type=renderer/.test(readFileSync(`/proc/${pid}/cmdline`, 'latin1')) ? 'renderer'
+        : pid === rootPid ? 'browser' : 'other';
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const stat = readFileSync(`/proc/${pid}/task/${task}/stat`, 'latin1');
+        const thread = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const [utime, stime] = stat.slice(stat.lastIndexOf(')') + 2).split(' ').slice(11, 13).map(Number);
+        const group = kind === 'renderer' ? (thread === 'chromium' || thread === 'CrRendererMain' ? 'page thread'
+          : thread.startsWith('DedicatedWorker') ? 'workers' : thread.startsWith('ThreadPoolForeg') ? 'renderer pool' : 'other')
+          : kind === 'browser' ? 'browser' : 'other';
+        times[group] = (times[group] ?? 0) + (utime + stime) * tick;
+      }
+    } catch {}
+  }
+  return times;
+}
+const timesBetween = (before, after) => before && after &&
+  Object.fromEntries(Object.entries(after).map(([group, time]) => [group, time - (before[group] ?? 0)]));
 
 const dir = mkdtempSync(path.join(tmpdir(), 'quorvel-speed-'));
 const sample = path.join(dir, 'sample.cob');
@@ -152,11 +190,16 @@ try {
     // the same sources picked again in that page after Clear.
     const pickAfter = Number(process.env.PICK_AFTER ?? 0);
     const browser = await launchChromium();
-    const pickSources = async (page) => {
+    // The browser's processor time by thread from just before the pick to
+    // the last outcome, for each page just opened and each second pick.
+    const cpu = { fresh: [], again: [] };
+    const pickSources = async (page, kind) => {
       await page.evaluate(() => performance.clearMarks());
+      const before = threadTimes(browser.process().pid);
       await (await page.$('#bos-files')).uploadFile(...sources.map((s) => s.path), ...headers.map((h) => h.path));
       await page.waitForFunction(() => performance.getEntriesByName('quorvel:settled').length > 0,
         { polling: 50, timeout: 600_000 });
+      cpu[kind].push(timesBetween(before, threadTimes(browser.process().pid)));
       return page.evaluate(() => performance.measure('compile', 'quorvel:picked', 'quorvel:settled').duration);
     };
     const native = [];
@@ -171,9 +214,9 @@ try {
       await page.waitForSelector('body[data-ready]');
       await new Promise((resolve) => setTimeout(resolve, pickAfter));
       await page.$eval('#defines', (input, value) => { input.value = value; }, defines[0]);
-      fresh.push(await pickSources(page));
+      fresh.push(await pickSources(page, 'fresh'));
       await page.click('#clear');
-      again.push(await pickSources(page));
+      again.push(await pickSources(page, 'again'));
       await page.close();
     }
     await browser.close();
@@ -185,6 +228,12 @@ try {
     console.log(`corpus sources (${sources.length}) by quorvel-cli --compile -j 1: median ${ms(median(native))}`);
     console.log(`the same picked at once in a page just opened, with their headers: ${times(fresh)}`);
     console.log(`the same picked again in that page: ${times(again)}`);
+    for (const [kind, runs] of Object.entries(cpu)) {
+      if (runs.some((run) => !run)) break;
+      const groups = [...new Set(runs.flatMap(Object.keys))].sort();
+      console.log(`processor time, median, ${kind === 'fresh' ? 'page just opened' : 'picked again'}: ` +
+        groups.map((group) => `${group} ${ms(median(runs.map((run) => run[group] ?? 0)))}`).join(', '));
+    }
 
     const { compile } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
     const headerFiles = headers.map((h) => ({ name: h.name, bytes: readFileSync(h.path) }));
