@@ -19,10 +19,9 @@ const $ = (id) => document.getElementById(id);
 
 // The files are read here and handed to the workers as bytes, READ_AHEAD at
 // a time and up to AHEAD ahead of them, so that they never wait for the
-// page. Posting the File, or slicing it, would cost this thread a
-// synchronous call to the browser for the file's size and date, about half
-// a millisecond a file; a worker reading the files posted to it costs the
-// browser more than this thread's reading does.
+// page. Reading a file as a stream costs this thread little; posting the
+// File, or slicing it, would cost it a synchronous call to the browser for
+// the file's size and date, about half a millisecond a file.
 const READ_AHEAD = 32;
 const AHEAD = 128;
 // Jobs go to a worker together, every BATCH_TIME ms, while it has SOON
@@ -30,7 +29,7 @@ const AHEAD = 128;
 const SOON = 8;
 const BATCH_TIME = 15;
 // The core says how many bytes it takes of a COB file and of a source
-// (about.limits); one more tells it a file is too long, so no more is kept.
+// (about.limits); one more tells it a file is too long, so no more is read.
 
 // Two workers where there are two cores: many files are done in about half
 // the time, and the core's code, compiled once here and shared by both,
@@ -279,26 +278,7 @@ function read(entry, limit = about.limits.cob) {
   return entry.bytes;
 }
 
-// A file's first bytes, as many as `limit` and one more, which tells the
-// core the file is too long. A file read whole costs this thread and the
-// browser less than one read as a stream (for hundreds of small files, the
-// stream's own round of messages and promises a file costs more than the
-// reading), so a file is read whole; one too large to be read whole is
-// read as a stream, as far as the limit.
 async function readStart(file, limit) {
-  let bytes;
-  try {
-    bytes = new Uint8Array(await file.arrayBuffer());
-  } catch (error) {
-    if (error?.name !== 'NotReadableError' && !(error instanceof RangeError)) throw error;
-    return readAlone(file, limit);
-  }
-  return bytes.length > limit + 1 ? bytes.slice(0, limit + 1) : bytes;
-}
-
-// One file's first bytes, as many as `limit` and one more, as a stream:
-// a huge file is never read whole.
-async function readAlone(file, limit) {
   const reader = file.stream().getReader();
   const parts = [];
   let size = 0;
