@@ -251,6 +251,48 @@ size_t Text::Replace(const Replacement& row) {
   return edited;
 }
 
+namespace {
+
+// The first eight bytes of a text, folded, the first in the low byte; with
+// the mask of a key's length, a head that cannot begin with a selector is
+// told by one compare.
+uint64_t FoldedKey(std::string_view text) {
+  uint64_t key = 0;
+  const size_t n = std::min<size_t>(text.size(), 8);
+  for (size_t k = 0; k < n; ++k) key |= uint64_t{static_cast<unsigned char>(UpperAZ(text[k]))} << (8 * k);
+  return key;
+}
+
+uint64_t KeyMask(size_t length) { return length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1; }
+
+}  // namespace
+
+size_t Text::ReplaceEverywhere(std::span<const Replacement> rows) {
+  // Each row edits a line by its own text only, so the rows may run line by
+  // line instead of row by row: one search of the kept sets serves them all.
+  // A line that holds the search text of any row covers the sets they share.
+  struct Row {
+    std::string upperSearch;
+    uint64_t set;
+    std::string_view replacement;
+  };
+  std::vector<Row> folded;
+  uint64_t common = ~uint64_t{0};
+  for (const Replacement& row : rows) {
+    if (row.search.empty()) continue;
+    folded.push_back({UpperAZ(row.search), 0, row.replacement});
+    folded.back().set = FoldedCharSet(folded.back().upperSearch);
+    common &= folded.back().set;
+  }
+  size_t edited = 0;
+  if (folded.empty()) return edited;
+  const size_t count = lines.size();
+  for (size_t i = NextMayHold(0, count, common); i < count; i = NextMayHold(i + 1, count, common)) {
+    for (const Row& row : folded) edited += MayHold(i, row.set) && ReplaceInLine(i, row.upperSearch, row.replacement);
+  }
+  return edited;
+}
+
 void Text::Replace(std::span<const Replacement> rows) {
   // No row's texts hold a tab, so no row changes which lines begin with one:
   // the head lines (those that do not) stay where they are for all the rows.
@@ -265,26 +307,39 @@ void Text::Replace(std::span<const Replacement> rows) {
   const size_t count = lines.size();
   std::vector<size_t> heads;
   for (size_t h = NextHead(0); h < count; h = NextHead(h + 1)) heads.push_back(h);
+  // The folded beginning of each head, taken again whenever its line may
+  // have changed.
+  std::vector<uint64_t> keys(heads.size());
+  auto takeKeys = [&] {
+    for (size_t h = 0; h < keys.size(); ++h) keys[h] = FoldedKey(lines[heads[h]]);
+  };
+  takeKeys();
   heads.push_back(count);  // the end closes the last run
 
-  for (const Replacement& row : rows) {
+  for (size_t r = 0; r < rows.size();) {
+    if (rows[r].selector == "*") {
+      size_t end = r + 1;
+      while (end < rows.size() && rows[end].selector == "*") ++end;
+      ReplaceEverywhere(rows.subspan(r, end - r));
+      takeKeys();
+      r = end;
+      continue;
+    }
+    const Replacement& row = rows[r++];
     if (row.search.empty()) continue;
     const std::string upperSearch = UpperAZ(row.search);
     const uint64_t searchSet = FoldedCharSet(upperSearch);
-    auto replaceIn = [&](size_t i) {
-      if (MayHold(i, searchSet)) ReplaceInLine(i, upperSearch, row.replacement);
-    };
-    if (row.selector == "*") {
-      for (size_t i = NextMayHold(0, count, searchSet); i < count; i = NextMayHold(i + 1, count, searchSet))
-        ReplaceInLine(i, upperSearch, row.replacement);
-      continue;
-    }
     // Only a head can begin with the selector; its run is the tab lines up
     // to the next head.
     const std::string prefix = UpperAZ(row.selector);
+    const uint64_t mask = KeyMask(prefix.size());
+    const uint64_t prefixKey = FoldedKey(prefix);
     for (size_t h = 0; h + 1 < heads.size(); ++h) {
-      if (!StartsFolded(lines[heads[h]], prefix)) continue;
-      for (size_t i = heads[h]; i < heads[h + 1]; ++i) replaceIn(i);
+      if ((keys[h] & mask) != prefixKey || !StartsFolded(lines[heads[h]], prefix)) continue;
+      for (size_t i = heads[h]; i < heads[h + 1]; ++i) {
+        if (MayHold(i, searchSet)) ReplaceInLine(i, upperSearch, row.replacement);
+      }
+      keys[h] = FoldedKey(lines[heads[h]]);
     }
   }
 }
