@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -24,6 +25,30 @@ constexpr std::array<uint64_t, 256> kCharBits = [] {
   return bits;
 }();
 
+// A text folded to upper case, in a buffer of its own when it is short (the
+// passes' search texts and selectors are), so that folding one costs no
+// allocation.
+class Folded {
+ public:
+  explicit Folded(std::string_view text) {
+    char* out = small_;
+    if (text.size() > sizeof small_) {
+      large_.resize(text.size());
+      out = large_.data();
+    }
+    for (size_t k = 0; k < text.size(); ++k) out[k] = UpperAZ(text[k]);
+    view_ = std::string_view(out, text.size());
+  }
+  Folded(const Folded&) = delete;
+  Folded& operator=(const Folded&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char small_[48];
+  std::string large_;
+  std::string_view view_;
+};
+
 }  // namespace
 
 uint64_t FoldedCharSet(std::string_view text) {
@@ -33,11 +58,18 @@ uint64_t FoldedCharSet(std::string_view text) {
   // Four independent chains, so that the ORs do not wait on each other.
   uint64_t a = 0, b = 0, c = 0, d = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (; i + 4 <= text.size(); i += 4) {
+  for (; i + 8 <= text.size(); i += 8) {
+    a |= kCharBits[p[i]] | kCharBits[p[i + 4]];
+    b |= kCharBits[p[i + 1]] | kCharBits[p[i + 5]];
+    c |= kCharBits[p[i + 2]] | kCharBits[p[i + 6]];
+    d |= kCharBits[p[i + 3]] | kCharBits[p[i + 7]];
+  }
+  if (i + 4 <= text.size()) {
     a |= kCharBits[p[i]];
     b |= kCharBits[p[i + 1]];
     c |= kCharBits[p[i + 2]];
     d |= kCharBits[p[i + 3]];
+    i += 4;
   }
   for (; i < text.size(); ++i) a |= kCharBits[p[i]];
   return set | a | b | c | d;
@@ -220,7 +252,8 @@ size_t Text::NextHead(size_t from) {
 size_t Text::Replace(const Replacement& row) {
   // An empty search text would match everywhere; no caller makes one.
   if (row.search.empty()) return 0;
-  const std::string upperSearch = UpperAZ(row.search);
+  const Folded folded(row.search);
+  const std::string_view upperSearch = folded.view();
   const uint64_t searchSet = FoldedCharSet(upperSearch);
   auto replaceIn = [&](size_t i) { return MayHold(i, searchSet) && ReplaceInLine(i, upperSearch, row.replacement); };
 
@@ -234,7 +267,8 @@ size_t Text::Replace(const Replacement& row) {
   // A run: the head that begins with the selector and the tab lines after it.
   // Only a line without a leading tab can begin with a selector that has
   // none.
-  const std::string prefix = UpperAZ(row.selector);
+  const Folded foldedSelector(row.selector);
+  const std::string_view prefix = foldedSelector.view();
   const bool headsOnly = !BeginsWithTab(prefix);
   size_t i = 0;
   while (i < count) {
@@ -271,24 +305,35 @@ size_t Text::ReplaceEverywhere(std::span<const Replacement> rows) {
   // Each row edits a line by its own text only, so the rows may run line by
   // line instead of row by row: one search of the kept sets serves them all.
   // A line that holds the search text of any row covers the sets they share.
+  constexpr size_t kGroup = 8;
+  size_t edited = 0;
+  if (rows.size() > kGroup) {
+    for (size_t r = 0; r < rows.size(); r += kGroup) edited += ReplaceEverywhere(rows.subspan(r, std::min(kGroup, rows.size() - r)));
+    return edited;
+  }
   struct Row {
-    std::string upperSearch;
-    uint64_t set;
+    std::optional<Folded> upperSearch;
+    uint64_t set = 0;
     std::string_view replacement;
   };
-  std::vector<Row> folded;
+  std::array<Row, kGroup> folded;
+  size_t used = 0;
   uint64_t common = ~uint64_t{0};
   for (const Replacement& row : rows) {
     if (row.search.empty()) continue;
-    folded.push_back({UpperAZ(row.search), 0, row.replacement});
-    folded.back().set = FoldedCharSet(folded.back().upperSearch);
-    common &= folded.back().set;
+    Row& into = folded[used++];
+    into.upperSearch.emplace(row.search);
+    into.set = FoldedCharSet(into.upperSearch->view());
+    into.replacement = row.replacement;
+    common &= into.set;
   }
-  size_t edited = 0;
-  if (folded.empty()) return edited;
+  if (used == 0) return edited;
   const size_t count = lines.size();
   for (size_t i = NextMayHold(0, count, common); i < count; i = NextMayHold(i + 1, count, common)) {
-    for (const Row& row : folded) edited += MayHold(i, row.set) && ReplaceInLine(i, row.upperSearch, row.replacement);
+    for (size_t r = 0; r < used; ++r) {
+      const Row& row = folded[r];
+      edited += MayHold(i, row.set) && ReplaceInLine(i, row.upperSearch->view(), row.replacement);
+    }
   }
   return edited;
 }
@@ -327,11 +372,13 @@ void Text::Replace(std::span<const Replacement> rows) {
     }
     const Replacement& row = rows[r++];
     if (row.search.empty()) continue;
-    const std::string upperSearch = UpperAZ(row.search);
+    const Folded folded(row.search);
+    const std::string_view upperSearch = folded.view();
     const uint64_t searchSet = FoldedCharSet(upperSearch);
     // Only a head can begin with the selector; its run is the tab lines up
     // to the next head.
-    const std::string prefix = UpperAZ(row.selector);
+    const Folded foldedSelector(row.selector);
+    const std::string_view prefix = foldedSelector.view();
     const uint64_t mask = KeyMask(prefix.size());
     const uint64_t prefixKey = FoldedKey(prefix);
     for (size_t h = 0; h + 1 < heads.size(); ++h) {
