@@ -122,9 +122,11 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
 
 // Scanning goes on after each inserted replacement, which is the same as
 // going on after the match in the old line.
+// The text is built in a buffer kept for the thread and copied back into the
+// line, whose room mostly suffices: no allocation for most edits.
 void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_view replacement, size_t match) {
-  std::string edited;
-  edited.reserve(line.size() + replacement.size());
+  static thread_local std::string edited;
+  edited.clear();
   size_t copied = 0;
   while (match != kNotFound) {
     edited.append(line, copied, match - copied);
@@ -133,7 +135,7 @@ void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_vi
     match = FindFolded(line, upperSearch, copied);
   }
   edited.append(line, copied, std::string::npos);
-  line = std::move(edited);
+  line.assign(edited);
 }
 
 Text::Text(LineList& lines, int32_t declarationIndex)
