@@ -58,18 +58,11 @@ uint64_t FoldedCharSet(std::string_view text) {
   // Four independent chains, so that the ORs do not wait on each other.
   uint64_t a = 0, b = 0, c = 0, d = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (; i + 8 <= text.size(); i += 8) {
-    a |= kCharBits[p[i]] | kCharBits[p[i + 4]];
-    b |= kCharBits[p[i + 1]] | kCharBits[p[i + 5]];
-    c |= kCharBits[p[i + 2]] | kCharBits[p[i + 6]];
-    d |= kCharBits[p[i + 3]] | kCharBits[p[i + 7]];
-  }
-  if (i + 4 <= text.size()) {
+  for (; i + 4 <= text.size(); i += 4) {
     a |= kCharBits[p[i]];
     b |= kCharBits[p[i + 1]];
     c |= kCharBits[p[i + 2]];
     d |= kCharBits[p[i + 3]];
-    i += 4;
   }
   for (; i < text.size(); ++i) a |= kCharBits[p[i]];
   return set | a | b | c | d;
