@@ -52,10 +52,11 @@ void RemoveStaticVars(Text& text, Progress& progress) {
     }
     size_t edited = 0;
     if (uses == 1 || uses == 2) {
-      edited += text.Replace({"*", "," + name, ""});
-      edited += text.Replace({"*", name + " ,", ""});
-      edited += text.Replace({"*", "static-var " + name + "  ;", " "});
-      edited += text.Replace({"*", "static-var " + name + "   ;", " "});
+      const std::string comma = "," + name, commaAfter = name + " ,", declared = "static-var " + name + "  ;",
+                        declaredWide = "static-var " + name + "   ;";
+      const Replacement rows[] = {
+          {"*", comma, ""}, {"*", commaAfter, ""}, {"*", declared, " "}, {"*", declaredWide, " "}};
+      edited = text.ReplaceEverywhere(rows);
     }
     // The one line that used it, typically its only assignment, goes too.
     if (uses == 2) text.Erase(lastUse);

@@ -180,6 +180,9 @@ class Text {
   size_t Replace(const Replacement& row);
   // The rows one after the other, as separate calls would run them.
   void Replace(std::span<const Replacement> rows);
+  // Rows that all replace in every line ("*"), as separate calls would run
+  // them; tells how many lines held a search text, summed over the rows.
+  size_t ReplaceEverywhere(std::span<const Replacement> rows);
   // ReplaceInLine on line `at`.
   bool ReplaceInLine(size_t at, std::string_view upperSearch, std::string_view replacement);
   // False when line `at` cannot hold a text whose folded set is `searchSet`.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -23,6 +24,30 @@ constexpr std::array<uint64_t, 256> kCharBits = [] {
     bits[static_cast<size_t>(c)] = uint64_t{1} << (static_cast<unsigned char>(UpperAZ(static_cast<char>(c))) & 63);
   return bits;
 }();
+
+// A text folded to upper case, in a buffer of its own when it is short (the
+// passes' search texts and selectors are), so that folding one costs no
+// allocation.
+class Folded {
+ public:
+  explicit Folded(std::string_view text) {
+    char* out = small_;
+    if (text.size() > sizeof small_) {
+      large_.resize(text.size());
+      out = large_.data();
+    }
+    for (size_t k = 0; k < text.size(); ++k) out[k] = UpperAZ(text[k]);
+    view_ = std::string_view(out, text.size());
+  }
+  Folded(const Folded&) = delete;
+  Folded& operator=(const Folded&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char small_[48];
+  std::string large_;
+  std::string_view view_;
+};
 
 }  // namespace
 
@@ -90,9 +115,11 @@ size_t FindFolded(std::string_view text, std::string_view upperPattern, size_t f
 
 // Scanning goes on after each inserted replacement, which is the same as
 // going on after the match in the old line.
+// The text is built in a buffer kept for the thread and copied back into the
+// line, whose room mostly suffices: no allocation for most edits.
 void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_view replacement, size_t match) {
-  std::string edited;
-  edited.reserve(line.size() + replacement.size());
+  static thread_local std::string edited;
+  edited.clear();
   size_t copied = 0;
   while (match != kNotFound) {
     edited.append(line, copied, match - copied);
@@ -101,7 +128,7 @@ void ReplaceFrom(std::string& line, std::string_view upperSearch, std::string_vi
     match = FindFolded(line, upperSearch, copied);
   }
   edited.append(line, copied, std::string::npos);
-  line = std::move(edited);
+  line.assign(edited);
 }
 
 Text::Text(LineList& lines, int32_t declarationIndex)
@@ -220,7 +247,8 @@ size_t Text::NextHead(size_t from) {
 size_t Text::Replace(const Replacement& row) {
   // An empty search text would match everywhere; no caller makes one.
   if (row.search.empty()) return 0;
-  const std::string upperSearch = UpperAZ(row.search);
+  const Folded folded(row.search);
+  const std::string_view upperSearch = folded.view();
   const uint64_t searchSet = FoldedCharSet(upperSearch);
   auto replaceIn = [&](size_t i) { return MayHold(i, searchSet) && ReplaceInLine(i, upperSearch, row.replacement); };
 
@@ -234,7 +262,8 @@ size_t Text::Replace(const Replacement& row) {
   // A run: the head that begins with the selector and the tab lines after it.
   // Only a line without a leading tab can begin with a selector that has
   // none.
-  const std::string prefix = UpperAZ(row.selector);
+  const Folded foldedSelector(row.selector);
+  const std::string_view prefix = foldedSelector.view();
   const bool headsOnly = !BeginsWithTab(prefix);
   size_t i = 0;
   while (i < count) {
@@ -247,6 +276,59 @@ size_t Text::Replace(const Replacement& row) {
     if (i == count) break;
     edited += replaceIn(i);
     for (++i; i < count && BeginsWithTab(lines[i]); ++i) edited += replaceIn(i);
+  }
+  return edited;
+}
+
+namespace {
+
+// The first eight bytes of a text, folded, the first in the low byte; with
+// the mask of a key's length, a head that cannot begin with a selector is
+// told by one compare.
+uint64_t FoldedKey(std::string_view text) {
+  uint64_t key = 0;
+  const size_t n = std::min<size_t>(text.size(), 8);
+  for (size_t k = 0; k < n; ++k) key |= uint64_t{static_cast<unsigned char>(UpperAZ(text[k]))} << (8 * k);
+  return key;
+}
+
+uint64_t KeyMask(size_t length) { return length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1; }
+
+}  // namespace
+
+size_t Text::ReplaceEverywhere(std::span<const Replacement> rows) {
+  // Each row edits a line by its own text only, so the rows may run line by
+  // line instead of row by row: one search of the kept sets serves them all.
+  // A line that holds the search text of any row covers the sets they share.
+  constexpr size_t kGroup = 8;
+  size_t edited = 0;
+  if (rows.size() > kGroup) {
+    for (size_t r = 0; r < rows.size(); r += kGroup) edited += ReplaceEverywhere(rows.subspan(r, std::min(kGroup, rows.size() - r)));
+    return edited;
+  }
+  struct Row {
+    std::optional<Folded> upperSearch;
+    uint64_t set = 0;
+    std::string_view replacement;
+  };
+  std::array<Row, kGroup> folded;
+  size_t used = 0;
+  uint64_t common = ~uint64_t{0};
+  for (const Replacement& row : rows) {
+    if (row.search.empty()) continue;
+    Row& into = folded[used++];
+    into.upperSearch.emplace(row.search);
+    into.set = FoldedCharSet(into.upperSearch->view());
+    into.replacement = row.replacement;
+    common &= into.set;
+  }
+  if (used == 0) return edited;
+  const size_t count = lines.size();
+  for (size_t i = NextMayHold(0, count, common); i < count; i = NextMayHold(i + 1, count, common)) {
+    for (size_t r = 0; r < used; ++r) {
+      const Row& row = folded[r];
+      edited += MayHold(i, row.set) && ReplaceInLine(i, row.upperSearch->view(), row.replacement);
+    }
   }
   return edited;
 }
@@ -265,26 +347,41 @@ void Text::Replace(std::span<const Replacement> rows) {
   const size_t count = lines.size();
   std::vector<size_t> heads;
   for (size_t h = NextHead(0); h < count; h = NextHead(h + 1)) heads.push_back(h);
+  // The folded beginning of each head, taken again whenever its line may
+  // have changed.
+  std::vector<uint64_t> keys(heads.size());
+  auto takeKeys = [&] {
+    for (size_t h = 0; h < keys.size(); ++h) keys[h] = FoldedKey(lines[heads[h]]);
+  };
+  takeKeys();
   heads.push_back(count);  // the end closes the last run
 
-  for (const Replacement& row : rows) {
-    if (row.search.empty()) continue;
-    const std::string upperSearch = UpperAZ(row.search);
-    const uint64_t searchSet = FoldedCharSet(upperSearch);
-    auto replaceIn = [&](size_t i) {
-      if (MayHold(i, searchSet)) ReplaceInLine(i, upperSearch, row.replacement);
-    };
-    if (row.selector == "*") {
-      for (size_t i = NextMayHold(0, count, searchSet); i < count; i = NextMayHold(i + 1, count, searchSet))
-        ReplaceInLine(i, upperSearch, row.replacement);
+  for (size_t r = 0; r < rows.size();) {
+    if (rows[r].selector == "*") {
+      size_t end = r + 1;
+      while (end < rows.size() && rows[end].selector == "*") ++end;
+      ReplaceEverywhere(rows.subspan(r, end - r));
+      takeKeys();
+      r = end;
       continue;
     }
+    const Replacement& row = rows[r++];
+    if (row.search.empty()) continue;
+    const Folded folded(row.search);
+    const std::string_view upperSearch = folded.view();
+    const uint64_t searchSet = FoldedCharSet(upperSearch);
     // Only a head can begin with the selector; its run is the tab lines up
     // to the next head.
-    const std::string prefix = UpperAZ(row.selector);
+    const Folded foldedSelector(row.selector);
+    const std::string_view prefix = foldedSelector.view();
+    const uint64_t mask = KeyMask(prefix.size());
+    const uint64_t prefixKey = FoldedKey(prefix);
     for (size_t h = 0; h + 1 < heads.size(); ++h) {
-      if (!StartsFolded(lines[heads[h]], prefix)) continue;
-      for (size_t i = heads[h]; i < heads[h + 1]; ++i) replaceIn(i);
+      if ((keys[h] & mask) != prefixKey || !StartsFolded(lines[heads[h]], prefix)) continue;
+      for (size_t i = heads[h]; i < heads[h + 1]; ++i) {
+        if (MayHold(i, searchSet)) ReplaceInLine(i, upperSearch, row.replacement);
+      }
+      keys[h] = FoldedKey(lines[heads[h]]);
     }
   }
 }

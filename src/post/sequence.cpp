@@ -114,8 +114,9 @@ void RequestStatePass(Text& text, Progress& progress) {
     } else if (StartsFolded(statement, "VAR_STATIC")) {
       // The state variable goes from the declarations with the script.
       const std::string name(Sub(statement, 0, 12));
-      text.Replace({"*", "," + name, ""});
-      text.Replace({"*", "static-var " + name + "  ;", " "});
+      const std::string comma = "," + name, declared = "static-var " + name + "  ;";
+      const Replacement rows[] = {{"*", comma, ""}, {"*", declared, " "}};
+      text.ReplaceEverywhere(rows);
     }
   });
 }

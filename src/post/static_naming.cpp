@@ -131,12 +131,12 @@ void NameStatics(Text& text, StaticPass pass, Progress& progress) {
       const std::string name = FindName(lines, i, rule);
       if (!name.empty()) {
         const std::string newName = rule.counted ? rule.newName + std::to_string(counter) : rule.newName;
-        text.Replace({"*", name, newName});
+        const Replacement rows[] = {{"*", name, newName},
+                                    {"*", "unitviewer = 1", "unitviewer = TRUE"},
+                                    {"*", "unitviewer = 0", "unitviewer = FALSE"}};
+        // The demo's flag takes its constants in the same search.
+        text.ReplaceEverywhere(std::span(rows, pass == StaticPass::Demo ? 3 : 1));
         ++counter;
-        if (pass == StaticPass::Demo) {
-          text.Replace({"*", "unitviewer = 1", "unitviewer = TRUE"});
-          text.Replace({"*", "unitviewer = 0", "unitviewer = FALSE"});
-        }
       }
     }
     if (!rule.everyScript) return;

@@ -107,7 +107,9 @@ void WalkScript(Walk& walk, Display& display, int32_t walkStart, int32_t top, Wa
     // reach back over the whole image (gigabytes): past the budget the
     // translation stops walking and says so.
     const size_t added = lines.size() > linesBefore ? lines.size() - linesBefore : 0;
-    for (size_t j = 0; j < added; ++j) limits.textBytes += lines[j].size();
+    // Through an iterator: indexing a deque costs a division per line.
+    auto addedLine = lines.cbegin();
+    for (size_t j = 0; j < added; ++j, ++addedLine) limits.textBytes += addedLine->size();
     if (limits.textBytes > options.textBudget) {
       walk.Insert(marks::kTextStopped);
       limits.stopped = true;
