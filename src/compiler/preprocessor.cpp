@@ -201,6 +201,9 @@ bool Preprocessor::Hidden(uint32_t hide, uint32_t macro) const {
 }
 
 uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
+  // Most names that expand come from the files, with no hide set: their sets
+  // are kept by macro, without the search.
+  if (hide == 0 && macro < aloneHidden_.size() && aloneHidden_[macro] != 0) return aloneHidden_[macro];
   const auto cached = hideWith_.find({hide, macro});
   if (cached != hideWith_.end()) return cached->second;
   std::vector<uint32_t> set = hideSets_[hide];
@@ -215,6 +218,10 @@ uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
     hideSets_.push_back(std::move(set));
   }
   hideWith_.emplace(std::make_pair(hide, macro), id);
+  if (hide == 0) {
+    if (macro >= aloneHidden_.size()) aloneHidden_.resize(macro + 1, 0);
+    aloneHidden_[macro] = id;  // never 0, the empty set's: it holds the macro
+  }
   return id;
 }
 

@@ -152,6 +152,7 @@ class Preprocessor {
   std::vector<std::vector<uint32_t>> hideSets_;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> hideWith_;
   std::map<std::vector<uint32_t>, uint32_t> hideIndex_;
+  std::vector<uint32_t> aloneHidden_;  // HideWith(0, macro) by macro, 0 where not yet made
   std::vector<Token> pending_;    // expanded tokens still to give, the next at the back
   std::vector<Token> expansion_;  // ExpandMacro's, reused
   size_t expanded_ = 0;

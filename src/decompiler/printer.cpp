@@ -427,11 +427,42 @@ std::string Names::Local(int32_t script, int32_t slot, int32_t argumentCount) co
 
 // The mod's own name first, then the game's; a name that a header gives
 // another value, or that the file uses for something else, is not used.
+namespace {
+
+// What a unit text depends on: the word, its unit's scale and the rounding
+// it must read back in (none: both).
+struct UnitKey {
+  int32_t word;
+  Unit unit;
+  int8_t rounding;  // -1 for both
+  int64_t scale, divisor;
+  bool operator==(const UnitKey&) const = default;
+};
+struct UnitKeyHash {
+  size_t operator()(const UnitKey& k) const {
+    uint64_t h = static_cast<uint32_t>(k.word) | static_cast<uint64_t>(k.unit) << 32 |
+                 static_cast<uint64_t>(static_cast<uint8_t>(k.rounding)) << 40;
+    h = (h ^ static_cast<uint64_t>(k.scale)) * 0x9E3779B97F4A7C15u;
+    h = (h ^ static_cast<uint64_t>(k.divisor)) * 0x9E3779B97F4A7C15u;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+}  // namespace
+
+// Kept for the thread, not per text: the files of a batch share most of
+// their constants, and each new one costs the shortest-text search and two
+// checks by the compiler's conversion. Bounded, for batches of any length.
 const std::string& Names::UnitTextOf(int32_t word, Unit unit, const Conventions& conventions) const {
-  const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(word)) << 8 | static_cast<uint64_t>(unit);
-  const auto found = unitTexts_.find(key);
-  if (found != unitTexts_.end()) return found->second;
-  return unitTexts_.emplace(key, UnitText(word, unit, conventions.dialect, conventions.ownRounding)).first->second;
+  thread_local std::unordered_map<UnitKey, std::string, UnitKeyHash> texts;
+  const compiler::Dialect& d = conventions.dialect;
+  const bool linear = unit == Unit::Linear;
+  const UnitKey key{word, unit, conventions.ownRounding ? static_cast<int8_t>(d.rounding) : int8_t{-1},
+                    linear ? d.linearScale : d.angularScale, linear ? 1 : d.angularDivisor};
+  const auto found = texts.find(key);
+  if (found != texts.end()) return found->second;
+  if (texts.size() >= (size_t{1} << 16)) texts.clear();
+  return texts.emplace(key, UnitText(word, unit, d, conventions.ownRounding)).first->second;
 }
 
 const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
