@@ -202,8 +202,17 @@ bool Preprocessor::Hidden(uint32_t hide, uint32_t macro) const {
 
 uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
   // Most names that expand come from the files, with no hide set: their sets
-  // are kept by macro, without the search.
-  if (hide == 0 && macro < aloneHidden_.size() && aloneHidden_[macro] != 0) return aloneHidden_[macro];
+  // are kept by macro, without the searches. A set made twice under two
+  // numbers hides the same names.
+  if (hide == 0) {
+    if (macro >= aloneHidden_.size()) aloneHidden_.resize(macro + 1, 0);
+    uint32_t& id = aloneHidden_[macro];  // never 0, the empty set's: it holds the macro
+    if (id == 0) {
+      id = static_cast<uint32_t>(hideSets_.size());
+      hideSets_.push_back({macro});
+    }
+    return id;
+  }
   const auto cached = hideWith_.find({hide, macro});
   if (cached != hideWith_.end()) return cached->second;
   std::vector<uint32_t> set = hideSets_[hide];
@@ -218,10 +227,6 @@ uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
     hideSets_.push_back(std::move(set));
   }
   hideWith_.emplace(std::make_pair(hide, macro), id);
-  if (hide == 0) {
-    if (macro >= aloneHidden_.size()) aloneHidden_.resize(macro + 1, 0);
-    aloneHidden_[macro] = id;  // never 0, the empty set's: it holds the macro
-  }
   return id;
 }
 
@@ -309,6 +314,19 @@ Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {
     const uint32_t id = it->second.id;
     const Macro macro = definitions_[static_cast<size_t>(it->second.definition)];
     if (Hidden(t.hide, id)) return t;
+    // A number or an operator alone, as most definitions are: it is the
+    // next token, and no name to look up again.
+    if (!macro.functionLike && macro.bodyCount == 1 && bodies_[macro.firstBody].kind != TokenKind::Identifier) {
+      Token out = bodies_[macro.firstBody];
+      out.hide = HideWith(t.hide, id);
+      out.pos = t.pos;
+      out.lineStart = false;
+      if (++expanded_ > kMaxExpandedTokens) {
+        Fatal(t.pos, "macro expansion too large");
+        return end_;
+      }
+      return out;
+    }
     if (!ExpandMacro(t, id, macro, pending, source)) return t;
   }
 }
