@@ -12,7 +12,9 @@ namespace quorvel::decompiler {
 
 namespace {
 
-constexpr const char* kAxes[3] = {"x-axis", "y-axis", "z-axis"};
+using namespace std::string_view_literals;
+
+constexpr std::string_view kAxes[3] = {"x-axis", "y-axis", "z-axis"};
 
 // What a constant stands for where it is printed.
 enum class Context : uint8_t {
@@ -62,26 +64,26 @@ class ScriptPrinter {
       case StmtKind::Assign: Assign(s, text); break;
       case StmtKind::Call:
         text = s.opcode == OP_START_SCRIPT ? "start-script " : "call-script ";
-        text += names_.scripts[static_cast<size_t>(s.operand[0])] + "(";
+        text.append(names_.scripts[static_cast<size_t>(s.operand[0])]).append("("sv);
         for (int k = 0; k < s.valueCount; ++k) {
-          if (k > 0) text += ", ";
+          if (k > 0) text += ", "sv;
           Expression(text, t_.Value(s, k), Context::Number);
         }
-        text += ");";
+        text += ");"sv;
         break;
       case StmtKind::Return:
         text = "return (";
         Expression(text, t_.Value(s, 0), Context::Number);
-        text += ");";
+        text += ");"sv;
         break;
       case StmtKind::BareReturn: text = "return;"; break;
       case StmtKind::Var:
         text = "var ";
         for (int32_t k = 0; k < s.operand[1]; ++k) {
-          if (k > 0) text += ", ";
+          if (k > 0) text += ", "sv;
           text += Local(s.operand[0] + k);
         }
-        text += ";";
+        text += ";"sv;
         break;
       case StmtKind::While:
         Line(depth, "while (" + Condition(s) + ")");
@@ -171,14 +173,14 @@ class ScriptPrinter {
       context = Context::Truth;
     }
     text += name;
-    text += " = ";
+    text += " = "sv;
     Expression(text, t_.Value(s, 0), context);
-    text += ";";
+    text += ";"sv;
   }
 
   void Command(const Stmt& s, std::string& text) {
     auto value = [&](int k, Context context) { Expression(text, t_.Value(s, k), context); };
-    const char* const axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
+    const std::string_view axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
     switch (s.opcode) {
       case OP_MOVE:
       case OP_TURN:
@@ -189,83 +191,87 @@ class ScriptPrinter {
         const Context unit = move ? Context::Linear : Context::Angular;
         // The commonest line of a script, built in one string.
         text.reserve(64);
-        text += move ? "move " : "turn ";
+        text += move ? "move "sv : "turn "sv;
         text += Piece(s.operand[0]);
-        text += " to ";
+        text += " to "sv;
         text += axis;
         text += ' ';
         value(now ? 0 : 1, unit);
         if (now) {
-          text += " now";
+          text += " now"sv;
         } else {
-          text += " speed ";
+          text += " speed "sv;
           value(0, unit);
         }
         break;
       }
       case OP_SPIN:
-        text = "spin " + Piece(s.operand[0]) + " around " + axis + " speed ";
+        text.append("spin "sv).append(Piece(s.operand[0])).append(" around "sv).append(axis).append(" speed "sv);
         value(1, Context::Angular);
         if (!IsZero(t_.Value(s, 0))) {
-          text += " accelerate ";
+          text += " accelerate "sv;
           value(0, Context::Angular);
         }
         break;
       case OP_STOP_SPIN:
-        text = "stop-spin " + Piece(s.operand[0]) + " around " + axis;
+        text.append("stop-spin "sv).append(Piece(s.operand[0])).append(" around "sv).append(axis);
         if (!IsZero(t_.Value(s, 0))) {
-          text += " decelerate ";
+          text += " decelerate "sv;
           value(0, Context::Angular);
         }
         break;
-      case OP_SHOW: text = "show " + Piece(s.operand[0]); break;
-      case OP_HIDE: text = "hide " + Piece(s.operand[0]); break;
-      case OP_CACHE: text = "cache " + Piece(s.operand[0]); break;
-      case OP_DONT_CACHE: text = "dont-cache " + Piece(s.operand[0]); break;
-      case OP_SHADE: text = "shade " + Piece(s.operand[0]); break;
-      case OP_DONT_SHADE: text = "dont-shade " + Piece(s.operand[0]); break;
+      case OP_SHOW: text.append("show "sv).append(Piece(s.operand[0])); break;
+      case OP_HIDE: text.append("hide "sv).append(Piece(s.operand[0])); break;
+      case OP_CACHE: text.append("cache "sv).append(Piece(s.operand[0])); break;
+      case OP_DONT_CACHE: text.append("dont-cache "sv).append(Piece(s.operand[0])); break;
+      case OP_SHADE: text.append("shade "sv).append(Piece(s.operand[0])); break;
+      case OP_DONT_SHADE: text.append("dont-shade "sv).append(Piece(s.operand[0])); break;
       case OP_EMIT_SFX:
-        text = "emit-sfx ";
+        text += "emit-sfx "sv;
         value(0, Context::EffectType);
-        text += " from " + Piece(s.operand[0]);
+        text.append(" from "sv).append(Piece(s.operand[0]));
         break;
-      case OP_WAIT_FOR_TURN: text = "wait-for-turn " + Piece(s.operand[0]) + " around " + axis; break;
-      case OP_WAIT_FOR_MOVE: text = "wait-for-move " + Piece(s.operand[0]) + " along " + axis; break;
+      case OP_WAIT_FOR_TURN:
+        text.append("wait-for-turn "sv).append(Piece(s.operand[0])).append(" around "sv).append(axis);
+        break;
+      case OP_WAIT_FOR_MOVE:
+        text.append("wait-for-move "sv).append(Piece(s.operand[0])).append(" along "sv).append(axis);
+        break;
       case OP_SLEEP:
-        text = "sleep ";
+        text += "sleep "sv;
         value(0, Context::Number);
         break;
       case OP_SIGNAL:
-        text = "signal ";
+        text += "signal "sv;
         value(0, Context::Signal);
         break;
       case OP_SET_SIGNAL_MASK:
-        text = "set-signal-mask ";
+        text += "set-signal-mask "sv;
         value(0, Context::Signal);
         break;
       case OP_EXPLODE:
-        text = "explode " + Piece(s.operand[0]) + " type ";
+        text.append("explode "sv).append(Piece(s.operand[0])).append(" type "sv);
         value(0, Context::ExplodeFlags);
         break;
       case OP_SET:
-        text = "set ";
+        text += "set "sv;
         value(0, Context::UnitValue);
-        text += " to ";
+        text += " to "sv;
         value(1, Context::Number);
         break;
       case OP_ATTACH_UNIT:
-        text = "attach-unit ";
+        text += "attach-unit "sv;
         value(0, Context::Number);
-        text += " to ";
+        text += " to "sv;
         value(1, Context::Piece);
         break;
       case OP_DROP_UNIT:
-        text = "drop-unit ";
+        text += "drop-unit "sv;
         value(0, Context::Number);
         break;
       default: break;
     }
-    text += ";";
+    text += ";"sv;
   }
 
   bool IsZero(int32_t e) const {
@@ -287,7 +293,7 @@ class ScriptPrinter {
         const compiler::BinaryOperator& op = OperatorOf(e.opcode, conventions_.dialect.logic);
         const bool fromRight = op.grouping == compiler::Grouping::Right;
         const bool parens = op.precedence < floor;
-        if (parens) out += "(";
+        if (parens) out += "("sv;
         // Units carry into the terms of a sum and the left factor of a
         // product or quotient ([4.6] * speed / 100), explosion flags into
         // the operands of a bitwise or.
@@ -301,16 +307,16 @@ class ScriptPrinter {
         // operator groups from.
         Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (fromRight ? 1 : 0), true,
               sum || product || flags || piece ? context : Context::Number);
-        out += " ";
+        out += " "sv;
         out += op.spelling;
-        out += " ";
+        out += " "sv;
         Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (fromRight ? 0 : 1),
               parens ? false : followed, sum || flags ? context : Context::Number);
-        if (parens) out += ")";
+        if (parens) out += ")"sv;
         return;
       }
       case ExprKind::Not: {
-        out += "!";
+        out += "!"sv;
         const Expr& kid = t_.Kid(e, 0);
         if (kid.kind == ExprKind::Constant && kid.value < 0) {
           out.append(1, '(').append(std::to_string(kid.value)).append(1, ')');
@@ -320,22 +326,22 @@ class ScriptPrinter {
         return;
       }
       case ExprKind::UnitValue:
-        if (followed) out += "(";
-        out += "get ";
+        if (followed) out += "("sv;
+        out += "get "sv;
         Operand(out, t_.kids[static_cast<size_t>(e.firstKid)], Context::UnitValue);
-        if (followed) out += ")";
+        if (followed) out += ")"sv;
         return;
       case ExprKind::Rand:
-        out += "rand(";
+        out += "rand("sv;
         Print(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Context::Number);
-        out += ", ";
+        out += ", "sv;
         Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Context::Number);
-        out += ")";
+        out += ")"sv;
         return;
       case ExprKind::Get: {
-        out += "get ";
+        out += "get "sv;
         Operand(out, t_.kids[static_cast<size_t>(e.firstKid)], Context::UnitValue);
-        out += "(";
+        out += "("sv;
         // Arguments left out are pushed as 0: print up to the last that is not.
         int count = 4;
         while (count > 1 && IsZero(t_.kids[static_cast<size_t>(e.firstKid + count)])) --count;
@@ -343,11 +349,11 @@ class ScriptPrinter {
         const Expr& function = t_.Kid(e, 0);
         const bool ofPiece = function.kind == ExprKind::Constant && (function.value == 7 || function.value == 8);
         for (int k = 1; k <= count; ++k) {
-          if (k > 1) out += ", ";
+          if (k > 1) out += ", "sv;
           const int32_t arg = t_.kids[static_cast<size_t>(e.firstKid + k)];
           Print(out, arg, 0, false, k == 1 && ofPiece ? Context::Piece : Context::Number);
         }
-        out += ")";
+        out += ")"sv;
         return;
       }
     }
@@ -370,7 +376,7 @@ class ScriptPrinter {
       }
     } else if (context == Context::Truth) {
       if (value == 0 || value == 1) {
-        out += value ? "TRUE" : "FALSE";
+        out += value ? "TRUE"sv : "FALSE"sv;
         return;
       }
     } else if (context == Context::Signal) {
@@ -396,9 +402,9 @@ class ScriptPrinter {
   void Operand(std::string& out, int32_t index, Context context) {
     const Expr& e = t_.exprs[static_cast<size_t>(index)];
     const bool simple = e.kind == ExprKind::Constant || e.kind == ExprKind::Local || e.kind == ExprKind::Static;
-    if (!simple) out += "(";
+    if (!simple) out += "("sv;
     Print(out, index, 0, false, simple ? context : Context::Number);
-    if (!simple) out += ")";
+    if (!simple) out += ")"sv;
   }
 
   const Tree& t_;
@@ -488,7 +494,7 @@ void PrintScript(const Tree& tree, const ScriptStructure& script, int32_t index,
                  std::vector<std::string>& lines, UsedConstants& used) {
   std::string head = name + "(";
   for (int32_t k = 0; k < argumentCount; ++k) {
-    if (k > 0) head += ", ";
+    if (k > 0) head += ", "sv;
     head += names.Local(index, k, argumentCount);
   }
   lines.push_back(head + ")");
