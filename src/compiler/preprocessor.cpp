@@ -188,6 +188,7 @@ Preprocessor::~Preprocessor() = default;
 void Preprocessor::Fatal(SourcePos pos, std::string message) {
   diags_.Error(pos, std::move(message));
   fatal_ = true;
+  FindPlain();
 }
 
 bool Preprocessor::Defined(std::string_view name) const {
@@ -241,6 +242,7 @@ bool Preprocessor::Begin(const std::string& path, const std::string& predefined)
         const uint32_t line = sources_.Add("<command line>", predefined);
         frames_.push_back({std::make_unique<Lexer>(sources_.File(line), line, diags_), conditions_.size()});
       }
+      FindPlain();
       return true;
     }
     case FileContent::Status::NotFound: diags_.FileError(path, "no such file"); break;
@@ -264,7 +266,7 @@ Token Preprocessor::ExpandPending() {
   return Expand(pending_, files);
 }
 
-void Preprocessor::ReadFromFiles(Token& t) {
+void Preprocessor::ReadFromFilesSlowly(Token& t) {
   for (;;) {
     if (fatal_ || diags_.Full() || frames_.empty()) {
       t = end_;
@@ -286,11 +288,13 @@ bool Preprocessor::ReadSlowly(Token& t) {
     }
     frames_.pop_back();
     if (frames_.empty()) end_ = t;
+    FindPlain();
     return false;
   }
   if (t.lineStart && t.Is("#")) {
     const Token hash = t;
-    Directive(hash);
+    Directive(hash);  // may open a file or a group, or close one
+    FindPlain();
     return false;
   }
   return !Skipping();
