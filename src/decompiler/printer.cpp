@@ -58,12 +58,15 @@ class ScriptPrinter {
   }
 
   void Statement(const Stmt& s, int depth) {
-    std::string text;
+    // Built behind its tabs in a buffer kept for the printer, then copied
+    // into a line of its own size: no string grows step by step, and no
+    // tabs are put in front afterwards.
+    std::string& text = StartLine(depth);
     switch (s.kind) {
       case StmtKind::Command: Command(s, text); break;
       case StmtKind::Assign: Assign(s, text); break;
       case StmtKind::Call:
-        text = s.opcode == OP_START_SCRIPT ? "start-script " : "call-script ";
+        text += s.opcode == OP_START_SCRIPT ? "start-script "sv : "call-script "sv;
         text.append(names_.scripts[static_cast<size_t>(s.operand[0])]).append("("sv);
         for (int k = 0; k < s.valueCount; ++k) {
           if (k > 0) text += ", "sv;
@@ -72,13 +75,13 @@ class ScriptPrinter {
         text += ");"sv;
         break;
       case StmtKind::Return:
-        text = "return (";
+        text += "return ("sv;
         Expression(text, t_.Value(s, 0), Context::Number);
         text += ");"sv;
         break;
-      case StmtKind::BareReturn: text = "return;"; break;
+      case StmtKind::BareReturn: text += "return;"sv; break;
       case StmtKind::Var:
-        text = "var ";
+        text += "var "sv;
         for (int32_t k = 0; k < s.operand[1]; ++k) {
           if (k > 0) text += ", "sv;
           text += Local(s.operand[0] + k);
@@ -86,40 +89,55 @@ class ScriptPrinter {
         text += ";"sv;
         break;
       case StmtKind::While:
-        Line(depth, "while (" + Condition(s) + ")");
+        text += "while ("sv;
+        Condition(s, text);
+        text += ")"sv;
+        lines_.emplace_back(text);
         Block(s.body, depth + 1);
         return;
       case StmtKind::If: If(s, depth); return;
       case StmtKind::Unreadable:
-        text = s.end <= s.at       ? "// No code is given back: "
-               : s.end - s.at == 1 ? "// Word " + std::to_string(s.at) + " of the code is not given back: "
-                                   : "// Words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1) +
-                                         " of the code are not given back: ";
-        text += t_.notes[static_cast<size_t>(s.note)] + ".";
+        text += s.end <= s.at       ? "// No code is given back: "
+                : s.end - s.at == 1 ? "// Word " + std::to_string(s.at) + " of the code is not given back: "
+                                    : "// Words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1) +
+                                          " of the code are not given back: ";
+        text += t_.notes[static_cast<size_t>(s.note)];
+        text += "."sv;
         break;
     }
-    // The tabs go in front of the text built, which becomes the line: no
-    // second string for it.
-    text.insert(0, static_cast<size_t>(depth), '\t');
-    lines_.push_back(std::move(text));
+    lines_.emplace_back(text);
   }
 
  private:
-  // The text is taken over, its tabs put in front: a line built for it is
-  // not copied again.
-  void Line(int depth, std::string text) {
-    text.insert(0, static_cast<size_t>(depth), '\t');
-    lines_.push_back(std::move(text));
+  // The buffer a line is built in, holding the line's tabs.
+  std::string& StartLine(int depth) {
+    thread_local std::string buffer;
+    buffer.assign(static_cast<size_t>(depth), '\t');
+    return buffer;
+  }
+
+  void Line(int depth, std::string_view text) {
+    std::string& line = StartLine(depth);
+    line += text;
+    lines_.emplace_back(line);
   }
 
   // else if for an else block that holds one if and nothing else.
   void If(const Stmt& first, int depth) {
-    Line(depth, "if (" + Condition(first) + ")");
+    std::string& head = StartLine(depth);
+    head += "if ("sv;
+    Condition(first, head);
+    head += ")"sv;
+    lines_.emplace_back(head);
     Block(first.body, depth + 1);
     for (const Stmt* s = &first; s->hasElse;) {
       if (s->elseBody.count == 1 && t_.Item(s->elseBody, 0).kind == StmtKind::If) {
         s = &t_.Item(s->elseBody, 0);
-        Line(depth, "else if (" + Condition(*s) + ")");
+        std::string& elseIf = StartLine(depth);
+        elseIf += "else if ("sv;
+        Condition(*s, elseIf);
+        elseIf += ")"sv;
+        lines_.emplace_back(elseIf);
         Block(s->body, depth + 1);
         continue;
       }
@@ -129,12 +147,13 @@ class ScriptPrinter {
     }
   }
 
-  std::string Condition(const Stmt& s) {
+  void Condition(const Stmt& s, std::string& out) {
     const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
-    if (e.kind == ExprKind::Constant && (e.value == 0 || e.value == 1)) return e.value ? "TRUE" : "FALSE";
-    std::string text;
-    Expression(text, t_.Value(s, 0), Context::Number);
-    return text;
+    if (e.kind == ExprKind::Constant && (e.value == 0 || e.value == 1)) {
+      out += e.value ? "TRUE"sv : "FALSE"sv;
+      return;
+    }
+    Expression(out, t_.Value(s, 0), Context::Number);
   }
 
   const std::string& Piece(int32_t n) const { return names_.pieces[static_cast<size_t>(n)]; }
@@ -146,14 +165,15 @@ class ScriptPrinter {
   void Assign(const Stmt& s, std::string& text) {
     const bool local = s.opcode == OP_POP_LOCAL;
     const size_t n = static_cast<size_t>(s.operand[0]);
-    const std::string& name = local ? Local(s.operand[0]) : names_.statics[n];
+    const std::string localName = local ? Local(s.operand[0]) : std::string();
+    const std::string& name = local ? localName : names_.statics[n];
     const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
     if (e.kind == ExprKind::Binary && (e.opcode == OP_ADD || e.opcode == OP_SUB)) {
       const Expr& left = t_.Kid(e, 0);
       const Expr& right = t_.Kid(e, 1);
       if (left.kind == (local ? ExprKind::Local : ExprKind::Static) && left.value == s.operand[0] &&
           right.kind == ExprKind::Constant && right.value == 1) {
-        text = (e.opcode == OP_ADD ? "++" : "--") + name + ";";
+        text.append(e.opcode == OP_ADD ? "++"sv : "--"sv).append(name).append(";"sv);
         return;
       }
     }
@@ -189,8 +209,7 @@ class ScriptPrinter {
         const bool move = s.opcode == OP_MOVE || s.opcode == OP_MOVE_NOW;
         const bool now = s.opcode == OP_MOVE_NOW || s.opcode == OP_TURN_NOW;
         const Context unit = move ? Context::Linear : Context::Angular;
-        // The commonest line of a script, built in one string.
-        text.reserve(64);
+        // The commonest line of a script.
         text += move ? "move "sv : "turn "sv;
         text += Piece(s.operand[0]);
         text += " to "sv;
