@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "cob/words.h"
@@ -54,16 +53,103 @@ class Folded {
   std::string large_;
 };
 
-// Name tables looked up by a folded view.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const {
-    uint64_t h = 14695981039346656037u;  // FNV-1a: names are short
-    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    return static_cast<size_t>(h);
+// Names to numbers, looked up by a name in any case. Open addressing over a
+// power-of-two table, probed in turn; the names are folded and hashed eight
+// bytes at a time, with no folded copy made for a lookup. A source names a
+// few dozen pieces, statics and locals, and looks them up at every use.
+class NameIndex {
+ public:
+  // A name to look up, hashed once for every table it is looked up in.
+  struct Key {
+    explicit Key(std::string_view name) : text(name), hash(Hash(name)) {}
+    std::string_view text;
+    uint64_t hash;
+  };
+  // The number of the name that `text` folds to, or -1.
+  int32_t Find(std::string_view text) const { return size_ == 0 ? -1 : Find(Key(text)); }
+  int32_t Find(const Key& key) const {
+    if (size_ == 0) return -1;
+    const std::string_view text = key.text;
+    const uint64_t hash = key.hash;
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.value < 0) return -1;
+      if (slot.hash == hash && slot.length == text.size() && SameFolded(text, keys_.data() + slot.key))
+        return slot.value;
+    }
   }
+  // Adds a name, folded; false, changing nothing, when it is there.
+  bool Insert(std::string_view folded, int32_t value) {
+    if (Find(folded) >= 0) return false;
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    const uint64_t hash = Hash(folded);
+    size_t i = hash & mask_;
+    while (slots_[i].value >= 0) i = (i + 1) & mask_;
+    slots_[i] = {hash, static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(folded.size()), value};
+    keys_.append(folded);
+    ++size_;
+    return true;
+  }
+  void Clear() {
+    if (size_ == 0) return;
+    for (Slot& slot : slots_) slot.value = -1;
+    keys_.clear();
+    size_ = 0;
+  }
+  size_t Size() const { return size_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t key = 0, length = 0;  // the folded name in keys_
+    int32_t value = -1;            // -1: empty
+  };
+  // The n bytes at p (at most 8), folded, in a word; a loop rather than a
+  // memcpy of a length known only here, which would be a call.
+  static uint64_t Word(const char* p, size_t n) {
+    uint64_t w = 0;
+    if (n == 8) {
+      std::memcpy(&w, p, 8);
+    } else {
+      for (size_t k = 0; k < n; ++k) w |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    }
+    return Folded::FoldWord(w);
+  }
+  static uint64_t Hash(std::string_view text) {
+    uint64_t h = text.size() * 0x9E3779B97F4A7C15u;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) h = (h ^ Word(text.data() + i, 8)) * 0xFF51AFD7ED558CCDu;
+    if (i < text.size()) h = (h ^ Word(text.data() + i, text.size() - i)) * 0xFF51AFD7ED558CCDu;
+    // Every byte reaches the low bits, which pick the slot.
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53u;
+    return h ^ (h >> 33);
+  }
+  // `text` folded is the `text.size()` bytes at `folded`.
+  static bool SameFolded(std::string_view text, const char* folded) {
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+      if (Word(text.data() + i, 8) != Word(folded + i, 8)) return false;
+    for (; i < text.size(); ++i)
+      if (FoldLower(text[i]) != folded[i]) return false;
+    return true;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.value < 0) continue;
+      size_t i = slot.hash & mask_;
+      while (slots_[i].value >= 0) i = (i + 1) & mask_;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::string keys_;
+  size_t mask_ = 0;
+  size_t size_ = 0;
 };
-using NameIndex = std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>;
 
 // Words that begin statements or expressions and so name nothing else.
 constexpr std::string_view kReserved[] = {
@@ -245,13 +331,14 @@ class Parser {
         return;
       }
       const Folded folded(cur_.text);
-      if (index.count(folded) && &names == &p_.pieces) {
+      const bool known = index.Find(folded) >= 0;
+      if (known && &names == &p_.pieces) {
         // The shipped files of sources that repeat a piece have one entry.
         diags_.Warning(cur_.pos, "piece " + Quoted(cur_.text) + " is declared again: it is the same piece");
-      } else if (index.count(folded)) {
+      } else if (known) {
         Error(cur_.pos, std::string("redefinition of ") + what + " " + Quoted(cur_.text));
       } else {
-        index.emplace(std::string(folded.view()), static_cast<int32_t>(names.size()));
+        index.Insert(folded, static_cast<int32_t>(names.size()));
         names.emplace_back(cur_.text);
       }
       Advance();
@@ -276,7 +363,7 @@ class Parser {
     script.name = std::string(cur_.text);
     script.pos = cur_.pos;
     Advance();
-    localIndex_.clear();
+    localIndex_.Clear();
     if (!Expect("(", "'(' after the script name")) {
       SkipTopLevel();
       return;
@@ -313,7 +400,7 @@ class Parser {
       return false;
     }
     const Folded folded(cur_.text);
-    if (!localIndex_.emplace(std::string(folded.view()), static_cast<int32_t>(localIndex_.size())).second) {
+    if (!localIndex_.Insert(folded, static_cast<int32_t>(localIndex_.Size()))) {
       Error(cur_.pos, "redefinition of local variable " + Quoted(cur_.text));
       return false;
     }
@@ -556,18 +643,18 @@ class Parser {
 
   // The variable an assignment or an increment stores into.
   bool Target(Stmt* s) {
-    const Token name = cur_;
-    const Folded folded(name.text);
+    const Token& name = cur_;
     if (name.kind != TokenKind::Identifier) {
       Error(name.pos, "expected a variable name");
       return false;
     }
-    if (const auto local = localIndex_.find(folded); local != localIndex_.end()) {
+    const NameIndex::Key key(name.text);
+    if (const int32_t local = localIndex_.Find(key); local >= 0) {
       s->opcode = OP_POP_LOCAL;
-      s->index = local->second;
-    } else if (const auto st = staticIndex_.find(folded); st != staticIndex_.end()) {
+      s->index = local;
+    } else if (const int32_t st = staticIndex_.Find(key); st >= 0) {
       s->opcode = OP_POP_STATIC;
-      s->index = st->second;
+      s->index = st;
     } else {
       Error(name.pos, "use of undeclared variable " + Quoted(name.text));
       return false;
@@ -603,8 +690,8 @@ class Parser {
   bool Assignment(Stmt* s) {
     s->kind = StmtKind::Assign;
     const Token name = cur_;
-    const Folded folded(name.text);
-    const bool known = localIndex_.count(folded) || staticIndex_.count(folded);
+    const NameIndex::Key key(name.text);
+    const bool known = localIndex_.Find(key) >= 0 || staticIndex_.Find(key) >= 0;
     if (!known) {
       const Token& next = Peek();
       Error(name.pos, next.Is("=") || next.Is("++") || next.Is("--") ? "use of undeclared variable " + Quoted(name.text)
@@ -651,9 +738,8 @@ class Parser {
 
   bool Piece(int32_t* piece) {
     if (cur_.kind == TokenKind::Identifier) {
-      const auto it = pieceIndex_.find(Folded(cur_.text));
-      if (it != pieceIndex_.end()) {
-        *piece = it->second;
+      if (const int32_t found = pieceIndex_.Find(cur_.text); found >= 0) {
+        *piece = found;
         Advance();
         return true;
       }
@@ -854,14 +940,15 @@ class Parser {
     Advance();
     Expr e;
     e.pos = t.pos;
-    if (const auto local = localIndex_.find(word); local != localIndex_.end()) {
+    const NameIndex::Key key(word);
+    if (const int32_t local = localIndex_.Find(key); local >= 0) {
       e.kind = ExprKind::Local;
-      e.value = local->second;
-    } else if (const auto st = staticIndex_.find(word); st != staticIndex_.end()) {
+      e.value = local;
+    } else if (const int32_t st = staticIndex_.Find(key); st >= 0) {
       e.kind = ExprKind::Static;
-      e.value = st->second;
-    } else if (const auto piece = pieceIndex_.find(word); piece != pieceIndex_.end()) {
-      e.value = piece->second;  // a piece's name is its number
+      e.value = st;
+    } else if (const int32_t piece = pieceIndex_.Find(key); piece >= 0) {
+      e.value = piece;  // a piece's name is its number
     } else {
       Error(t.pos, "use of undeclared identifier " + Quoted(t.text));
       return kNoNode;
