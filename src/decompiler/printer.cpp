@@ -180,14 +180,16 @@ class ScriptPrinter {
     const RoleNames& r = names_.roles;
     Context context = Context::Number;
     if (local) {
-      const auto& pieces = script_ < static_cast<int32_t>(r.pieceSlots.size())
-                               ? r.pieceSlots[static_cast<size_t>(script_)]
-                               : std::vector<bool>();
-      const auto& flags = script_ < static_cast<int32_t>(r.flagSlots.size()) ? r.flagSlots[static_cast<size_t>(script_)]
-                                                                             : std::vector<bool>();
-      if (n < pieces.size() && pieces[n])
+      // Looked at in place: a conditional of a table and an empty one would
+      // copy the table.
+      auto slot = [&](const std::vector<std::vector<bool>>& tables) {
+        if (script_ >= static_cast<int32_t>(tables.size())) return false;
+        const std::vector<bool>& table = tables[static_cast<size_t>(script_)];
+        return n < table.size() && table[n];
+      };
+      if (slot(r.pieceSlots))
         context = Context::Piece;
-      else if (n < flags.size() && flags[n])
+      else if (slot(r.flagSlots))
         context = Context::Truth;
     } else if (n < r.flagStatics.size() && r.flagStatics[n]) {
       context = Context::Truth;
