@@ -232,19 +232,22 @@ uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
 }
 
 bool Preprocessor::Begin(const std::string& path, const std::string& predefined) {
+  auto begin = [&](std::string_view bytes) {
+    const uint32_t id = sources_.Add(path, bytes);
+    frames_.push_back({std::make_unique<Lexer>(sources_.File(id), id, diags_), conditions_.size()});
+    if (!predefined.empty()) {
+      // Read first, as the top of the include stack.
+      const uint32_t line = sources_.Add("<command line>", predefined);
+      frames_.push_back({std::make_unique<Lexer>(sources_.File(line), line, diags_), conditions_.size()});
+    }
+    FindPlain();
+    return true;
+  };
+  // A file held in memory is cleaned from where it lies, without a copy.
+  if (const std::string* held = reader_.Held(path)) return begin(*held);
   FileContent content = reader_.Read(path);
   switch (content.status) {
-    case FileContent::Status::Ok: {
-      const uint32_t id = sources_.Add(path, content.bytes);
-      frames_.push_back({std::make_unique<Lexer>(sources_.File(id), id, diags_), conditions_.size()});
-      if (!predefined.empty()) {
-        // Read first, as the top of the include stack.
-        const uint32_t line = sources_.Add("<command line>", predefined);
-        frames_.push_back({std::make_unique<Lexer>(sources_.File(line), line, diags_), conditions_.size()});
-      }
-      FindPlain();
-      return true;
-    }
+    case FileContent::Status::Ok: return begin(content.bytes);
     case FileContent::Status::NotFound: diags_.FileError(path, "no such file"); break;
     case FileContent::Status::IsDirectory: diags_.FileError(path, "is a folder, not a file"); break;
     case FileContent::Status::TooLarge: diags_.FileError(path, "file larger than 64 MB"); break;
