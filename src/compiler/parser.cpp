@@ -550,8 +550,25 @@ class Parser {
         {"set", StmtKind::Set, OP_SET, &Parser::ValueToValueRest},
         {"attach-unit", StmtKind::AttachUnit, OP_ATTACH_UNIT, &Parser::ValueToValueRest},
     };
-    for (const KeywordStatement& k : kTable)
-      if (k.word == word) return &k;
+    // The rows by first letter and length: a word is compared with at most
+    // two (spin and show, wait-for-turn and wait-for-move, ...).
+    static constexpr auto kByLeadAndLength = [] {
+      std::array<std::array<std::array<int8_t, 2>, 16>, 26> rows{};
+      for (auto& byLength : rows)
+        for (auto& r : byLength) r.fill(-1);
+      for (int8_t k = 0; k < static_cast<int8_t>(std::size(kTable)); ++k) {
+        const std::string_view w = kTable[k].word;
+        auto& r = rows[static_cast<size_t>(w[0] - 'a')][w.size()];
+        if (r[1] >= 0) throw "three keywords of one first letter and length";  // stops the compilation
+        r[r[0] < 0 ? 0 : 1] = k;
+      }
+      return rows;
+    }();
+    if (word.empty() || word.size() >= 16 || word[0] < 'a' || word[0] > 'z') return nullptr;
+    for (const int8_t k : kByLeadAndLength[static_cast<size_t>(word[0] - 'a')][word.size()]) {
+      if (k < 0) break;
+      if (kTable[k].word == word) return &kTable[k];
+    }
     return nullptr;
   }
 
