@@ -479,15 +479,17 @@ class Parser {
       SkipStatement();
       return Add(s);
     }
-    const Folded word(cur_.text);
-    if (word == "if" || word == "while") return Conditional(s, word == "if", depth);
+    // Keywords are matched in any case where they stand, without a folded
+    // copy of the word.
+    const std::string_view word = cur_.text;
+    if (EqualsFolded(word, "if") || EqualsFolded(word, "while")) return Conditional(s, word.size() == 2, depth);
     bool ok;
     if (const KeywordStatement* k = FindKeywordStatement(word)) {
       Advance();
       s.kind = k->kind;
       s.opcode = k->opcode;
       ok = (this->*k->parse)(&s);
-    } else if (IsReserved(word)) {
+    } else if (IsReserved(Folded(word))) {
       Error(cur_.pos, "expected a statement, not " + Quoted(cur_.text));
       ok = false;
     } else {
@@ -523,6 +525,7 @@ class Parser {
     int32_t opcode;
     bool (Parser::*parse)(Stmt*);
   };
+  // The row of a word in any case, or null.
   static const KeywordStatement* FindKeywordStatement(std::string_view word) {
     static constexpr KeywordStatement kTable[] = {
         {"var", StmtKind::Locals, 0, &Parser::VarRest},
@@ -564,10 +567,12 @@ class Parser {
       }
       return rows;
     }();
-    if (word.empty() || word.size() >= 16 || word[0] < 'a' || word[0] > 'z') return nullptr;
-    for (const int8_t k : kByLeadAndLength[static_cast<size_t>(word[0] - 'a')][word.size()]) {
+    if (word.empty() || word.size() >= 16) return nullptr;
+    const char lead = FoldLower(word[0]);
+    if (lead < 'a' || lead > 'z') return nullptr;
+    for (const int8_t k : kByLeadAndLength[static_cast<size_t>(lead - 'a')][word.size()]) {
       if (k < 0) break;
-      if (kTable[k].word == word) return &kTable[k];
+      if (EqualsFolded(word, kTable[k].word)) return &kTable[k];
     }
     return nullptr;
   }
