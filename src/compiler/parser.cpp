@@ -163,6 +163,19 @@ constexpr std::string_view kReserved[] = {
     "or",           "not",
 };
 
+// A bit per first letter and length of the reserved words: most names asked
+// about are none, and the bit says so, in any case, before any compare.
+constexpr auto kReservedLengths = [] {
+  std::array<uint32_t, 26> bits{};
+  for (const std::string_view w : kReserved) bits[static_cast<size_t>(w[0] - 'a')] |= uint32_t{1} << w.size();
+  return bits;
+}();
+bool MayBeReserved(std::string_view text) {
+  if (text.empty() || text.size() > 31) return false;
+  const char lead = FoldLower(text[0]);
+  return lead >= 'a' && lead <= 'z' && (kReservedLengths[static_cast<size_t>(lead - 'a')] >> text.size() & 1) != 0;
+}
+
 // The first bytes of the binary operators' spellings, from their table (every
 // dialect spells them alike; it only groups them otherwise).
 const std::array<bool, 256> kOperatorStart = [] {
@@ -489,7 +502,7 @@ class Parser {
       s.kind = k->kind;
       s.opcode = k->opcode;
       ok = (this->*k->parse)(&s);
-    } else if (IsReserved(Folded(word))) {
+    } else if (MayBeReserved(word) && IsReserved(Folded(word))) {
       Error(cur_.pos, "expected a statement, not " + Quoted(cur_.text));
       ok = false;
     } else {
@@ -937,13 +950,15 @@ class Parser {
       Error(t.pos, "expected an expression");
       return kNoNode;
     }
-    const Folded word(t.text);
-    if (word == "true" || word == "false") {
+    // Matched in any case where it stands: most names are no word of the
+    // language, and need no folded copy.
+    const std::string_view word = t.text;
+    if (EqualsFolded(word, "true") || EqualsFolded(word, "false")) {
       Advance();
-      return Constant(word == "true" ? 1 : 0, t.pos);
+      return Constant(word.size() == 4 ? 1 : 0, t.pos);
     }
-    if (word == "rand") return RandExpr();
-    if (word == "unknown_unit_value" && Peek().Is("(")) {
+    if (EqualsFolded(word, "rand")) return RandExpr();
+    if (EqualsFolded(word, "unknown_unit_value") && Peek().Is("(")) {
       // The name translators give a value number that has no name of its
       // own: UNKNOWN_UNIT_VALUE(74) is 74.
       Nest nest(*this);
@@ -954,8 +969,8 @@ class Parser {
       if (inner == kNoNode || !Expect(")", "')'")) return kNoNode;
       return inner;
     }
-    if (word == "get") return GetExpr();
-    if (IsReserved(word)) {
+    if (EqualsFolded(word, "get")) return GetExpr();
+    if (MayBeReserved(word) && IsReserved(Folded(word))) {
       Error(t.pos, "expected an expression, not " + Quoted(t.text));
       return kNoNode;
     }
@@ -1127,15 +1142,7 @@ class Parser {
 }  // namespace
 
 bool IsReserved(std::string_view folded) {
-  // A bit per first letter and length of the reserved words: most names
-  // asked about are none, and the bit says so before any compare.
-  static constexpr auto kLengths = [] {
-    std::array<uint32_t, 26> bits{};
-    for (const std::string_view w : kReserved) bits[static_cast<size_t>(w[0] - 'a')] |= uint32_t{1} << w.size();
-    return bits;
-  }();
-  if (folded.empty() || folded.size() > 31 || folded[0] < 'a' || folded[0] > 'z') return false;
-  if ((kLengths[static_cast<size_t>(folded[0] - 'a')] >> folded.size() & 1) == 0) return false;
+  if (!MayBeReserved(folded)) return false;
   return std::find(std::begin(kReserved), std::end(kReserved), folded) != std::end(kReserved);
 }
 
