@@ -67,7 +67,23 @@ void DecodeScript(const CobFile& file, int64_t first, int64_t end, std::vector<I
 
 class Recovery {
  public:
-  Recovery(const CobFile& file, const ScriptCode& script, Tree& tree) : file_(file), script_(script), tree_(tree) {}
+  // The word tables are taken from the thread for the script and given
+  // back after it: members of its own, which the code reaches without an
+  // indirection, that keep what they grew to.
+  Recovery(const CobFile& file, const ScriptCode& script, Tree& tree) : file_(file), script_(script), tree_(tree) {
+    WordTables& kept = Tables();
+    ins_.swap(kept.ins);
+    indexAt_.swap(kept.indexAt);
+    lastJif_.swap(kept.lastJif);
+  }
+  ~Recovery() {
+    WordTables& kept = Tables();
+    kept.ins.swap(ins_);
+    kept.indexAt.swap(indexAt_);
+    kept.lastJif.swap(lastJif_);
+  }
+  Recovery(const Recovery&) = delete;
+  Recovery& operator=(const Recovery&) = delete;
 
   ScriptStructure Run() {
     ScriptStructure out;
@@ -473,10 +489,9 @@ class Recovery {
     thread_local WordTables tables;
     return tables;
   }
-  std::vector<Instruction>& ins_ = Tables().ins;
-  std::vector<int32_t>& indexAt_ =
-      Tables().indexAt;  // by word from the script's first: the instruction beginning there, or -1
-  std::vector<int32_t>& lastJif_ = Tables().lastJif;  // by word: the last JUMP_IF_FALSE aiming there, or -1
+  std::vector<Instruction> ins_;
+  std::vector<int32_t> indexAt_;  // by word from the script's first: the instruction beginning there, or -1
+  std::vector<int32_t> lastJif_;  // by word: the last JUMP_IF_FALSE aiming there, or -1
   int32_t localCount_ = 0;
   bool readable_ = true;
 };
