@@ -568,22 +568,27 @@ class Parser {
     };
     // The rows by first letter and length: a word is compared with at most
     // two (spin and show, wait-for-turn and wait-for-move, ...).
-    static constexpr auto kByLeadAndLength = [] {
-      std::array<std::array<std::array<int8_t, 2>, 16>, 26> rows{};
-      for (auto& byLength : rows)
+    struct Rows {
+      std::array<std::array<std::array<int8_t, 2>, 16>, 26> byLeadAndLength{};
+      bool fit = true;
+    };
+    static constexpr Rows kRows = [] {
+      Rows out;
+      for (auto& byLength : out.byLeadAndLength)
         for (auto& r : byLength) r.fill(-1);
       for (int8_t k = 0; k < static_cast<int8_t>(std::size(kTable)); ++k) {
         const std::string_view w = kTable[k].word;
-        auto& r = rows[static_cast<size_t>(w[0] - 'a')][w.size()];
-        if (r[1] >= 0) throw "three keywords of one first letter and length";  // stops the compilation
+        auto& r = out.byLeadAndLength[static_cast<size_t>(w[0] - 'a')][w.size()];
+        if (r[1] >= 0) out.fit = false;
         r[r[0] < 0 ? 0 : 1] = k;
       }
-      return rows;
+      return out;
     }();
+    static_assert(kRows.fit, "more than two keywords of one first letter and length");
     if (word.empty() || word.size() >= 16) return nullptr;
     const char lead = FoldLower(word[0]);
     if (lead < 'a' || lead > 'z') return nullptr;
-    for (const int8_t k : kByLeadAndLength[static_cast<size_t>(lead - 'a')][word.size()]) {
+    for (const int8_t k : kRows.byLeadAndLength[static_cast<size_t>(lead - 'a')][word.size()]) {
       if (k < 0) break;
       if (EqualsFolded(word, kTable[k].word)) return &kTable[k];
     }
