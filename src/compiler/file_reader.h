@@ -20,6 +20,9 @@ class FileReader {
  public:
   virtual ~FileReader() = default;
   virtual FileContent Read(const std::string& path) = 0;
+  // The bytes of a file the reader holds in memory, to be read in place and
+  // kept as long as the reader; null when it holds none (then Read).
+  virtual const std::string* Held(const std::string& /*path*/) { return nullptr; }
   // The names of the entries of a folder ("" is the current folder), for
   // the case-insensitive search of include files; empty when the folder
   // cannot be listed.
@@ -43,6 +46,10 @@ class MemoryFileReader : public FileReader {
  public:
   void Add(const std::string& path, std::string bytes) { files_[path] = std::move(bytes); }
   FileContent Read(const std::string& path) override;
+  const std::string* Held(const std::string& path) override {
+    const auto it = files_.find(path);
+    return it == files_.end() ? nullptr : &it->second;
+  }
   std::vector<std::string> List(const std::string& folder) override;
 
  private:

@@ -109,6 +109,11 @@ size_t Lexer::HyphenatedEnd(size_t identEnd) const {
   const char* const s = text_.data();  // the '\0' after the text ends any word
   const char lead = FoldLower(s[i_]);
   if (lead < 'a' || lead > 'z') return identEnd;
+  // The axes, the commonest by far, without the search.
+  if (first == 1 && lead >= 'x' && i_ + 6 <= text_.size() && FoldLower(s[i_ + 2]) == 'a' &&
+      FoldLower(s[i_ + 3]) == 'x' && FoldLower(s[i_ + 4]) == 'i' && FoldLower(s[i_ + 5]) == 's' &&
+      !IsIdentChar(s[i_ + 6]))
+    return i_ + 6;
   const auto& candidates = kHyphenatedByLead[static_cast<size_t>(lead - 'a')];
   size_t best = identEnd;
   for (uint8_t c = 0; c < candidates.count; ++c) {
@@ -122,7 +127,9 @@ size_t Lexer::HyphenatedEnd(size_t identEnd) const {
 }
 
 void Lexer::Scan(Token& t) {
-  t = Token{};
+  // Every field is set below: the token is not cleared first.
+  t.spaceBefore = false;
+  t.hide = 0;
   // Reads past a run stop at the '\0' after the text (see At).
   const char* const s = text_.data();
   const size_t size = text_.size();
@@ -131,6 +138,7 @@ void Lexer::Scan(Token& t) {
       t.kind = TokenKind::End;
       t.lineStart = true;
       t.pos = {fileId_, line_, column_};
+      t.text = {};
       return;
     }
     const char c = s[i_];

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "cob/words.h"
@@ -54,16 +53,103 @@ class Folded {
   std::string large_;
 };
 
-// Name tables looked up by a folded view.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const {
-    uint64_t h = 14695981039346656037u;  // FNV-1a: names are short
-    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    return static_cast<size_t>(h);
+// Names to numbers, looked up by a name in any case. Open addressing over a
+// power-of-two table, probed in turn; the names are folded and hashed eight
+// bytes at a time, with no folded copy made for a lookup. A source names a
+// few dozen pieces, statics and locals, and looks them up at every use.
+class NameIndex {
+ public:
+  // A name to look up, hashed once for every table it is looked up in.
+  struct Key {
+    explicit Key(std::string_view name) : text(name), hash(Hash(name)) {}
+    std::string_view text;
+    uint64_t hash;
+  };
+  // The number of the name that `text` folds to, or -1.
+  int32_t Find(std::string_view text) const { return size_ == 0 ? -1 : Find(Key(text)); }
+  int32_t Find(const Key& key) const {
+    if (size_ == 0) return -1;
+    const std::string_view text = key.text;
+    const uint64_t hash = key.hash;
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.value < 0) return -1;
+      if (slot.hash == hash && slot.length == text.size() && SameFolded(text, keys_.data() + slot.key))
+        return slot.value;
+    }
   }
+  // Adds a name, folded; false, changing nothing, when it is there.
+  bool Insert(std::string_view folded, int32_t value) {
+    if (Find(folded) >= 0) return false;
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    const uint64_t hash = Hash(folded);
+    size_t i = hash & mask_;
+    while (slots_[i].value >= 0) i = (i + 1) & mask_;
+    slots_[i] = {hash, static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(folded.size()), value};
+    keys_.append(folded);
+    ++size_;
+    return true;
+  }
+  void Clear() {
+    if (size_ == 0) return;
+    for (Slot& slot : slots_) slot.value = -1;
+    keys_.clear();
+    size_ = 0;
+  }
+  size_t Size() const { return size_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t key = 0, length = 0;  // the folded name in keys_
+    int32_t value = -1;            // -1: empty
+  };
+  // The n bytes at p (at most 8), folded, in a word; a loop rather than a
+  // memcpy of a length known only here, which would be a call.
+  static uint64_t Word(const char* p, size_t n) {
+    uint64_t w = 0;
+    if (n == 8) {
+      std::memcpy(&w, p, 8);
+    } else {
+      for (size_t k = 0; k < n; ++k) w |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    }
+    return Folded::FoldWord(w);
+  }
+  static uint64_t Hash(std::string_view text) {
+    uint64_t h = text.size() * 0x9E3779B97F4A7C15u;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) h = (h ^ Word(text.data() + i, 8)) * 0xFF51AFD7ED558CCDu;
+    if (i < text.size()) h = (h ^ Word(text.data() + i, text.size() - i)) * 0xFF51AFD7ED558CCDu;
+    // Every byte reaches the low bits, which pick the slot.
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53u;
+    return h ^ (h >> 33);
+  }
+  // `text` folded is the `text.size()` bytes at `folded`.
+  static bool SameFolded(std::string_view text, const char* folded) {
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+      if (Word(text.data() + i, 8) != Word(folded + i, 8)) return false;
+    for (; i < text.size(); ++i)
+      if (FoldLower(text[i]) != folded[i]) return false;
+    return true;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.value < 0) continue;
+      size_t i = slot.hash & mask_;
+      while (slots_[i].value >= 0) i = (i + 1) & mask_;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::string keys_;
+  size_t mask_ = 0;
+  size_t size_ = 0;
 };
-using NameIndex = std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>;
 
 // Words that begin statements or expressions and so name nothing else.
 constexpr std::string_view kReserved[] = {
@@ -76,6 +162,19 @@ constexpr std::string_view kReserved[] = {
     "drop-unit",    "play-sound",    "true",          "false",      "and",
     "or",           "not",
 };
+
+// A bit per first letter and length of the reserved words: most names asked
+// about are none, and the bit says so, in any case, before any compare.
+constexpr auto kReservedLengths = [] {
+  std::array<uint32_t, 26> bits{};
+  for (const std::string_view w : kReserved) bits[static_cast<size_t>(w[0] - 'a')] |= uint32_t{1} << w.size();
+  return bits;
+}();
+bool MayBeReserved(std::string_view text) {
+  if (text.empty() || text.size() > 31) return false;
+  const char lead = FoldLower(text[0]);
+  return lead >= 'a' && lead <= 'z' && (kReservedLengths[static_cast<size_t>(lead - 'a')] >> text.size() & 1) != 0;
+}
 
 // The first bytes of the binary operators' spellings, from their table (every
 // dialect spells them alike; it only groups them otherwise).
@@ -245,13 +344,14 @@ class Parser {
         return;
       }
       const Folded folded(cur_.text);
-      if (index.count(folded) && &names == &p_.pieces) {
+      const bool known = index.Find(folded) >= 0;
+      if (known && &names == &p_.pieces) {
         // The shipped files of sources that repeat a piece have one entry.
         diags_.Warning(cur_.pos, "piece " + Quoted(cur_.text) + " is declared again: it is the same piece");
-      } else if (index.count(folded)) {
+      } else if (known) {
         Error(cur_.pos, std::string("redefinition of ") + what + " " + Quoted(cur_.text));
       } else {
-        index.emplace(std::string(folded.view()), static_cast<int32_t>(names.size()));
+        index.Insert(folded, static_cast<int32_t>(names.size()));
         names.emplace_back(cur_.text);
       }
       Advance();
@@ -276,7 +376,7 @@ class Parser {
     script.name = std::string(cur_.text);
     script.pos = cur_.pos;
     Advance();
-    localIndex_.clear();
+    localIndex_.Clear();
     if (!Expect("(", "'(' after the script name")) {
       SkipTopLevel();
       return;
@@ -313,7 +413,7 @@ class Parser {
       return false;
     }
     const Folded folded(cur_.text);
-    if (!localIndex_.emplace(std::string(folded.view()), static_cast<int32_t>(localIndex_.size())).second) {
+    if (!localIndex_.Insert(folded, static_cast<int32_t>(localIndex_.Size()))) {
       Error(cur_.pos, "redefinition of local variable " + Quoted(cur_.text));
       return false;
     }
@@ -392,15 +492,17 @@ class Parser {
       SkipStatement();
       return Add(s);
     }
-    const Folded word(cur_.text);
-    if (word == "if" || word == "while") return Conditional(s, word == "if", depth);
+    // Keywords are matched in any case where they stand, without a folded
+    // copy of the word.
+    const std::string_view word = cur_.text;
+    if (EqualsFolded(word, "if") || EqualsFolded(word, "while")) return Conditional(s, word.size() == 2, depth);
     bool ok;
     if (const KeywordStatement* k = FindKeywordStatement(word)) {
       Advance();
       s.kind = k->kind;
       s.opcode = k->opcode;
       ok = (this->*k->parse)(&s);
-    } else if (IsReserved(word)) {
+    } else if (MayBeReserved(word) && IsReserved(Folded(word))) {
       Error(cur_.pos, "expected a statement, not " + Quoted(cur_.text));
       ok = false;
     } else {
@@ -436,6 +538,7 @@ class Parser {
     int32_t opcode;
     bool (Parser::*parse)(Stmt*);
   };
+  // The row of a word in any case, or null.
   static const KeywordStatement* FindKeywordStatement(std::string_view word) {
     static constexpr KeywordStatement kTable[] = {
         {"var", StmtKind::Locals, 0, &Parser::VarRest},
@@ -463,8 +566,32 @@ class Parser {
         {"set", StmtKind::Set, OP_SET, &Parser::ValueToValueRest},
         {"attach-unit", StmtKind::AttachUnit, OP_ATTACH_UNIT, &Parser::ValueToValueRest},
     };
-    for (const KeywordStatement& k : kTable)
-      if (k.word == word) return &k;
+    // The rows by first letter and length: a word is compared with at most
+    // two (spin and show, wait-for-turn and wait-for-move, ...).
+    struct Rows {
+      std::array<std::array<std::array<int8_t, 2>, 16>, 26> byLeadAndLength{};
+      bool fit = true;
+    };
+    static constexpr Rows kRows = [] {
+      Rows out;
+      for (auto& byLength : out.byLeadAndLength)
+        for (auto& r : byLength) r.fill(-1);
+      for (int8_t k = 0; k < static_cast<int8_t>(std::size(kTable)); ++k) {
+        const std::string_view w = kTable[k].word;
+        auto& r = out.byLeadAndLength[static_cast<size_t>(w[0] - 'a')][w.size()];
+        if (r[1] >= 0) out.fit = false;
+        r[r[0] < 0 ? 0 : 1] = k;
+      }
+      return out;
+    }();
+    static_assert(kRows.fit, "more than two keywords of one first letter and length");
+    if (word.empty() || word.size() >= 16) return nullptr;
+    const char lead = FoldLower(word[0]);
+    if (lead < 'a' || lead > 'z') return nullptr;
+    for (const int8_t k : kRows.byLeadAndLength[static_cast<size_t>(lead - 'a')][word.size()]) {
+      if (k < 0) break;
+      if (EqualsFolded(word, kTable[k].word)) return &kTable[k];
+    }
     return nullptr;
   }
 
@@ -556,18 +683,18 @@ class Parser {
 
   // The variable an assignment or an increment stores into.
   bool Target(Stmt* s) {
-    const Token name = cur_;
-    const Folded folded(name.text);
+    const Token& name = cur_;
     if (name.kind != TokenKind::Identifier) {
       Error(name.pos, "expected a variable name");
       return false;
     }
-    if (const auto local = localIndex_.find(folded); local != localIndex_.end()) {
+    const NameIndex::Key key(name.text);
+    if (const int32_t local = localIndex_.Find(key); local >= 0) {
       s->opcode = OP_POP_LOCAL;
-      s->index = local->second;
-    } else if (const auto st = staticIndex_.find(folded); st != staticIndex_.end()) {
+      s->index = local;
+    } else if (const int32_t st = staticIndex_.Find(key); st >= 0) {
       s->opcode = OP_POP_STATIC;
-      s->index = st->second;
+      s->index = st;
     } else {
       Error(name.pos, "use of undeclared variable " + Quoted(name.text));
       return false;
@@ -603,8 +730,8 @@ class Parser {
   bool Assignment(Stmt* s) {
     s->kind = StmtKind::Assign;
     const Token name = cur_;
-    const Folded folded(name.text);
-    const bool known = localIndex_.count(folded) || staticIndex_.count(folded);
+    const NameIndex::Key key(name.text);
+    const bool known = localIndex_.Find(key) >= 0 || staticIndex_.Find(key) >= 0;
     if (!known) {
       const Token& next = Peek();
       Error(name.pos, next.Is("=") || next.Is("++") || next.Is("--") ? "use of undeclared variable " + Quoted(name.text)
@@ -651,9 +778,8 @@ class Parser {
 
   bool Piece(int32_t* piece) {
     if (cur_.kind == TokenKind::Identifier) {
-      const auto it = pieceIndex_.find(Folded(cur_.text));
-      if (it != pieceIndex_.end()) {
-        *piece = it->second;
+      if (const int32_t found = pieceIndex_.Find(cur_.text); found >= 0) {
+        *piece = found;
         Advance();
         return true;
       }
@@ -829,13 +955,15 @@ class Parser {
       Error(t.pos, "expected an expression");
       return kNoNode;
     }
-    const Folded word(t.text);
-    if (word == "true" || word == "false") {
+    // Matched in any case where it stands: most names are no word of the
+    // language, and need no folded copy.
+    const std::string_view word = t.text;
+    if (EqualsFolded(word, "true") || EqualsFolded(word, "false")) {
       Advance();
-      return Constant(word == "true" ? 1 : 0, t.pos);
+      return Constant(word.size() == 4 ? 1 : 0, t.pos);
     }
-    if (word == "rand") return RandExpr();
-    if (word == "unknown_unit_value" && Peek().Is("(")) {
+    if (EqualsFolded(word, "rand")) return RandExpr();
+    if (EqualsFolded(word, "unknown_unit_value") && Peek().Is("(")) {
       // The name translators give a value number that has no name of its
       // own: UNKNOWN_UNIT_VALUE(74) is 74.
       Nest nest(*this);
@@ -846,22 +974,23 @@ class Parser {
       if (inner == kNoNode || !Expect(")", "')'")) return kNoNode;
       return inner;
     }
-    if (word == "get") return GetExpr();
-    if (IsReserved(word)) {
+    if (EqualsFolded(word, "get")) return GetExpr();
+    if (MayBeReserved(word) && IsReserved(Folded(word))) {
       Error(t.pos, "expected an expression, not " + Quoted(t.text));
       return kNoNode;
     }
     Advance();
     Expr e;
     e.pos = t.pos;
-    if (const auto local = localIndex_.find(word); local != localIndex_.end()) {
+    const NameIndex::Key key(word);
+    if (const int32_t local = localIndex_.Find(key); local >= 0) {
       e.kind = ExprKind::Local;
-      e.value = local->second;
-    } else if (const auto st = staticIndex_.find(word); st != staticIndex_.end()) {
+      e.value = local;
+    } else if (const int32_t st = staticIndex_.Find(key); st >= 0) {
       e.kind = ExprKind::Static;
-      e.value = st->second;
-    } else if (const auto piece = pieceIndex_.find(word); piece != pieceIndex_.end()) {
-      e.value = piece->second;  // a piece's name is its number
+      e.value = st;
+    } else if (const int32_t piece = pieceIndex_.Find(key); piece >= 0) {
+      e.value = piece;  // a piece's name is its number
     } else {
       Error(t.pos, "use of undeclared identifier " + Quoted(t.text));
       return kNoNode;
@@ -1018,15 +1147,7 @@ class Parser {
 }  // namespace
 
 bool IsReserved(std::string_view folded) {
-  // A bit per first letter and length of the reserved words: most names
-  // asked about are none, and the bit says so before any compare.
-  static constexpr auto kLengths = [] {
-    std::array<uint32_t, 26> bits{};
-    for (const std::string_view w : kReserved) bits[static_cast<size_t>(w[0] - 'a')] |= uint32_t{1} << w.size();
-    return bits;
-  }();
-  if (folded.empty() || folded.size() > 31 || folded[0] < 'a' || folded[0] > 'z') return false;
-  if ((kLengths[static_cast<size_t>(folded[0] - 'a')] >> folded.size() & 1) == 0) return false;
+  if (!MayBeReserved(folded)) return false;
   return std::find(std::begin(kReserved), std::end(kReserved), folded) != std::end(kReserved);
 }
 

@@ -188,6 +188,7 @@ Preprocessor::~Preprocessor() = default;
 void Preprocessor::Fatal(SourcePos pos, std::string message) {
   diags_.Error(pos, std::move(message));
   fatal_ = true;
+  FindPlain();
 }
 
 bool Preprocessor::Defined(std::string_view name) const {
@@ -201,6 +202,18 @@ bool Preprocessor::Hidden(uint32_t hide, uint32_t macro) const {
 }
 
 uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
+  // Most names that expand come from the files, with no hide set: their sets
+  // are kept by macro, without the searches. A set made twice under two
+  // numbers hides the same names.
+  if (hide == 0) {
+    if (macro >= aloneHidden_.size()) aloneHidden_.resize(macro + 1, 0);
+    uint32_t& id = aloneHidden_[macro];  // never 0, the empty set's: it holds the macro
+    if (id == 0) {
+      id = static_cast<uint32_t>(hideSets_.size());
+      hideSets_.push_back({macro});
+    }
+    return id;
+  }
   const auto cached = hideWith_.find({hide, macro});
   if (cached != hideWith_.end()) return cached->second;
   std::vector<uint32_t> set = hideSets_[hide];
@@ -219,18 +232,22 @@ uint32_t Preprocessor::HideWith(uint32_t hide, uint32_t macro) {
 }
 
 bool Preprocessor::Begin(const std::string& path, const std::string& predefined) {
+  auto begin = [&](std::string_view bytes) {
+    const uint32_t id = sources_.Add(path, bytes);
+    frames_.push_back({std::make_unique<Lexer>(sources_.File(id), id, diags_), conditions_.size()});
+    if (!predefined.empty()) {
+      // Read first, as the top of the include stack.
+      const uint32_t line = sources_.Add("<command line>", predefined);
+      frames_.push_back({std::make_unique<Lexer>(sources_.File(line), line, diags_), conditions_.size()});
+    }
+    FindPlain();
+    return true;
+  };
+  // A file held in memory is cleaned from where it lies, without a copy.
+  if (const std::string* held = reader_.Held(path)) return begin(*held);
   FileContent content = reader_.Read(path);
   switch (content.status) {
-    case FileContent::Status::Ok: {
-      const uint32_t id = sources_.Add(path, content.bytes);
-      frames_.push_back({std::make_unique<Lexer>(sources_.File(id), id, diags_), conditions_.size()});
-      if (!predefined.empty()) {
-        // Read first, as the top of the include stack.
-        const uint32_t line = sources_.Add("<command line>", predefined);
-        frames_.push_back({std::make_unique<Lexer>(sources_.File(line), line, diags_), conditions_.size()});
-      }
-      return true;
-    }
+    case FileContent::Status::Ok: return begin(content.bytes);
     case FileContent::Status::NotFound: diags_.FileError(path, "no such file"); break;
     case FileContent::Status::IsDirectory: diags_.FileError(path, "is a folder, not a file"); break;
     case FileContent::Status::TooLarge: diags_.FileError(path, "file larger than 64 MB"); break;
@@ -252,7 +269,7 @@ Token Preprocessor::ExpandPending() {
   return Expand(pending_, files);
 }
 
-void Preprocessor::ReadFromFiles(Token& t) {
+void Preprocessor::ReadFromFilesSlowly(Token& t) {
   for (;;) {
     if (fatal_ || diags_.Full() || frames_.empty()) {
       t = end_;
@@ -274,11 +291,13 @@ bool Preprocessor::ReadSlowly(Token& t) {
     }
     frames_.pop_back();
     if (frames_.empty()) end_ = t;
+    FindPlain();
     return false;
   }
   if (t.lineStart && t.Is("#")) {
     const Token hash = t;
-    Directive(hash);
+    Directive(hash);  // may open a file or a group, or close one
+    FindPlain();
     return false;
   }
   return !Skipping();
@@ -302,6 +321,19 @@ Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {
     const uint32_t id = it->second.id;
     const Macro macro = definitions_[static_cast<size_t>(it->second.definition)];
     if (Hidden(t.hide, id)) return t;
+    // A number or an operator alone, as most definitions are: it is the
+    // next token, and no name to look up again.
+    if (!macro.functionLike && macro.bodyCount == 1 && bodies_[macro.firstBody].kind != TokenKind::Identifier) {
+      Token out = bodies_[macro.firstBody];
+      out.hide = HideWith(t.hide, id);
+      out.pos = t.pos;
+      out.lineStart = false;
+      if (++expanded_ > kMaxExpandedTokens) {
+        Fatal(t.pos, "macro expansion too large");
+        return end_;
+      }
+      return out;
+    }
     if (!ExpandMacro(t, id, macro, pending, source)) return t;
   }
 }

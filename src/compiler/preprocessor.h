@@ -93,9 +93,21 @@ class Preprocessor {
   struct TokenSource;
 
   // The next token of the files into t; lines that begin with '#', the
-  // ends of files and skipped groups go to ReadSlowly.
-  void ReadFromFiles(Token& t);
+  // ends of files and skipped groups go to ReadSlowly. Inline for the token
+  // of a file whose lines are kept, the commonest by far.
+  void ReadFromFiles(Token& t) {
+    if (plain_ != nullptr && !diags_.Full()) {
+      plain_->Read(t);
+      if (t.kind != TokenKind::End && !(t.lineStart && t.Is("#"))) return;
+      if (ReadSlowly(t)) return;
+    }
+    ReadFromFilesSlowly(t);
+  }
+  void ReadFromFilesSlowly(Token& t);
   bool ReadSlowly(Token& t);
+  // The lexer of the innermost file while no bound is passed and its lines
+  // are kept, or null: set again wherever files, conditions or fatal_ change.
+  void FindPlain() { plain_ = !fatal_ && !frames_.empty() && !Skipping() ? frames_.back().lexer.get() : nullptr; }
   Token ExpandPending();
   Token Expand(std::vector<Token>& pending, TokenSource& source);
   bool ExpandMacro(const Token& name, uint32_t id, const Macro& macro, std::vector<Token>& pending,
@@ -152,11 +164,13 @@ class Preprocessor {
   std::vector<std::vector<uint32_t>> hideSets_;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> hideWith_;
   std::map<std::vector<uint32_t>, uint32_t> hideIndex_;
+  std::vector<uint32_t> aloneHidden_;  // HideWith(0, macro) by macro, 0 where not yet made
   std::vector<Token> pending_;    // expanded tokens still to give, the next at the back
   std::vector<Token> expansion_;  // ExpandMacro's, reused
   size_t expanded_ = 0;
   size_t includes_ = 0;
   bool fatal_ = false;
+  Lexer* plain_ = nullptr;  // see FindPlain
   Token end_;  // the end of the main file, once reached
 };
 

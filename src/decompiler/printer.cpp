@@ -12,7 +12,9 @@ namespace quorvel::decompiler {
 
 namespace {
 
-constexpr const char* kAxes[3] = {"x-axis", "y-axis", "z-axis"};
+using namespace std::string_view_literals;
+
+constexpr std::string_view kAxes[3] = {"x-axis", "y-axis", "z-axis"};
 
 // What a constant stands for where it is printed.
 enum class Context : uint8_t {
@@ -56,68 +58,86 @@ class ScriptPrinter {
   }
 
   void Statement(const Stmt& s, int depth) {
-    std::string text;
+    // Built behind its tabs in a buffer kept for the printer, then copied
+    // into a line of its own size: no string grows step by step, and no
+    // tabs are put in front afterwards.
+    std::string& text = StartLine(depth);
     switch (s.kind) {
       case StmtKind::Command: Command(s, text); break;
       case StmtKind::Assign: Assign(s, text); break;
       case StmtKind::Call:
-        text = s.opcode == OP_START_SCRIPT ? "start-script " : "call-script ";
-        text += names_.scripts[static_cast<size_t>(s.operand[0])] + "(";
+        text += s.opcode == OP_START_SCRIPT ? "start-script "sv : "call-script "sv;
+        text.append(names_.scripts[static_cast<size_t>(s.operand[0])]).append("("sv);
         for (int k = 0; k < s.valueCount; ++k) {
-          if (k > 0) text += ", ";
+          if (k > 0) text += ", "sv;
           Expression(text, t_.Value(s, k), Context::Number);
         }
-        text += ");";
+        text += ");"sv;
         break;
       case StmtKind::Return:
-        text = "return (";
+        text += "return ("sv;
         Expression(text, t_.Value(s, 0), Context::Number);
-        text += ");";
+        text += ");"sv;
         break;
-      case StmtKind::BareReturn: text = "return;"; break;
+      case StmtKind::BareReturn: text += "return;"sv; break;
       case StmtKind::Var:
-        text = "var ";
+        text += "var "sv;
         for (int32_t k = 0; k < s.operand[1]; ++k) {
-          if (k > 0) text += ", ";
+          if (k > 0) text += ", "sv;
           text += Local(s.operand[0] + k);
         }
-        text += ";";
+        text += ";"sv;
         break;
       case StmtKind::While:
-        Line(depth, "while (" + Condition(s) + ")");
+        text += "while ("sv;
+        Condition(s, text);
+        text += ")"sv;
+        lines_.emplace_back(text);
         Block(s.body, depth + 1);
         return;
       case StmtKind::If: If(s, depth); return;
       case StmtKind::Unreadable:
-        text = s.end <= s.at       ? "// No code is given back: "
-               : s.end - s.at == 1 ? "// Word " + std::to_string(s.at) + " of the code is not given back: "
-                                   : "// Words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1) +
-                                         " of the code are not given back: ";
-        text += t_.notes[static_cast<size_t>(s.note)] + ".";
+        text += s.end <= s.at       ? "// No code is given back: "
+                : s.end - s.at == 1 ? "// Word " + std::to_string(s.at) + " of the code is not given back: "
+                                    : "// Words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1) +
+                                          " of the code are not given back: ";
+        text += t_.notes[static_cast<size_t>(s.note)];
+        text += "."sv;
         break;
     }
-    // The tabs go in front of the text built, which becomes the line: no
-    // second string for it.
-    text.insert(0, static_cast<size_t>(depth), '\t');
-    lines_.push_back(std::move(text));
+    lines_.emplace_back(text);
   }
 
  private:
-  // The text is taken over, its tabs put in front: a line built for it is
-  // not copied again.
-  void Line(int depth, std::string text) {
-    text.insert(0, static_cast<size_t>(depth), '\t');
-    lines_.push_back(std::move(text));
+  // The buffer a line is built in, holding the line's tabs.
+  std::string& StartLine(int depth) {
+    thread_local std::string buffer;
+    buffer.assign(static_cast<size_t>(depth), '\t');
+    return buffer;
+  }
+
+  void Line(int depth, std::string_view text) {
+    std::string& line = StartLine(depth);
+    line += text;
+    lines_.emplace_back(line);
   }
 
   // else if for an else block that holds one if and nothing else.
   void If(const Stmt& first, int depth) {
-    Line(depth, "if (" + Condition(first) + ")");
+    std::string& head = StartLine(depth);
+    head += "if ("sv;
+    Condition(first, head);
+    head += ")"sv;
+    lines_.emplace_back(head);
     Block(first.body, depth + 1);
     for (const Stmt* s = &first; s->hasElse;) {
       if (s->elseBody.count == 1 && t_.Item(s->elseBody, 0).kind == StmtKind::If) {
         s = &t_.Item(s->elseBody, 0);
-        Line(depth, "else if (" + Condition(*s) + ")");
+        std::string& elseIf = StartLine(depth);
+        elseIf += "else if ("sv;
+        Condition(*s, elseIf);
+        elseIf += ")"sv;
+        lines_.emplace_back(elseIf);
         Block(s->body, depth + 1);
         continue;
       }
@@ -127,12 +147,13 @@ class ScriptPrinter {
     }
   }
 
-  std::string Condition(const Stmt& s) {
+  void Condition(const Stmt& s, std::string& out) {
     const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
-    if (e.kind == ExprKind::Constant && (e.value == 0 || e.value == 1)) return e.value ? "TRUE" : "FALSE";
-    std::string text;
-    Expression(text, t_.Value(s, 0), Context::Number);
-    return text;
+    if (e.kind == ExprKind::Constant && (e.value == 0 || e.value == 1)) {
+      out += e.value ? "TRUE"sv : "FALSE"sv;
+      return;
+    }
+    Expression(out, t_.Value(s, 0), Context::Number);
   }
 
   const std::string& Piece(int32_t n) const { return names_.pieces[static_cast<size_t>(n)]; }
@@ -144,41 +165,44 @@ class ScriptPrinter {
   void Assign(const Stmt& s, std::string& text) {
     const bool local = s.opcode == OP_POP_LOCAL;
     const size_t n = static_cast<size_t>(s.operand[0]);
-    const std::string& name = local ? Local(s.operand[0]) : names_.statics[n];
+    const std::string localName = local ? Local(s.operand[0]) : std::string();
+    const std::string& name = local ? localName : names_.statics[n];
     const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
     if (e.kind == ExprKind::Binary && (e.opcode == OP_ADD || e.opcode == OP_SUB)) {
       const Expr& left = t_.Kid(e, 0);
       const Expr& right = t_.Kid(e, 1);
       if (left.kind == (local ? ExprKind::Local : ExprKind::Static) && left.value == s.operand[0] &&
           right.kind == ExprKind::Constant && right.value == 1) {
-        text = (e.opcode == OP_ADD ? "++" : "--") + name + ";";
+        text.append(e.opcode == OP_ADD ? "++"sv : "--"sv).append(name).append(";"sv);
         return;
       }
     }
     const RoleNames& r = names_.roles;
     Context context = Context::Number;
     if (local) {
-      const auto& pieces = script_ < static_cast<int32_t>(r.pieceSlots.size())
-                               ? r.pieceSlots[static_cast<size_t>(script_)]
-                               : std::vector<bool>();
-      const auto& flags = script_ < static_cast<int32_t>(r.flagSlots.size()) ? r.flagSlots[static_cast<size_t>(script_)]
-                                                                             : std::vector<bool>();
-      if (n < pieces.size() && pieces[n])
+      // Looked at in place: a conditional of a table and an empty one would
+      // copy the table.
+      auto slot = [&](const std::vector<std::vector<bool>>& tables) {
+        if (script_ >= static_cast<int32_t>(tables.size())) return false;
+        const std::vector<bool>& table = tables[static_cast<size_t>(script_)];
+        return n < table.size() && table[n];
+      };
+      if (slot(r.pieceSlots))
         context = Context::Piece;
-      else if (n < flags.size() && flags[n])
+      else if (slot(r.flagSlots))
         context = Context::Truth;
     } else if (n < r.flagStatics.size() && r.flagStatics[n]) {
       context = Context::Truth;
     }
     text += name;
-    text += " = ";
+    text += " = "sv;
     Expression(text, t_.Value(s, 0), context);
-    text += ";";
+    text += ";"sv;
   }
 
   void Command(const Stmt& s, std::string& text) {
     auto value = [&](int k, Context context) { Expression(text, t_.Value(s, k), context); };
-    const char* const axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
+    const std::string_view axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
     switch (s.opcode) {
       case OP_MOVE:
       case OP_TURN:
@@ -187,85 +211,88 @@ class ScriptPrinter {
         const bool move = s.opcode == OP_MOVE || s.opcode == OP_MOVE_NOW;
         const bool now = s.opcode == OP_MOVE_NOW || s.opcode == OP_TURN_NOW;
         const Context unit = move ? Context::Linear : Context::Angular;
-        // The commonest line of a script, built in one string.
-        text.reserve(64);
-        text += move ? "move " : "turn ";
+        // The commonest line of a script.
+        text += move ? "move "sv : "turn "sv;
         text += Piece(s.operand[0]);
-        text += " to ";
+        text += " to "sv;
         text += axis;
         text += ' ';
         value(now ? 0 : 1, unit);
         if (now) {
-          text += " now";
+          text += " now"sv;
         } else {
-          text += " speed ";
+          text += " speed "sv;
           value(0, unit);
         }
         break;
       }
       case OP_SPIN:
-        text = "spin " + Piece(s.operand[0]) + " around " + axis + " speed ";
+        text.append("spin "sv).append(Piece(s.operand[0])).append(" around "sv).append(axis).append(" speed "sv);
         value(1, Context::Angular);
         if (!IsZero(t_.Value(s, 0))) {
-          text += " accelerate ";
+          text += " accelerate "sv;
           value(0, Context::Angular);
         }
         break;
       case OP_STOP_SPIN:
-        text = "stop-spin " + Piece(s.operand[0]) + " around " + axis;
+        text.append("stop-spin "sv).append(Piece(s.operand[0])).append(" around "sv).append(axis);
         if (!IsZero(t_.Value(s, 0))) {
-          text += " decelerate ";
+          text += " decelerate "sv;
           value(0, Context::Angular);
         }
         break;
-      case OP_SHOW: text = "show " + Piece(s.operand[0]); break;
-      case OP_HIDE: text = "hide " + Piece(s.operand[0]); break;
-      case OP_CACHE: text = "cache " + Piece(s.operand[0]); break;
-      case OP_DONT_CACHE: text = "dont-cache " + Piece(s.operand[0]); break;
-      case OP_SHADE: text = "shade " + Piece(s.operand[0]); break;
-      case OP_DONT_SHADE: text = "dont-shade " + Piece(s.operand[0]); break;
+      case OP_SHOW: text.append("show "sv).append(Piece(s.operand[0])); break;
+      case OP_HIDE: text.append("hide "sv).append(Piece(s.operand[0])); break;
+      case OP_CACHE: text.append("cache "sv).append(Piece(s.operand[0])); break;
+      case OP_DONT_CACHE: text.append("dont-cache "sv).append(Piece(s.operand[0])); break;
+      case OP_SHADE: text.append("shade "sv).append(Piece(s.operand[0])); break;
+      case OP_DONT_SHADE: text.append("dont-shade "sv).append(Piece(s.operand[0])); break;
       case OP_EMIT_SFX:
-        text = "emit-sfx ";
+        text += "emit-sfx "sv;
         value(0, Context::EffectType);
-        text += " from " + Piece(s.operand[0]);
+        text.append(" from "sv).append(Piece(s.operand[0]));
         break;
-      case OP_WAIT_FOR_TURN: text = "wait-for-turn " + Piece(s.operand[0]) + " around " + axis; break;
-      case OP_WAIT_FOR_MOVE: text = "wait-for-move " + Piece(s.operand[0]) + " along " + axis; break;
+      case OP_WAIT_FOR_TURN:
+        text.append("wait-for-turn "sv).append(Piece(s.operand[0])).append(" around "sv).append(axis);
+        break;
+      case OP_WAIT_FOR_MOVE:
+        text.append("wait-for-move "sv).append(Piece(s.operand[0])).append(" along "sv).append(axis);
+        break;
       case OP_SLEEP:
-        text = "sleep ";
+        text += "sleep "sv;
         value(0, Context::Number);
         break;
       case OP_SIGNAL:
-        text = "signal ";
+        text += "signal "sv;
         value(0, Context::Signal);
         break;
       case OP_SET_SIGNAL_MASK:
-        text = "set-signal-mask ";
+        text += "set-signal-mask "sv;
         value(0, Context::Signal);
         break;
       case OP_EXPLODE:
-        text = "explode " + Piece(s.operand[0]) + " type ";
+        text.append("explode "sv).append(Piece(s.operand[0])).append(" type "sv);
         value(0, Context::ExplodeFlags);
         break;
       case OP_SET:
-        text = "set ";
+        text += "set "sv;
         value(0, Context::UnitValue);
-        text += " to ";
+        text += " to "sv;
         value(1, Context::Number);
         break;
       case OP_ATTACH_UNIT:
-        text = "attach-unit ";
+        text += "attach-unit "sv;
         value(0, Context::Number);
-        text += " to ";
+        text += " to "sv;
         value(1, Context::Piece);
         break;
       case OP_DROP_UNIT:
-        text = "drop-unit ";
+        text += "drop-unit "sv;
         value(0, Context::Number);
         break;
       default: break;
     }
-    text += ";";
+    text += ";"sv;
   }
 
   bool IsZero(int32_t e) const {
@@ -287,7 +314,7 @@ class ScriptPrinter {
         const compiler::BinaryOperator& op = OperatorOf(e.opcode, conventions_.dialect.logic);
         const bool fromRight = op.grouping == compiler::Grouping::Right;
         const bool parens = op.precedence < floor;
-        if (parens) out += "(";
+        if (parens) out += "("sv;
         // Units carry into the terms of a sum and the left factor of a
         // product or quotient ([4.6] * speed / 100), explosion flags into
         // the operands of a bitwise or.
@@ -301,16 +328,16 @@ class ScriptPrinter {
         // operator groups from.
         Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (fromRight ? 1 : 0), true,
               sum || product || flags || piece ? context : Context::Number);
-        out += " ";
+        out += " "sv;
         out += op.spelling;
-        out += " ";
+        out += " "sv;
         Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (fromRight ? 0 : 1),
               parens ? false : followed, sum || flags ? context : Context::Number);
-        if (parens) out += ")";
+        if (parens) out += ")"sv;
         return;
       }
       case ExprKind::Not: {
-        out += "!";
+        out += "!"sv;
         const Expr& kid = t_.Kid(e, 0);
         if (kid.kind == ExprKind::Constant && kid.value < 0) {
           out.append(1, '(').append(std::to_string(kid.value)).append(1, ')');
@@ -320,22 +347,22 @@ class ScriptPrinter {
         return;
       }
       case ExprKind::UnitValue:
-        if (followed) out += "(";
-        out += "get ";
+        if (followed) out += "("sv;
+        out += "get "sv;
         Operand(out, t_.kids[static_cast<size_t>(e.firstKid)], Context::UnitValue);
-        if (followed) out += ")";
+        if (followed) out += ")"sv;
         return;
       case ExprKind::Rand:
-        out += "rand(";
+        out += "rand("sv;
         Print(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Context::Number);
-        out += ", ";
+        out += ", "sv;
         Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Context::Number);
-        out += ")";
+        out += ")"sv;
         return;
       case ExprKind::Get: {
-        out += "get ";
+        out += "get "sv;
         Operand(out, t_.kids[static_cast<size_t>(e.firstKid)], Context::UnitValue);
-        out += "(";
+        out += "("sv;
         // Arguments left out are pushed as 0: print up to the last that is not.
         int count = 4;
         while (count > 1 && IsZero(t_.kids[static_cast<size_t>(e.firstKid + count)])) --count;
@@ -343,11 +370,11 @@ class ScriptPrinter {
         const Expr& function = t_.Kid(e, 0);
         const bool ofPiece = function.kind == ExprKind::Constant && (function.value == 7 || function.value == 8);
         for (int k = 1; k <= count; ++k) {
-          if (k > 1) out += ", ";
+          if (k > 1) out += ", "sv;
           const int32_t arg = t_.kids[static_cast<size_t>(e.firstKid + k)];
           Print(out, arg, 0, false, k == 1 && ofPiece ? Context::Piece : Context::Number);
         }
-        out += ")";
+        out += ")"sv;
         return;
       }
     }
@@ -370,7 +397,7 @@ class ScriptPrinter {
       }
     } else if (context == Context::Truth) {
       if (value == 0 || value == 1) {
-        out += value ? "TRUE" : "FALSE";
+        out += value ? "TRUE"sv : "FALSE"sv;
         return;
       }
     } else if (context == Context::Signal) {
@@ -396,9 +423,9 @@ class ScriptPrinter {
   void Operand(std::string& out, int32_t index, Context context) {
     const Expr& e = t_.exprs[static_cast<size_t>(index)];
     const bool simple = e.kind == ExprKind::Constant || e.kind == ExprKind::Local || e.kind == ExprKind::Static;
-    if (!simple) out += "(";
+    if (!simple) out += "("sv;
     Print(out, index, 0, false, simple ? context : Context::Number);
-    if (!simple) out += ")";
+    if (!simple) out += ")"sv;
   }
 
   const Tree& t_;
@@ -427,11 +454,42 @@ std::string Names::Local(int32_t script, int32_t slot, int32_t argumentCount) co
 
 // The mod's own name first, then the game's; a name that a header gives
 // another value, or that the file uses for something else, is not used.
+namespace {
+
+// What a unit text depends on: the word, its unit's scale and the rounding
+// it must read back in (none: both).
+struct UnitKey {
+  int32_t word;
+  Unit unit;
+  int8_t rounding;  // -1 for both
+  int64_t scale, divisor;
+  bool operator==(const UnitKey&) const = default;
+};
+struct UnitKeyHash {
+  size_t operator()(const UnitKey& k) const {
+    uint64_t h = static_cast<uint32_t>(k.word) | static_cast<uint64_t>(k.unit) << 32 |
+                 static_cast<uint64_t>(static_cast<uint8_t>(k.rounding)) << 40;
+    h = (h ^ static_cast<uint64_t>(k.scale)) * 0x9E3779B97F4A7C15u;
+    h = (h ^ static_cast<uint64_t>(k.divisor)) * 0x9E3779B97F4A7C15u;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+}  // namespace
+
+// Kept for the thread, not per text: the files of a batch share most of
+// their constants, and each new one costs the shortest-text search and two
+// checks by the compiler's conversion. Bounded, for batches of any length.
 const std::string& Names::UnitTextOf(int32_t word, Unit unit, const Conventions& conventions) const {
-  const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(word)) << 8 | static_cast<uint64_t>(unit);
-  const auto found = unitTexts_.find(key);
-  if (found != unitTexts_.end()) return found->second;
-  return unitTexts_.emplace(key, UnitText(word, unit, conventions.dialect, conventions.ownRounding)).first->second;
+  thread_local std::unordered_map<UnitKey, std::string, UnitKeyHash> texts;
+  const compiler::Dialect& d = conventions.dialect;
+  const bool linear = unit == Unit::Linear;
+  const UnitKey key{word, unit, conventions.ownRounding ? static_cast<int8_t>(d.rounding) : int8_t{-1},
+                    linear ? d.linearScale : d.angularScale, linear ? 1 : d.angularDivisor};
+  const auto found = texts.find(key);
+  if (found != texts.end()) return found->second;
+  if (texts.size() >= (size_t{1} << 16)) texts.clear();
+  return texts.emplace(key, UnitText(word, unit, d, conventions.ownRounding)).first->second;
 }
 
 const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
@@ -457,7 +515,7 @@ void PrintScript(const Tree& tree, const ScriptStructure& script, int32_t index,
                  std::vector<std::string>& lines, UsedConstants& used) {
   std::string head = name + "(";
   for (int32_t k = 0; k < argumentCount; ++k) {
-    if (k > 0) head += ", ";
+    if (k > 0) head += ", "sv;
     head += names.Local(index, k, argumentCount);
   }
   lines.push_back(head + ")");

@@ -36,14 +36,12 @@ struct Names {
   std::string Local(int32_t script, int32_t slot, int32_t argumentCount) const;
   // The name of a constant, or empty text when it has none that can stand.
   const std::string& ConstantName(ConstantKind kind, int32_t value) const;
-  // UnitText in the conventions of the text these names are for (one text,
-  // one set of conventions), kept: a file repeats its constants, and each
-  // new one costs a search.
+  // UnitText in the given conventions, kept: files repeat their constants,
+  // and each new one costs a search. The text stays valid until the next call.
   const std::string& UnitTextOf(int32_t word, Unit unit, const Conventions& conventions) const;
 
  private:
   mutable std::map<std::pair<ConstantKind, int32_t>, std::string> constantNames_;
-  mutable std::unordered_map<uint64_t, std::string> unitTexts_;
 };
 
 // The constants printed by name, for the lines that define them.

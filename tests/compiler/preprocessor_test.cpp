@@ -90,6 +90,12 @@ TEST(Preprocessor, TokenStreams) {
        {{"h/sfxtype.h", "sfx"}}},
       {"#include <...> is searched the same way", "#include <one.h>\nx", "one x", {{"one.h", "one"}}},
       {"a file's macros reach the files after it", "#include \"defs.h\"\nN", "5", {{"defs.h", "#define N 5"}}},
+      {"definitions of one operator or number, reached through another name",
+       "#define PLUS +\n#define ONE 1\n#define UP PLUS ONE\na PLUS b UP ONE", "a + b + 1 1"},
+      {"skipped and kept groups in turn, in an included file and after it",
+       "#include \"g.h\"\n#if 0\nno\n#else\nyes\n#endif\nend",
+       "kept yes end",
+       {{"g.h", "#if 0\nskipped\n#endif\nkept\n#ifdef NONE\nnot this\n#endif"}}},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -242,5 +242,32 @@ TEST(StructuredText, ConstantsInTheirUnits) {
   });
 }
 
+// Unit texts are kept between texts: each text still gets those of its own
+// conventions, in whatever order the texts come.
+TEST(StructuredText, ConstantsInTheConventionsOfEachText) {
+  const CobFile file =
+      FileOf(BuildCob(WithScript("push_const 0\npush_const 1\nMOVE 0 0\npush_const 0\nRETURN"), StructuredPieces(), 2));
+  compiler::Dialect nearest;
+  nearest.rounding = compiler::Rounding::Nearest;
+  compiler::Dialect smallUnit;
+  smallUnit.linearScale = compiler::kSmallLinearScale;
+  const struct {
+    const char* name;
+    decompiler::Conventions conventions;
+    const char* constant;
+  } cases[] = {
+      {"read back in both roundings", {}, "[0.000007]"},
+      {"read back to the nearest word only", {nearest, true}, "[0.000004]"},
+      {"read back toward zero only", {compiler::Dialect{}, true}, "[0.00001]"},
+      {"in a smaller unit", {smallUnit, false}, "[0.00002]"},
+      {"in both roundings again", {}, "[0.000007]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ScriptsText(decompiler::Decompile(file, c.conventions)),
+              std::string("Main()\n{\n\tmove base to x-axis ") + c.constant + " speed [0];\n}\n");
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::test
