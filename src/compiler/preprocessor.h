@@ -165,13 +165,13 @@ class Preprocessor {
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> hideWith_;
   std::map<std::vector<uint32_t>, uint32_t> hideIndex_;
   std::vector<uint32_t> aloneHidden_;  // HideWith(0, macro) by macro, 0 where not yet made
-  std::vector<Token> pending_;    // expanded tokens still to give, the next at the back
-  std::vector<Token> expansion_;  // ExpandMacro's, reused
+  std::vector<Token> pending_;         // expanded tokens still to give, the next at the back
+  std::vector<Token> expansion_;       // ExpandMacro's, reused
   size_t expanded_ = 0;
   size_t includes_ = 0;
   bool fatal_ = false;
   Lexer* plain_ = nullptr;  // see FindPlain
-  Token end_;  // the end of the main file, once reached
+  Token end_;               // the end of the main file, once reached
 };
 
 }  // namespace quorvel::compiler

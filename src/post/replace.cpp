@@ -303,7 +303,8 @@ size_t Text::ReplaceEverywhere(std::span<const Replacement> rows) {
   constexpr size_t kGroup = 8;
   size_t edited = 0;
   if (rows.size() > kGroup) {
-    for (size_t r = 0; r < rows.size(); r += kGroup) edited += ReplaceEverywhere(rows.subspan(r, std::min(kGroup, rows.size() - r)));
+    for (size_t r = 0; r < rows.size(); r += kGroup)
+      edited += ReplaceEverywhere(rows.subspan(r, std::min(kGroup, rows.size() - r)));
     return edited;
   }
   struct Row {
