@@ -40,13 +40,21 @@ Instruction DecodeAt(const WordAt& word, int64_t at, int64_t end) {
   return ins;
 }
 
+// Every instruction of the words first..end-1, into `out`, whose room a
+// caller decoding one range after another keeps.
+template <typename WordAt>
+void DecodeRange(const WordAt& word, int64_t first, int64_t end, std::vector<Instruction>& out) {
+  out.clear();
+  for (int64_t i = first; i < end; i += out.back().size) out.push_back(DecodeAt(word, i, end));
+}
+
 // Every instruction of the words first..end-1.
 template <typename WordAt>
 std::vector<Instruction> DecodeRange(const WordAt& word, int64_t first, int64_t end) {
   std::vector<Instruction> out;
   if (end <= first) return out;
   out.reserve(static_cast<size_t>(end - first) / 2 + 1);
-  for (int64_t i = first; i < end; i += out.back().size) out.push_back(DecodeAt(word, i, end));
+  DecodeRange(word, first, end, out);
   return out;
 }
 

@@ -61,9 +61,10 @@ int SlotOf(int32_t word) {
   return static_cast<int>((static_cast<uint32_t>(word) >> 12 & 0xFFu) << 3 | (static_cast<uint32_t>(word) & 7u));
 }
 
+// By slot, the row of each opcode: a word is decoded with one lookup.
 struct Lookup {
-  std::vector<int16_t> facts = std::vector<int16_t>(256 * 8, -1);   // by slot: index in Opcodes()
-  std::vector<int16_t> listed = std::vector<int16_t>(256 * 8, -1);  // by slot: index in OpcodeTable()
+  std::vector<const OpcodeFacts*> facts = std::vector<const OpcodeFacts*>(256 * 8, nullptr);
+  std::vector<const OpcodeInfo*> listed = std::vector<const OpcodeInfo*>(256 * 8, nullptr);
 };
 
 const Lookup& Slots();
@@ -98,11 +99,9 @@ const Lookup& Slots() {
   static const Lookup lookup = [] {
     Lookup l;
     const std::vector<OpcodeFacts>& facts = Opcodes();
-    for (size_t i = 0; i < facts.size(); ++i)
-      l.facts[static_cast<size_t>(SlotOf(facts[i].value))] = static_cast<int16_t>(i);
+    for (const OpcodeFacts& op : facts) l.facts[static_cast<size_t>(SlotOf(op.value))] = &op;
     const std::vector<OpcodeInfo>& listed = OpcodeTable();
-    for (size_t i = 0; i < listed.size(); ++i)
-      l.listed[static_cast<size_t>(SlotOf(listed[i].value))] = static_cast<int16_t>(i);
+    for (const OpcodeInfo& op : listed) l.listed[static_cast<size_t>(SlotOf(op.value))] = &op;
     return l;
   }();
   return lookup;
@@ -113,15 +112,13 @@ const Lookup& Slots() {
 const OpcodeFacts* FactsOf(int32_t word) {
   const int slot = SlotOf(word);
   if (slot < 0) return nullptr;
-  const int16_t i = Slots().facts[static_cast<size_t>(slot)];
-  return i < 0 ? nullptr : &Opcodes()[static_cast<size_t>(i)];
+  return Slots().facts[static_cast<size_t>(slot)];
 }
 
 const OpcodeInfo* FindOpcode(int32_t value) {
   const int slot = SlotOf(value);
   if (slot < 0) return nullptr;
-  const int16_t i = Slots().listed[static_cast<size_t>(slot)];
-  return i < 0 ? nullptr : &OpcodeTable()[static_cast<size_t>(i)];
+  return Slots().listed[static_cast<size_t>(slot)];
 }
 
 std::string UpperAZ(std::string_view text) {

@@ -32,39 +32,6 @@ std::optional<CommandShape> CommandOf(const OpcodeFacts& op) {
   return CommandShape{op.takes, op.operands >= 1, op.operands >= 2};
 }
 
-// FactsOf for every word that can be an opcode (0x10000000 + family * 65536
-// + member * 4096 + variant, variants below 8), made once: a script's words
-// are decoded with one table lookup each.
-const OpcodeFacts* QuickFactsOf(int32_t word) {
-  static const std::vector<const OpcodeFacts*> table = [] {
-    std::vector<const OpcodeFacts*> t(256 * 8);
-    for (uint32_t slot = 0; slot < t.size(); ++slot)
-      t[slot] = FactsOf(static_cast<int32_t>(0x10000000u | (slot >> 3) << 12 | (slot & 7u)));
-    return t;
-  }();
-  const auto w = static_cast<uint32_t>(word);
-  if ((w & 0xFFF00FF8u) != 0x10000000u) return FactsOf(word);  // no opcode has such a word
-  return table[(w >> 12 & 0xFFu) << 3 | (w & 7u)];
-}
-
-// The instructions of the words first..end-1 into `out`, as DecodeRange
-// gives them.
-void DecodeScript(const CobFile& file, int64_t first, int64_t end, std::vector<Instruction>& out) {
-  out.clear();
-  for (int64_t i = first; i < end;) {
-    Instruction& ins = out.emplace_back();
-    ins.at = static_cast<int32_t>(i);
-    ins.opcode = file.CodeWord(i);
-    ins.facts = QuickFactsOf(ins.opcode);
-    if (ins.facts != nullptr && i + ins.facts->operands < end) {
-      ins.known = true;
-      ins.size = 1 + ins.facts->operands;
-      for (int k = 0; k < ins.facts->operands; ++k) ins.operand[k] = file.CodeWord(i + 1 + k);
-    }
-    i += ins.size;
-  }
-}
-
 class Recovery {
  public:
   // The word tables are taken from the thread for the script and given
@@ -99,7 +66,7 @@ class Recovery {
       out.readable = false;
       return out;
     }
-    DecodeScript(file_, first, int64_t{last} + 1, ins_);
+    DecodeRange([this](int64_t i) { return file_.CodeWord(i); }, first, int64_t{last} + 1, ins_);
     indexAt_.assign(static_cast<size_t>(last - first) + 2, -1);
     lastJif_.assign(indexAt_.size(), -1);
     for (size_t i = 0; i < ins_.size(); ++i)
