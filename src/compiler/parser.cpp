@@ -80,9 +80,10 @@ class NameIndex {
   }
   // Adds a name, folded; false, changing nothing, when it is there.
   bool Insert(std::string_view folded, int32_t value) {
-    if (Find(folded) >= 0) return false;
+    const Key key(folded);
+    if (Find(key) >= 0) return false;
     if ((size_ + 1) * 2 > slots_.size()) Grow();
-    const uint64_t hash = Hash(folded);
+    const uint64_t hash = key.hash;
     size_t i = hash & mask_;
     while (slots_[i].value >= 0) i = (i + 1) & mask_;
     slots_[i] = {hash, static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(folded.size()), value};

@@ -89,10 +89,7 @@ class ScriptPrinter {
         text += ";"sv;
         break;
       case StmtKind::While:
-        text += "while ("sv;
-        Condition(s, text);
-        text += ")"sv;
-        lines_.emplace_back(text);
+        ConditionLine(depth, "while ("sv, s);
         Block(s.body, depth + 1);
         return;
       case StmtKind::If: If(s, depth); return;
@@ -122,22 +119,23 @@ class ScriptPrinter {
     lines_.emplace_back(line);
   }
 
+  // "while (", "if (" or "else if (", the statement's condition and ")".
+  void ConditionLine(int depth, std::string_view head, const Stmt& s) {
+    std::string& line = StartLine(depth);
+    line += head;
+    Condition(s, line);
+    line += ")"sv;
+    lines_.emplace_back(line);
+  }
+
   // else if for an else block that holds one if and nothing else.
   void If(const Stmt& first, int depth) {
-    std::string& head = StartLine(depth);
-    head += "if ("sv;
-    Condition(first, head);
-    head += ")"sv;
-    lines_.emplace_back(head);
+    ConditionLine(depth, "if ("sv, first);
     Block(first.body, depth + 1);
     for (const Stmt* s = &first; s->hasElse;) {
       if (s->elseBody.count == 1 && t_.Item(s->elseBody, 0).kind == StmtKind::If) {
         s = &t_.Item(s->elseBody, 0);
-        std::string& elseIf = StartLine(depth);
-        elseIf += "else if ("sv;
-        Condition(*s, elseIf);
-        elseIf += ")"sv;
-        lines_.emplace_back(elseIf);
+        ConditionLine(depth, "else if ("sv, *s);
         Block(s->body, depth + 1);
         continue;
       }

@@ -247,6 +247,7 @@ size_t Text::NextHead(size_t from) {
 size_t Text::Replace(const Replacement& row) {
   // An empty search text would match everywhere; no caller makes one.
   if (row.search.empty()) return 0;
+  if (row.selector == "*") return ReplaceEverywhere({&row, 1});
   const Folded folded(row.search);
   const std::string_view upperSearch = folded.view();
   const uint64_t searchSet = FoldedCharSet(upperSearch);
@@ -254,11 +255,6 @@ size_t Text::Replace(const Replacement& row) {
 
   size_t edited = 0;
   const size_t count = lines.size();
-  if (row.selector == "*") {
-    for (size_t i = NextMayHold(0, count, searchSet); i < count; i = NextMayHold(i + 1, count, searchSet))
-      edited += ReplaceInLine(i, upperSearch, row.replacement);
-    return edited;
-  }
   // A run: the head that begins with the selector and the tab lines after it.
   // Only a line without a leading tab can begin with a selector that has
   // none.
