@@ -191,6 +191,13 @@ void Preprocessor::Fatal(SourcePos pos, std::string message) {
   FindPlain();
 }
 
+bool Preprocessor::Spend(size_t tokens, SourcePos pos) {
+  expanded_ += tokens;
+  if (expanded_ <= kMaxExpandedTokens) return true;
+  Fatal(pos, "macro expansion too large");
+  return false;
+}
+
 bool Preprocessor::Defined(std::string_view name) const {
   const auto it = names_.find(name);
   return it != names_.end() && it->second.definition >= 0;
@@ -328,11 +335,7 @@ Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {
       out.hide = HideWith(t.hide, id);
       out.pos = t.pos;
       out.lineStart = false;
-      if (++expanded_ > kMaxExpandedTokens) {
-        Fatal(t.pos, "macro expansion too large");
-        return end_;
-      }
-      return out;
+      return Spend(1, t.pos) ? out : end_;
     }
     if (!ExpandMacro(t, id, macro, pending, source)) return t;
   }
@@ -373,10 +376,7 @@ bool Preprocessor::ExpandMacro(const Token& name, uint32_t id, const Macro& macr
         continue;
       }
       current.push_back(a);
-      if (++expanded_ > kMaxExpandedTokens) {
-        Fatal(name.pos, "macro expansion too large");
-        return true;
-      }
+      if (!Spend(1, name.pos)) return true;
     }
     args.push_back(std::move(current));
     if (macro.paramCount == 0 && args.size() == 1 && args[0].empty()) args.clear();
@@ -409,11 +409,7 @@ bool Preprocessor::ExpandMacro(const Token& name, uint32_t id, const Macro& macr
     out.push_back(t);
   }
   for (Token& t : out) t.lineStart = false;
-  expanded_ += out.size();
-  if (expanded_ > kMaxExpandedTokens) {
-    Fatal(name.pos, "macro expansion too large");
-    return true;
-  }
+  if (!Spend(out.size(), name.pos)) return true;
   pending.insert(pending.end(), out.rbegin(), out.rend());
   return true;
 }

@@ -137,6 +137,9 @@ class Preprocessor {
   bool Hidden(uint32_t hide, uint32_t macro) const;
   uint32_t HideWith(uint32_t hide, uint32_t macro);
   void Fatal(SourcePos pos, std::string message);
+  // Counts tokens that expansion made or read as arguments; false, after a
+  // fatal error, once they pass kMaxExpandedTokens.
+  [[nodiscard]] bool Spend(size_t tokens, SourcePos pos);
 
   FileReader& reader_;
   SourceSet& sources_;
