@@ -12,7 +12,8 @@
 //   the structured mode in Node
 // - the corpus sources with their headers compiled: by quorvel-cli --compile
 //   -j 1 (native), picked at once in the page (from the pick to the last
-//   outcome), and through compile() of quorvel.mjs in Node
+//   outcome), only read in a blank page (what the browser's reading alone
+//   costs), and through compile() of quorvel.mjs in Node
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -202,9 +203,27 @@ try {
       cpu[kind].push(timesBetween(before, threadTimes(browser.process().pid)));
       return page.evaluate(() => performance.measure('compile', 'quorvel:picked', 'quorvel:settled').duration);
     };
+    // The floor the browser sets: the same files picked in a blank page and
+    // only read, all at once, as streams (as the page reads them).
+    const readAlone = async () => {
+      const page = await browser.newPage();
+      await page.setContent('<input type="file" multiple>');
+      await (await page.$('input')).uploadFile(...sources.map((s) => s.path), ...headers.map((h) => h.path));
+      const time = await page.$eval('input', async (input) => {
+        const start = performance.now();
+        await Promise.all([...input.files].map(async (file) => {
+          const reader = file.stream().getReader();
+          while (!(await reader.read()).done);
+        }));
+        return performance.now() - start;
+      });
+      await page.close();
+      return time;
+    };
     const native = [];
     const fresh = [];
     const again = [];
+    const reads = [];
     const loads = [];
     for (let i = 0; i < RUNS; ++i) {
       loads.push(loadavg()[0]);
@@ -218,6 +237,7 @@ try {
       await page.click('#clear');
       again.push(await pickSources(page, 'again'));
       await page.close();
+      reads.push(await readAlone());
     }
     await browser.close();
     const median = (values) => [...values].sort((x, y) => x - y)[Math.floor(values.length / 2)];
@@ -228,6 +248,7 @@ try {
     console.log(`corpus sources (${sources.length}) by quorvel-cli --compile -j 1: median ${ms(median(native))}`);
     console.log(`the same picked at once in a page just opened, with their headers: ${times(fresh)}`);
     console.log(`the same picked again in that page: ${times(again)}`);
+    console.log(`the same picked in a blank page and only read: ${times(reads)}`);
     for (const [kind, runs] of Object.entries(cpu)) {
       if (runs.some((run) => !run)) break;
       const groups = [...new Set(runs.flatMap(Object.keys))].sort();
