@@ -136,6 +136,7 @@ void Lexer::Scan(Token& t) {
   for (;;) {
     if (i_ >= size) {
       t.kind = TokenKind::End;
+      t.punct = 0;
       t.lineStart = true;
       t.pos = {fileId_, line_, column_};
       t.text = {};
@@ -179,6 +180,7 @@ void Lexer::Scan(Token& t) {
   const size_t start = i_;
   const char c = s[i_];
   size_t end = i_ + 1;
+  t.punct = 0;
   if (IsIdentStart(c)) {
     while (IsIdentChar(s[end])) ++end;
     if (s[end] == '-') end = HyphenatedEnd(end);
@@ -231,6 +233,9 @@ void Lexer::Scan(Token& t) {
       case '?': break;
       default: t.kind = TokenKind::Invalid;
     }
+    if (t.kind == TokenKind::Punct)
+      t.punct = static_cast<uint16_t>(static_cast<unsigned char>(c) |
+                                      (end > i_ + 1 ? static_cast<unsigned char>(next) << 8 : 0));
   }
   Skip(end - i_);  // no token holds a line end
   t.text = std::string_view(s + start, i_ - start);

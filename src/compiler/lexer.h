@@ -18,15 +18,27 @@ enum class TokenKind : uint8_t {
   Invalid,     // one byte that begins no token
 };
 
+// An operator's bytes in one number: the first in the low byte, a second
+// one above it. No other spelling has the same number, and none is 0.
+constexpr uint16_t PunctCode(std::string_view punct) {
+  return punct.size() == 1 ? static_cast<uint16_t>(static_cast<unsigned char>(punct[0]))
+         : punct.size() == 2
+             ? static_cast<uint16_t>(static_cast<unsigned char>(punct[0]) | static_cast<unsigned char>(punct[1]) << 8)
+             : uint16_t{0xFFFF};  // longer than any operator
+}
+
 struct Token {
   TokenKind kind = TokenKind::End;
   bool lineStart = false;    // the first token of its line
   bool spaceBefore = false;  // a blank or a comment stands right before it
   uint32_t hide = 0;         // the macros that may not expand it again (a hide set)
   SourcePos pos;
+  // An operator's PunctCode, 0 for every other kind: the parser asks what
+  // operator a token is at almost every step, and so compares one number.
+  uint16_t punct = 0;
   std::string_view text;
 
-  bool Is(std::string_view punct) const { return kind == TokenKind::Punct && text == punct; }
+  bool Is(std::string_view p) const { return punct == PunctCode(p); }
 };
 
 // Hyphenated words that are one keyword, lower case. "x-axis" is one token,

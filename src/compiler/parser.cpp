@@ -959,12 +959,19 @@ class Parser {
     // Matched in any case where it stands: most names are no word of the
     // language, and need no folded copy.
     const std::string_view word = t.text;
-    if (EqualsFolded(word, "true") || EqualsFolded(word, "false")) {
+    // The words below begin with t, f, r, u or g; a name is folded by its
+    // bit 0x20 (an identifier begins with a letter or '_', which stays apart).
+    const char lead = static_cast<char>(word[0] | 0x20);
+    if (lead != 't' && lead != 'f' && lead != 'r' && lead != 'u' && lead != 'g') {
+      // none of them
+    } else if (EqualsFolded(word, "true") || EqualsFolded(word, "false")) {
       Advance();
       return Constant(word.size() == 4 ? 1 : 0, t.pos);
-    }
-    if (EqualsFolded(word, "rand")) return RandExpr();
-    if (EqualsFolded(word, "unknown_unit_value") && Peek().Is("(")) {
+    } else if (EqualsFolded(word, "rand")) {
+      return RandExpr();
+    } else if (EqualsFolded(word, "get")) {
+      return GetExpr();
+    } else if (EqualsFolded(word, "unknown_unit_value") && Peek().Is("(")) {
       // The name translators give a value number that has no name of its
       // own: UNKNOWN_UNIT_VALUE(74) is 74.
       Nest nest(*this);
@@ -975,7 +982,6 @@ class Parser {
       if (inner == kNoNode || !Expect(")", "')'")) return kNoNode;
       return inner;
     }
-    if (EqualsFolded(word, "get")) return GetExpr();
     if (MayBeReserved(word) && IsReserved(Folded(word))) {
       Error(t.pos, "expected an expression, not " + Quoted(t.text));
       return kNoNode;
