@@ -792,10 +792,11 @@ class Parser {
   }
 
   bool Axis(int32_t* axis) {
-    static constexpr std::string_view kAxes[] = {"x-axis", "y-axis", "z-axis"};
-    for (int32_t a = 0; a < 3; ++a) {
-      if (IsWord(kAxes[a])) {
-        *axis = a;
+    // x-axis, y-axis and z-axis differ in their first letter only.
+    if (cur_.kind == TokenKind::Identifier && cur_.text.size() == 6) {
+      const char lead = FoldLower(cur_.text[0]);
+      if (lead >= 'x' && lead <= 'z' && EqualsFolded(cur_.text.substr(1), "-axis")) {
+        *axis = lead - 'x';
         Advance();
         return true;
       }
@@ -1009,6 +1010,20 @@ class Parser {
   // minus sign, and *value is the negative number (down to -2^31).
   bool IntegerLiteral(const Token& t, int32_t* value, bool negated = false) {
     const std::string_view text = t.text;
+    if (text.size() <= 9) {
+      // Up to nine decimal digits, the commonest by far, fit whatever the sign.
+      uint32_t v = 0;
+      size_t i = 0;
+      for (; i < text.size(); ++i) {
+        const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+        if (d > 9) break;
+        v = v * 10 + d;
+      }
+      if (i == text.size()) {
+        *value = static_cast<int32_t>(negated ? 0u - v : v);
+        return true;
+      }
+    }
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const uint64_t limit = hex ? 0xFFFFFFFFu : negated ? uint64_t{1} << 31 : INT32_MAX;
     uint64_t v = 0;
@@ -1050,9 +1065,9 @@ class Parser {
     const Token open = cur_;
     const bool linear = open.Is("[");
     Advance();
-    std::string text;
+    char sign = 0;
     if (cur_.Is("-") || cur_.Is("+")) {
-      text = std::string(cur_.text);
+      sign = cur_.text[0];
       Advance();
     }
     if (cur_.kind != TokenKind::Number) {
@@ -1060,7 +1075,21 @@ class Parser {
       return kNoNode;
     }
     const Token number = cur_;
-    text += std::string(number.text);
+    // The sign and the number as one text, on the stack when it is short
+    // (a plus changes nothing, and needs no copy).
+    std::string_view text = number.text;
+    char buffer[48];
+    std::string longer;
+    if (sign == '-') {
+      if (text.size() < sizeof buffer) {
+        buffer[0] = sign;
+        std::memcpy(buffer + 1, text.data(), text.size());
+        text = {buffer, text.size() + 1};
+      } else {
+        longer = std::string(1, sign).append(text);
+        text = longer;
+      }
+    }
     Advance();
     (linear ? use_.linear : use_.angular) = true;
     const std::optional<int32_t> word =
