@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -45,6 +46,63 @@ bool IsIdentStart(char c) { return ClassOf(c) == kLetter; }
 bool IsBlank(char c) { return ClassOf(c) == kBlank; }
 bool IsIdentChar(char c) { return (ClassOf(c) & (kLetter | kDigit)) != 0; }
 bool IsDigit(char c) { return ClassOf(c) == kDigit; }
+
+// The words of kWords by first letter and length: at most four share both.
+struct WordRows {
+  std::array<std::array<std::array<uint8_t, 4>, 32>, 26> byLeadAndLength{};
+  // Each word of up to eight bytes in one number, the first in the low byte.
+  std::array<uint64_t, std::size(kWords)> key{};
+  bool fit = true;
+};
+constexpr WordRows kWordRows = [] {
+  WordRows out;
+  for (size_t k = 0; k < std::size(kWords); ++k) {
+    const std::string_view w = kWords[k];
+    for (size_t i = 0; i < w.size() && w.size() <= 8; ++i)
+      out.key[k] |= uint64_t{static_cast<unsigned char>(w[i])} << (8 * i);
+    auto& row = out.byLeadAndLength[static_cast<size_t>(w[0] - 'a')][w.size()];
+    size_t n = 0;
+    while (n < row.size() && row[n] != 0) ++n;
+    if (n == row.size()) {
+      out.fit = false;
+    } else {
+      row[n] = static_cast<uint8_t>(k + 1);
+    }
+  }
+  return out;
+}();
+static_assert(kWordRows.fit, "more than four words of one first letter and length");
+
+// The number in kWords of the n bytes at p, in any case, or 0. `readable`:
+// how many bytes from p may be read. A word of up to eight bytes, the most,
+// is compared as one number where eight bytes can be read.
+uint8_t WordAt(const char* p, size_t n, size_t readable) {
+  const unsigned lead = static_cast<unsigned>((p[0] | 0x20) - 'a');
+  if (lead >= 26 || n >= 32) return 0;
+  const auto& row = kWordRows.byLeadAndLength[lead][n];
+  if (row[0] == 0) return 0;
+  if (std::endian::native == std::endian::little && n <= 8 && readable >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // Bit 0x20 folds a letter and leaves a digit and '-' as they are; it
+    // makes '_' 0x7F, which no word of eight bytes or fewer holds. The
+    // bytes past the word are no part of it.
+    w = (w | 0x2020202020202020u) & (~uint64_t{0} >> (64 - 8 * n));
+    for (const uint8_t k : row) {
+      if (k == 0) return 0;
+      if (kWordRows.key[k - 1] == w) return k;
+    }
+    return 0;
+  }
+  for (const uint8_t k : row) {
+    if (k == 0) return 0;
+    const std::string_view w = kWords[k - 1];
+    size_t i = 0;
+    while (i < n && FoldLower(p[i]) == w[i]) ++i;
+    if (i == n) return k;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -137,6 +195,7 @@ void Lexer::Scan(Token& t) {
     if (i_ >= size) {
       t.kind = TokenKind::End;
       t.punct = 0;
+      t.word = 0;
       t.lineStart = true;
       t.pos = {fileId_, line_, column_};
       t.text = {};
@@ -181,10 +240,12 @@ void Lexer::Scan(Token& t) {
   const char c = s[i_];
   size_t end = i_ + 1;
   t.punct = 0;
+  t.word = 0;
   if (IsIdentStart(c)) {
     while (IsIdentChar(s[end])) ++end;
     if (s[end] == '-') end = HyphenatedEnd(end);
     t.kind = TokenKind::Identifier;
+    t.word = WordAt(s + start, end - start, size - start);
   } else if (IsDigit(c) || (c == '.' && IsDigit(s[i_ + 1]))) {
     while (IsIdentChar(s[end]) || s[end] == '.') ++end;
     t.kind = TokenKind::Number;

@@ -27,10 +27,82 @@ constexpr uint16_t PunctCode(std::string_view punct) {
              : uint16_t{0xFFFF};  // longer than any operator
 }
 
+// The words of the language, in lower case; the reserved ones first, in
+// the parser's order. The lexer gives an identifier that spells one, in any
+// case, its number here plus one, so that the parser compares numbers.
+inline constexpr std::string_view kWords[] = {
+    "piece",
+    "static-var",
+    "var",
+    "if",
+    "else",
+    "while",
+    "return",
+    "sleep",
+    "signal",
+    "set-signal-mask",
+    "start-script",
+    "call-script",
+    "move",
+    "turn",
+    "spin",
+    "stop-spin",
+    "wait-for-turn",
+    "wait-for-move",
+    "show",
+    "hide",
+    "cache",
+    "dont-cache",
+    "shade",
+    "dont-shade",
+    "emit-sfx",
+    "explode",
+    "set",
+    "get",
+    "rand",
+    "attach-unit",
+    "drop-unit",
+    "play-sound",
+    "true",
+    "false",
+    "and",
+    "or",
+    "not",
+    // The words that name nothing within statements.
+    "to",
+    "now",
+    "speed",
+    "around",
+    "along",
+    "accelerate",
+    "decelerate",
+    "from",
+    "type",
+    "x-axis",
+    "y-axis",
+    "z-axis",
+    "unknown_unit_value",
+};
+inline constexpr size_t kReservedWords = 37;  // the first ones of kWords
+// The number of a word of kWords, or 0.
+constexpr uint8_t FindWord(std::string_view lower) {
+  for (size_t k = 0; k < std::size(kWords); ++k)
+    if (kWords[k] == lower) return static_cast<uint8_t>(k + 1);
+  return 0;
+}
+// The same where the word is written in the code: a word that is none of
+// kWords does not compile.
+consteval uint8_t WordOf(std::string_view lower) {
+  const uint8_t word = FindWord(lower);
+  if (word == 0) throw "not a word of the language";
+  return word;
+}
+
 struct Token {
   TokenKind kind = TokenKind::End;
   bool lineStart = false;    // the first token of its line
   bool spaceBefore = false;  // a blank or a comment stands right before it
+  uint8_t word = 0;          // an identifier's number in kWords (FindWord), else 0
   uint32_t hide = 0;         // the macros that may not expand it again (a hide set)
   SourcePos pos;
   // An operator's PunctCode, 0 for every other kind: the parser asks what

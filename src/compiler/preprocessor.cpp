@@ -611,6 +611,7 @@ bool Preprocessor::Evaluate(const std::vector<Token>& line, const Token& directi
     Token value = line[i];
     value.kind = TokenKind::Number;
     value.punct = 0;
+    value.word = 0;
     size_t at = i + 1;
     const bool paren = at < line.size() && line[at].Is("(");
     if (paren) ++at;
