@@ -130,7 +130,7 @@ void Lexer::MoveTo(size_t to) {
     // A joined line's next byte has the place the splice recorded.
     while (nextSplice_ < splices_.size() && splices_[nextSplice_].offset <= i_) {
       line_ = splices_[nextSplice_].line;
-      column_ = splices_[nextSplice_].column;
+      lineBase_ = i_ - splices_[nextSplice_].column;
       ++nextSplice_;
       spliceAt_ = nextSplice_ < splices_.size() ? splices_[nextSplice_].offset : SIZE_MAX;
     }
@@ -144,8 +144,7 @@ void Lexer::MoveTo(size_t to) {
       ++line_;
       p = lastLineEnd + 1;
     }
-    column_ =
-        lastLineEnd != nullptr ? static_cast<uint32_t>(end - lastLineEnd) : column_ + static_cast<uint32_t>(stop - i_);
+    if (lastLineEnd != nullptr) lineBase_ = static_cast<size_t>(lastLineEnd - text_.data());
     i_ = stop;
   }
 }
@@ -186,8 +185,8 @@ size_t Lexer::HyphenatedEnd(size_t identEnd) const {
 
 void Lexer::Scan(Token& t) {
   // Every field is set below: the token is not cleared first.
-  t.spaceBefore = false;
   t.hide = 0;
+  bool space = false;  // kept apart from t, whose stores could be this lexer's fields
   // Reads past a run stop at the '\0' after the text (see At).
   const char* const s = text_.data();
   const size_t size = text_.size();
@@ -197,29 +196,30 @@ void Lexer::Scan(Token& t) {
       t.punct = 0;
       t.word = 0;
       t.lineStart = true;
-      t.pos = {fileId_, line_, column_};
+      t.spaceBefore = space;
+      t.pos = {fileId_, line_, Column()};
       t.text = {};
       return;
     }
     const char c = s[i_];
     if (c == '\n') {
       atLineStart_ = true;
-      t.spaceBefore = false;
+      space = false;
+      lineBase_ = i_;  // the next byte is column 1
       ++i_;
       ++line_;
-      column_ = 1;
       Skip(0);
     } else if (IsBlank(c)) {
       size_t end = i_ + 1;
       while (IsBlank(s[end])) ++end;
-      t.spaceBefore = true;
+      space = true;
       Skip(end - i_);
     } else if (c == '/' && s[i_ + 1] == '/') {
       const size_t end = text_.find('\n', i_);
       Skip((end == std::string_view::npos ? size : end) - i_);
-      t.spaceBefore = true;
+      space = true;
     } else if (c == '/' && s[i_ + 1] == '*') {
-      const SourcePos start{fileId_, line_, column_};
+      const SourcePos start{fileId_, line_, Column()};
       const size_t end = text_.find("*/", i_ + 2);
       if (end == std::string_view::npos) {
         diags_.Error(start, "unterminated comment");
@@ -227,15 +227,16 @@ void Lexer::Scan(Token& t) {
       } else {
         MoveTo(end + 2);
       }
-      t.spaceBefore = true;
+      space = true;
     } else {
       break;
     }
   }
 
   t.lineStart = atLineStart_;
+  t.spaceBefore = space;
   atLineStart_ = false;
-  t.pos = {fileId_, line_, column_};
+  t.pos = {fileId_, line_, Column()};
   const size_t start = i_;
   const char c = s[i_];
   size_t end = i_ + 1;

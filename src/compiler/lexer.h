@@ -147,7 +147,6 @@ class Lexer {
   void Skip(size_t n) {
     if (i_ + n < spliceAt_) {
       i_ += n;
-      column_ += static_cast<uint32_t>(n);
     } else {
       SkipToSplice(n);
     }
@@ -166,7 +165,10 @@ class Lexer {
   size_t nextSplice_ = 0;
   size_t spliceAt_ = SIZE_MAX;  // the offset of splices_[nextSplice_], or none
   uint32_t line_ = 1;
-  uint32_t column_ = 1;
+  // The column of byte i_ is i_ - lineBase_: kept so, a move along a line
+  // changes i_ alone.
+  size_t lineBase_ = SIZE_MAX;
+  uint32_t Column() const { return static_cast<uint32_t>(i_ - lineBase_); }
   bool atLineStart_ = true;
   bool havePeek_ = false;
   Token peek_;
