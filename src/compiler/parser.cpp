@@ -820,7 +820,7 @@ class Parser {
         const std::string_view o = op.spelling;
         if (o.size() == t.size() && o[0] == t[0] && (t.size() == 1 || o[1] == t[1])) return &op;
       }
-    } else if (cur_.word == WordOf("and") || cur_.word == WordOf("or")) {
+    } else if (ReservedWord(cur_.word) && cur_.text.size() <= 3) {  // "and", "or"
       for (const BinaryOperator& op : BinaryOperators(dialect_.logic))
         if (!op.word.empty() && EqualsFolded(cur_.text, op.word)) return &op;
     }
