@@ -42,6 +42,14 @@ constexpr auto kClasses = [] {
   return table;
 }();
 uint8_t ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+// Bytes that end a gap at once: no blank, line end, '/' (a comment may
+// begin) or '\0' (the text may end).
+constexpr auto kEndsGap = [] {
+  std::array<bool, 256> table{};
+  table.fill(true);
+  for (const char c : {' ', '\t', '\v', '\f', '\n', '/', '\0'}) table[static_cast<unsigned char>(c)] = false;
+  return table;
+}();
 bool IsIdentStart(char c) { return ClassOf(c) == kLetter; }
 bool IsBlank(char c) { return ClassOf(c) == kBlank; }
 bool IsIdentChar(char c) { return (ClassOf(c) & (kLetter | kDigit)) != 0; }
@@ -190,46 +198,56 @@ void Lexer::Scan(Token& t) {
   // Reads past a run stop at the '\0' after the text (see At).
   const char* const s = text_.data();
   const size_t size = text_.size();
-  for (;;) {
-    if (i_ >= size) {
-      t.kind = TokenKind::End;
-      t.punct = 0;
-      t.word = 0;
-      t.lineStart = true;
-      t.spaceBefore = space;
-      t.pos = {fileId_, line_, Column()};
-      t.text = {};
-      return;
-    }
-    const char c = s[i_];
-    if (c == '\n') {
-      atLineStart_ = true;
-      space = false;
-      lineBase_ = i_;  // the next byte is column 1
-      ++i_;
-      ++line_;
-      Skip(0);
-    } else if (IsBlank(c)) {
-      size_t end = i_ + 1;
-      while (IsBlank(s[end])) ++end;
-      space = true;
-      Skip(end - i_);
-    } else if (c == '/' && s[i_ + 1] == '/') {
-      const size_t end = text_.find('\n', i_);
-      Skip((end == std::string_view::npos ? size : end) - i_);
-      space = true;
-    } else if (c == '/' && s[i_ + 1] == '*') {
-      const SourcePos start{fileId_, line_, Column()};
-      const size_t end = text_.find("*/", i_ + 2);
-      if (end == std::string_view::npos) {
-        diags_.Error(start, "unterminated comment");
-        MoveTo(size);
-      } else {
-        MoveTo(end + 2);
+  // A token right here, or after one blank, are the commonest gaps: they
+  // go without the loop (s[i_] is the '\0' after the text at its end, which
+  // ends no gap).
+  if (kEndsGap[static_cast<unsigned char>(s[i_])]) {
+    // no gap
+  } else if (s[i_] == ' ' && kEndsGap[static_cast<unsigned char>(s[i_ + 1])] && i_ + 1 < spliceAt_) {
+    space = true;
+    ++i_;
+  } else {
+    for (;;) {
+      if (i_ >= size) {
+        t.kind = TokenKind::End;
+        t.punct = 0;
+        t.word = 0;
+        t.lineStart = true;
+        t.spaceBefore = space;
+        t.pos = {fileId_, line_, Column()};
+        t.text = {};
+        return;
       }
-      space = true;
-    } else {
-      break;
+      const char c = s[i_];
+      if (c == '\n') {
+        atLineStart_ = true;
+        space = false;
+        lineBase_ = i_;  // the next byte is column 1
+        ++i_;
+        ++line_;
+        Skip(0);
+      } else if (IsBlank(c)) {
+        size_t end = i_ + 1;
+        while (IsBlank(s[end])) ++end;
+        space = true;
+        Skip(end - i_);
+      } else if (c == '/' && s[i_ + 1] == '/') {
+        const size_t end = text_.find('\n', i_);
+        Skip((end == std::string_view::npos ? size : end) - i_);
+        space = true;
+      } else if (c == '/' && s[i_ + 1] == '*') {
+        const SourcePos start{fileId_, line_, Column()};
+        const size_t end = text_.find("*/", i_ + 2);
+        if (end == std::string_view::npos) {
+          diags_.Error(start, "unterminated comment");
+          MoveTo(size);
+        } else {
+          MoveTo(end + 2);
+        }
+        space = true;
+      } else {
+        break;
+      }
     }
   }
 
