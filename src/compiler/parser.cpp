@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -105,12 +106,19 @@ class NameIndex {
     uint32_t key = 0, length = 0;  // the folded name in keys_
     int32_t value = -1;            // -1: empty
   };
-  // The n bytes at p (at most 8), folded, in a word; a loop rather than a
-  // memcpy of a length known only here, which would be a call.
+  // The n bytes at p (at most 8), folded, in a word, byte k at bit 8k; no
+  // memcpy of a length known only here, which would be a call. From four
+  // bytes on, two loads of four that overlap: a byte in both stands at the
+  // same place in each.
   static uint64_t Word(const char* p, size_t n) {
     uint64_t w = 0;
     if (n == 8) {
       std::memcpy(&w, p, 8);
+    } else if (std::endian::native == std::endian::little && n >= 4) {
+      uint32_t low, high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + n - 4, 4);
+      w = low | uint64_t{high} << (8 * (n - 4));
     } else {
       for (size_t k = 0; k < n; ++k) w |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
     }
