@@ -263,6 +263,11 @@ bool Preprocessor::Begin(const std::string& path, const std::string& predefined)
   return false;
 }
 
+void Preprocessor::ExpandName(Token& t) {
+  pending_.push_back(t);
+  t = ExpandPending();
+}
+
 Token Preprocessor::ExpandPending() {
   struct FileSource : TokenSource {
     Preprocessor& pp;

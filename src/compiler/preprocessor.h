@@ -45,11 +45,13 @@ class Preprocessor {
     return t;
   }
   // The same into a token the caller holds (the parser's current one).
+  // The expansion sits out of line, so that this stays small enough to be
+  // inlined into the parser's step.
   void Next(Token& t) {
     if (pending_.empty() && !fatal_) {
       ReadFromFiles(t);
       if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return;
-      pending_.push_back(t);
+      return ExpandName(t);
     }
     t = ExpandPending();
   }
@@ -167,6 +169,8 @@ class Preprocessor {
   // are kept, or null: set again wherever files, conditions or fatal_ change.
   void FindPlain() { plain_ = !fatal_ && !frames_.empty() && !Skipping() ? frames_.back().lexer.get() : nullptr; }
   Token ExpandPending();
+  // A name of the files that may be a macro, expanded as the next token waiting.
+  void ExpandName(Token& t);
   Token Expand(std::vector<Token>& pending, TokenSource& source);
   bool ExpandMacro(const Token& name, uint32_t id, const Macro& macro, std::vector<Token>& pending,
                    TokenSource& source);
