@@ -865,6 +865,10 @@ class Parser {
   // takes no stack.
   // unary := {"!" | "not" | "-" | "+"} primary
   uint32_t UnaryExpr(Prefix first) {
+    // Most operands have no prefix: straight to the operand.
+    if (first.op == 0 && !cur_.Is("!") && !IsWord(WordOf("not")) && !cur_.Is("-") && !cur_.Is("+") && !cur_.Is("--") &&
+        !cur_.Is("++"))
+      return Primary();
     std::vector<Prefix> prefixes;
     if (first.op != 0) prefixes.push_back(first);
     for (;;) {
