@@ -191,6 +191,21 @@ size_t Lexer::HyphenatedEnd(size_t identEnd) const {
   return best;
 }
 
+// Rare paths apart from Scan, which runs for every token: their messages
+// would cost it registers it saves and restores on every call.
+void Lexer::SkipBlockComment() {
+  const SourcePos start{fileId_, line_, Column()};
+  const size_t end = text_.find("*/", i_ + 2);
+  if (end == std::string_view::npos) {
+    diags_.Error(start, "unterminated comment");
+    MoveTo(text_.size());
+  } else {
+    MoveTo(end + 2);
+  }
+}
+
+void Lexer::Unterminated(SourcePos pos) { diags_.Error(pos, "missing terminating '\"' character"); }
+
 void Lexer::Scan(Token& t) {
   // Every field is set below: the token is not cleared first.
   t.hide = 0;
@@ -236,14 +251,7 @@ void Lexer::Scan(Token& t) {
         Skip((end == std::string_view::npos ? size : end) - i_);
         space = true;
       } else if (c == '/' && s[i_ + 1] == '*') {
-        const SourcePos start{fileId_, line_, Column()};
-        const size_t end = text_.find("*/", i_ + 2);
-        if (end == std::string_view::npos) {
-          diags_.Error(start, "unterminated comment");
-          MoveTo(size);
-        } else {
-          MoveTo(end + 2);
-        }
+        SkipBlockComment();
         space = true;
       } else {
         break;
@@ -273,7 +281,7 @@ void Lexer::Scan(Token& t) {
     if (s[end] == '"') {
       ++end;
     } else {
-      diags_.Error(t.pos, "missing terminating '\"' character");
+      Unterminated(t.pos);
     }
     t.kind = TokenKind::String;
   } else {

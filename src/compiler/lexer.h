@@ -141,6 +141,8 @@ class Lexer {
 
  private:
   void Scan(Token& t);
+  [[gnu::noinline]] void SkipBlockComment();
+  [[gnu::noinline]] void Unterminated(SourcePos pos);
   // Moves to byte `to`, keeping the line and column; Skip moves over n
   // bytes that hold no line end.
   void MoveTo(size_t to);
