@@ -31,6 +31,9 @@ class CodeGen {
       slots.push_back(slot);
       out_.scripts.push_back({s.name, 0});
     }
+    // Some two words a node: room enough, mostly, for the whole code.
+    code_.reserve(2 * (p_.exprs.size() + p_.stmts.size()));
+    places_.reserve(p_.stmts.size());
     refs_.reserve(p_.scriptRefs.size());
     for (const ScriptRef& r : p_.scriptRefs) {
       const auto it = scriptIndex.find(FoldLower(r.name));
@@ -165,6 +168,12 @@ class CodeGen {
     // additions takes no stack.
     // The stack is kept between calls: one allocation per compilation, not
     // one per value.
+    const Expr& top = p_.exprs[node];
+    if (top.kind == ExprKind::Constant || top.kind == ExprKind::Local || top.kind == ExprKind::Static) {
+      // Most values are one number or variable: no walk.
+      Finish(top);
+      return;
+    }
     std::vector<ValueStep>& stack = valueStack_;
     stack.assign(1, {node, 0});
     while (!stack.empty()) {

@@ -51,7 +51,10 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
                       "this looks like a compiled COB file, not a BOS source: --compile takes the source, "
                       "and a COB file is translated without it");
     } else {
-      Program program;
+      // Kept for the thread: a batch compiles one source after another, and
+      // the node lists keep the room the largest one grew them to.
+      thread_local Program program;
+      program.Clear();
       ParseProgram(pp, diags, options.dialect, result.dialect, program, result.use);
       if (!diags.AnyErrors() && program.scripts.empty())
         diags.FileError(path, "no script in this source: a COB file holds one at least");

@@ -18,15 +18,99 @@ enum class TokenKind : uint8_t {
   Invalid,     // one byte that begins no token
 };
 
+// An operator's bytes in one number: the first in the low byte, a second
+// one above it. No other spelling has the same number, and none is 0.
+constexpr uint16_t PunctCode(std::string_view punct) {
+  return punct.size() == 1 ? static_cast<uint16_t>(static_cast<unsigned char>(punct[0]))
+         : punct.size() == 2
+             ? static_cast<uint16_t>(static_cast<unsigned char>(punct[0]) | static_cast<unsigned char>(punct[1]) << 8)
+             : uint16_t{0xFFFF};  // longer than any operator
+}
+
+// The words of the language, in lower case; the reserved ones first, in
+// the parser's order. The lexer gives an identifier that spells one, in any
+// case, its number here plus one, so that the parser compares numbers.
+inline constexpr std::string_view kWords[] = {
+    "piece",
+    "static-var",
+    "var",
+    "if",
+    "else",
+    "while",
+    "return",
+    "sleep",
+    "signal",
+    "set-signal-mask",
+    "start-script",
+    "call-script",
+    "move",
+    "turn",
+    "spin",
+    "stop-spin",
+    "wait-for-turn",
+    "wait-for-move",
+    "show",
+    "hide",
+    "cache",
+    "dont-cache",
+    "shade",
+    "dont-shade",
+    "emit-sfx",
+    "explode",
+    "set",
+    "get",
+    "rand",
+    "attach-unit",
+    "drop-unit",
+    "play-sound",
+    "true",
+    "false",
+    "and",
+    "or",
+    "not",
+    // The words that name nothing within statements.
+    "to",
+    "now",
+    "speed",
+    "around",
+    "along",
+    "accelerate",
+    "decelerate",
+    "from",
+    "type",
+    "x-axis",
+    "y-axis",
+    "z-axis",
+    "unknown_unit_value",
+};
+inline constexpr size_t kReservedWords = 37;  // the first ones of kWords
+// The number of a word of kWords, or 0.
+constexpr uint8_t FindWord(std::string_view lower) {
+  for (size_t k = 0; k < std::size(kWords); ++k)
+    if (kWords[k] == lower) return static_cast<uint8_t>(k + 1);
+  return 0;
+}
+// The same where the word is written in the code: a word that is none of
+// kWords does not compile.
+consteval uint8_t WordOf(std::string_view lower) {
+  const uint8_t word = FindWord(lower);
+  if (word == 0) throw "not a word of the language";
+  return word;
+}
+
 struct Token {
   TokenKind kind = TokenKind::End;
   bool lineStart = false;    // the first token of its line
   bool spaceBefore = false;  // a blank or a comment stands right before it
+  uint8_t word = 0;          // an identifier's number in kWords (FindWord), else 0
   uint32_t hide = 0;         // the macros that may not expand it again (a hide set)
   SourcePos pos;
+  // An operator's PunctCode, 0 for every other kind: the parser asks what
+  // operator a token is at almost every step, and so compares one number.
+  uint16_t punct = 0;
   std::string_view text;
 
-  bool Is(std::string_view punct) const { return kind == TokenKind::Punct && text == punct; }
+  bool Is(std::string_view p) const { return punct == PunctCode(p); }
 };
 
 // Hyphenated words that are one keyword, lower case. "x-axis" is one token,
@@ -57,13 +141,14 @@ class Lexer {
 
  private:
   void Scan(Token& t);
+  [[gnu::noinline]] void SkipBlockComment();
+  [[gnu::noinline]] void Unterminated(SourcePos pos);
   // Moves to byte `to`, keeping the line and column; Skip moves over n
   // bytes that hold no line end.
   void MoveTo(size_t to);
   void Skip(size_t n) {
     if (i_ + n < spliceAt_) {
       i_ += n;
-      column_ += static_cast<uint32_t>(n);
     } else {
       SkipToSplice(n);
     }
@@ -82,7 +167,10 @@ class Lexer {
   size_t nextSplice_ = 0;
   size_t spliceAt_ = SIZE_MAX;  // the offset of splices_[nextSplice_], or none
   uint32_t line_ = 1;
-  uint32_t column_ = 1;
+  // The column of byte i_ is i_ - lineBase_: kept so, a move along a line
+  // changes i_ alone.
+  size_t lineBase_ = SIZE_MAX;
+  uint32_t Column() const { return static_cast<uint32_t>(i_ - lineBase_); }
   bool atLineStart_ = true;
   bool havePeek_ = false;
   Token peek_;

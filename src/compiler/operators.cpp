@@ -1,6 +1,7 @@
 #include "compiler/operators.h"
 
 #include "cob/words.h"
+#include "compiler/lexer.h"
 
 namespace quorvel::compiler {
 
@@ -31,6 +32,18 @@ constexpr BinaryOperator kCOperators[] = {
 // The same with the logical operators on one level: grouped from the right,
 // "h < -1 || h > 1 || h > -2 && h < 2" is ... AND OR OR in such files; from
 // the left, "a || b && c" is a, b, OR, c, AND.
+// The parser finds an operator's word among the identifiers that spell a
+// reserved word of three bytes at most.
+static_assert(
+    [] {
+      for (const BinaryOperator& op : kCOperators) {
+        const uint8_t word = FindWord(op.word);
+        if (!op.word.empty() && (word == 0 || word > kReservedWords || op.word.size() > 3)) return false;
+      }
+      return true;
+    }(),
+    "an operator's word is a reserved word of kWords, of three bytes at most");
+
 constexpr auto LogicOnOneLevel(Grouping grouping) {
   auto ops = std::to_array(kCOperators);
   for (BinaryOperator& op : ops) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -105,12 +106,19 @@ class NameIndex {
     uint32_t key = 0, length = 0;  // the folded name in keys_
     int32_t value = -1;            // -1: empty
   };
-  // The n bytes at p (at most 8), folded, in a word; a loop rather than a
-  // memcpy of a length known only here, which would be a call.
+  // The n bytes at p (at most 8), folded, in a word, byte k at bit 8k; no
+  // memcpy of a length known only here, which would be a call. From four
+  // bytes on, two loads of four that overlap: a byte in both stands at the
+  // same place in each.
   static uint64_t Word(const char* p, size_t n) {
     uint64_t w = 0;
     if (n == 8) {
       std::memcpy(&w, p, 8);
+    } else if (std::endian::native == std::endian::little && n >= 4) {
+      uint32_t low, high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + n - 4, 4);
+      w = low | uint64_t{high} << (8 * (n - 4));
     } else {
       for (size_t k = 0; k < n; ++k) w |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
     }
@@ -171,6 +179,16 @@ constexpr auto kReservedLengths = [] {
   for (const std::string_view w : kReserved) bits[static_cast<size_t>(w[0] - 'a')] |= uint32_t{1} << w.size();
   return bits;
 }();
+static_assert(
+    [] {
+      for (size_t k = 0; k < std::size(kReserved); ++k)
+        if (kWords[k] != kReserved[k]) return false;
+      return std::size(kReserved) == kReservedWords;
+    }(),
+    "the reserved words open kWords, in this order");
+// A token's word number is one of the reserved words.
+bool ReservedWord(uint8_t word) { return word != 0 && word <= kReservedWords; }
+
 bool MayBeReserved(std::string_view text) {
   if (text.empty() || text.size() > 31) return false;
   const char lead = FoldLower(text[0]);
@@ -206,13 +224,13 @@ class Parser {
   // program := {"piece" names ";" | "static-var" names ";" | script | ";"}
   void Run() {
     while (cur_.kind != TokenKind::End && !Stopped()) {
-      if (IsWord("piece")) {
+      if (IsWord(WordOf("piece"))) {
         NameList(p_.pieces, pieceIndex_, "piece");
-      } else if (IsWord("static-var")) {
+      } else if (IsWord(WordOf("static-var"))) {
         NameList(p_.statics, staticIndex_, "static variable");
       } else if (cur_.Is(";")) {
         Advance();
-      } else if (cur_.kind == TokenKind::Identifier && !IsReserved(Folded(cur_.text))) {
+      } else if (cur_.kind == TokenKind::Identifier && !ReservedWord(cur_.word)) {
         ScriptDefinition();
       } else {
         Error(cur_.pos, "expected a declaration or a script");
@@ -242,9 +260,8 @@ class Parser {
     }
     return peek_;
   }
-  bool IsWord(std::string_view lower) const {
-    return cur_.kind == TokenKind::Identifier && EqualsFolded(cur_.text, lower);
-  }
+  // cur_ is the word (WordOf) in any case; only identifiers have a number.
+  bool IsWord(uint8_t word) const { return cur_.word == word; }
   bool Stopped() const { return stop_ || diags_.Full(); }
 
   // One error per statement: the rest of a statement that went wrong says
@@ -268,12 +285,12 @@ class Parser {
     Error(cur_.pos, std::string("expected ") + what);
     return false;
   }
-  bool ExpectWord(std::string_view lower) {
-    if (IsWord(lower)) {
+  bool ExpectWord(uint8_t word) {
+    if (IsWord(word)) {
       Advance();
       return true;
     }
-    Error(cur_.pos, "expected '" + std::string(lower) + "'");
+    Error(cur_.pos, "expected '" + std::string(kWords[word - 1]) + "'");
     return false;
   }
 
@@ -339,7 +356,7 @@ class Parser {
   void NameList(std::vector<std::string>& names, NameIndex& index, const char* what) {
     Advance();
     for (;;) {
-      if (cur_.kind != TokenKind::Identifier || IsReserved(Folded(cur_.text))) {
+      if (cur_.kind != TokenKind::Identifier || ReservedWord(cur_.word)) {
         Error(cur_.pos, std::string("expected a ") + what + " name");
         SkipTopLevel();
         return;
@@ -409,7 +426,7 @@ class Parser {
   }
 
   bool DeclareLocal() {
-    if (cur_.kind != TokenKind::Identifier || IsReserved(Folded(cur_.text))) {
+    if (cur_.kind != TokenKind::Identifier || ReservedWord(cur_.word)) {
       Error(cur_.pos, "expected a variable name");
       return false;
     }
@@ -495,15 +512,15 @@ class Parser {
     }
     // Keywords are matched in any case where they stand, without a folded
     // copy of the word.
-    const std::string_view word = cur_.text;
-    if (EqualsFolded(word, "if") || EqualsFolded(word, "while")) return Conditional(s, word.size() == 2, depth);
+    const uint8_t word = cur_.word;
+    if (word == WordOf("if") || word == WordOf("while")) return Conditional(s, word == WordOf("if"), depth);
     bool ok;
     if (const KeywordStatement* k = FindKeywordStatement(word)) {
       Advance();
       s.kind = k->kind;
       s.opcode = k->opcode;
       ok = (this->*k->parse)(&s);
-    } else if (MayBeReserved(word) && IsReserved(Folded(word))) {
+    } else if (ReservedWord(word)) {
       Error(cur_.pos, "expected a statement, not " + Quoted(cur_.text));
       ok = false;
     } else {
@@ -524,7 +541,7 @@ class Parser {
       return Add(s);
     }
     s.body = Statement(depth + 1);
-    if (isIf && IsWord("else")) {
+    if (isIf && IsWord(WordOf("else"))) {
       Advance();
       s.elseBody = Statement(depth + 1);
     }
@@ -539,8 +556,8 @@ class Parser {
     int32_t opcode;
     bool (Parser::*parse)(Stmt*);
   };
-  // The row of a word in any case, or null.
-  static const KeywordStatement* FindKeywordStatement(std::string_view word) {
+  // The row of a word number, or null.
+  static const KeywordStatement* FindKeywordStatement(uint8_t word) {
     static constexpr KeywordStatement kTable[] = {
         {"var", StmtKind::Locals, 0, &Parser::VarRest},
         {"return", StmtKind::Return, 0, &Parser::ReturnRest},
@@ -567,33 +584,22 @@ class Parser {
         {"set", StmtKind::Set, OP_SET, &Parser::ValueToValueRest},
         {"attach-unit", StmtKind::AttachUnit, OP_ATTACH_UNIT, &Parser::ValueToValueRest},
     };
-    // The rows by first letter and length: a word is compared with at most
-    // two (spin and show, wait-for-turn and wait-for-move, ...).
-    struct Rows {
-      std::array<std::array<std::array<int8_t, 2>, 16>, 26> byLeadAndLength{};
-      bool fit = true;
-    };
-    static constexpr Rows kRows = [] {
-      Rows out;
-      for (auto& byLength : out.byLeadAndLength)
-        for (auto& r : byLength) r.fill(-1);
-      for (int8_t k = 0; k < static_cast<int8_t>(std::size(kTable)); ++k) {
-        const std::string_view w = kTable[k].word;
-        auto& r = out.byLeadAndLength[static_cast<size_t>(w[0] - 'a')][w.size()];
-        if (r[1] >= 0) out.fit = false;
-        r[r[0] < 0 ? 0 : 1] = k;
-      }
-      return out;
+    // The rows by word number.
+    static constexpr auto kRowOf = [] {
+      std::array<int8_t, std::size(kWords) + 1> rows{};
+      rows.fill(-1);
+      for (int8_t k = 0; k < static_cast<int8_t>(std::size(kTable)); ++k) rows[FindWord(kTable[k].word)] = k;
+      return rows;
     }();
-    static_assert(kRows.fit, "more than two keywords of one first letter and length");
-    if (word.empty() || word.size() >= 16) return nullptr;
-    const char lead = FoldLower(word[0]);
-    if (lead < 'a' || lead > 'z') return nullptr;
-    for (const int8_t k : kRows.byLeadAndLength[static_cast<size_t>(lead - 'a')][word.size()]) {
-      if (k < 0) break;
-      if (EqualsFolded(word, kTable[k].word)) return &kTable[k];
-    }
-    return nullptr;
+    static_assert(
+        [] {
+          for (const KeywordStatement& row : kTable)
+            if (FindWord(row.word) == 0) return false;
+          return true;
+        }(),
+        "every statement keyword is a word of the language");
+    const int8_t row = kRowOf[word];
+    return row < 0 ? nullptr : &kTable[row];
   }
 
   // "var" name {"," name}
@@ -620,13 +626,13 @@ class Parser {
   // ("move" | "turn") piece "to" axis value ("now" | "speed" value)
   bool MotionRest(Stmt* s) {
     const bool move = s->opcode == OP_MOVE;
-    if (!(Piece(&s->piece) && ExpectWord("to") && Axis(&s->axis) && Value(&s->value))) return false;
-    if (IsWord("now")) {
+    if (!(Piece(&s->piece) && ExpectWord(WordOf("to")) && Axis(&s->axis) && Value(&s->value))) return false;
+    if (IsWord(WordOf("now"))) {
       Advance();
       s->opcode = move ? OP_MOVE_NOW : OP_TURN_NOW;
       return true;
     }
-    if (!IsWord("speed")) {
+    if (!IsWord(WordOf("speed"))) {
       Error(cur_.pos, "expected 'speed' or 'now'");
       return false;
     }
@@ -636,37 +642,39 @@ class Parser {
 
   // "spin" piece "around" axis "speed" value ["accelerate" value]
   bool SpinRest(Stmt* s) {
-    if (!(Piece(&s->piece) && ExpectWord("around") && Axis(&s->axis) && ExpectWord("speed") && Value(&s->value)))
+    if (!(Piece(&s->piece) && ExpectWord(WordOf("around")) && Axis(&s->axis) && ExpectWord(WordOf("speed")) &&
+          Value(&s->value)))
       return false;
-    if (!IsWord("accelerate")) return true;
+    if (!IsWord(WordOf("accelerate"))) return true;
     Advance();
     return Value(&s->extra);
   }
 
   // "stop-spin" piece "around" axis ["decelerate" value]
   bool StopSpinRest(Stmt* s) {
-    if (!(Piece(&s->piece) && ExpectWord("around") && Axis(&s->axis))) return false;
-    if (!IsWord("decelerate")) return true;
+    if (!(Piece(&s->piece) && ExpectWord(WordOf("around")) && Axis(&s->axis))) return false;
+    if (!IsWord(WordOf("decelerate"))) return true;
     Advance();
     return Value(&s->value);
   }
 
   // "wait-for-turn" piece "around" axis | "wait-for-move" piece "along" axis
   bool WaitRest(Stmt* s) {
-    return Piece(&s->piece) && ExpectWord(s->opcode == OP_WAIT_FOR_TURN ? "around" : "along") && Axis(&s->axis);
+    return Piece(&s->piece) && ExpectWord(s->opcode == OP_WAIT_FOR_TURN ? WordOf("around") : WordOf("along")) &&
+           Axis(&s->axis);
   }
 
   // ("show" | "hide" | "cache" | "dont-cache" | "shade" | "dont-shade") piece
   bool PieceRest(Stmt* s) { return Piece(&s->piece); }
 
   // "emit-sfx" value "from" piece
-  bool EmitSfxRest(Stmt* s) { return Value(&s->value) && ExpectWord("from") && Piece(&s->piece); }
+  bool EmitSfxRest(Stmt* s) { return Value(&s->value) && ExpectWord(WordOf("from")) && Piece(&s->piece); }
 
   // "explode" piece "type" value
-  bool ExplodeRest(Stmt* s) { return Piece(&s->piece) && ExpectWord("type") && Value(&s->value); }
+  bool ExplodeRest(Stmt* s) { return Piece(&s->piece) && ExpectWord(WordOf("type")) && Value(&s->value); }
 
   // ("set" | "attach-unit") value "to" value
-  bool ValueToValueRest(Stmt* s) { return Value(&s->value) && ExpectWord("to") && Value(&s->extra); }
+  bool ValueToValueRest(Stmt* s) { return Value(&s->value) && ExpectWord(WordOf("to")) && Value(&s->extra); }
 
   bool EndOfStatement() {
     if (!cur_.Is(";")) {
@@ -752,7 +760,7 @@ class Parser {
 
   // ("start-script" | "call-script") name "(" [value {"," value}] ")"
   bool CallStatement(Stmt* s) {
-    if (cur_.kind != TokenKind::Identifier || IsReserved(Folded(cur_.text))) {
+    if (cur_.kind != TokenKind::Identifier || ReservedWord(cur_.word)) {
       Error(cur_.pos, "expected a script name");
       return false;
     }
@@ -792,13 +800,11 @@ class Parser {
   }
 
   bool Axis(int32_t* axis) {
-    static constexpr std::string_view kAxes[] = {"x-axis", "y-axis", "z-axis"};
-    for (int32_t a = 0; a < 3; ++a) {
-      if (IsWord(kAxes[a])) {
-        *axis = a;
-        Advance();
-        return true;
-      }
+    static_assert(WordOf("y-axis") == WordOf("x-axis") + 1 && WordOf("z-axis") == WordOf("x-axis") + 2);
+    if (cur_.word >= WordOf("x-axis") && cur_.word <= WordOf("z-axis")) {
+      *axis = cur_.word - WordOf("x-axis");
+      Advance();
+      return true;
     }
     Error(cur_.pos, "expected x-axis, y-axis or z-axis");
     return false;
@@ -822,7 +828,7 @@ class Parser {
         const std::string_view o = op.spelling;
         if (o.size() == t.size() && o[0] == t[0] && (t.size() == 1 || o[1] == t[1])) return &op;
       }
-    } else if (cur_.kind == TokenKind::Identifier && cur_.text.size() <= 3) {
+    } else if (ReservedWord(cur_.word) && cur_.text.size() <= 3) {  // "and", "or"
       for (const BinaryOperator& op : BinaryOperators(dialect_.logic))
         if (!op.word.empty() && EqualsFolded(cur_.text, op.word)) return &op;
     }
@@ -859,10 +865,14 @@ class Parser {
   // takes no stack.
   // unary := {"!" | "not" | "-" | "+"} primary
   uint32_t UnaryExpr(Prefix first) {
+    // Most operands have no prefix: straight to the operand.
+    if (first.op == 0 && !cur_.Is("!") && !IsWord(WordOf("not")) && !cur_.Is("-") && !cur_.Is("+") && !cur_.Is("--") &&
+        !cur_.Is("++"))
+      return Primary();
     std::vector<Prefix> prefixes;
     if (first.op != 0) prefixes.push_back(first);
     for (;;) {
-      if (cur_.Is("!") || IsWord("not")) {
+      if (cur_.Is("!") || IsWord(WordOf("not"))) {
         prefixes.push_back({'!', cur_.pos});
       } else if (cur_.Is("-") || cur_.Is("+")) {
         prefixes.push_back({cur_.text[0], cur_.pos});
@@ -959,12 +969,16 @@ class Parser {
     // Matched in any case where it stands: most names are no word of the
     // language, and need no folded copy.
     const std::string_view word = t.text;
-    if (EqualsFolded(word, "true") || EqualsFolded(word, "false")) {
+    if (t.word == 0) {
+      // a name
+    } else if (t.word == WordOf("true") || t.word == WordOf("false")) {
       Advance();
-      return Constant(word.size() == 4 ? 1 : 0, t.pos);
-    }
-    if (EqualsFolded(word, "rand")) return RandExpr();
-    if (EqualsFolded(word, "unknown_unit_value") && Peek().Is("(")) {
+      return Constant(t.word == WordOf("true") ? 1 : 0, t.pos);
+    } else if (t.word == WordOf("rand")) {
+      return RandExpr();
+    } else if (t.word == WordOf("get")) {
+      return GetExpr();
+    } else if (t.word == WordOf("unknown_unit_value") && Peek().Is("(")) {
       // The name translators give a value number that has no name of its
       // own: UNKNOWN_UNIT_VALUE(74) is 74.
       Nest nest(*this);
@@ -975,8 +989,7 @@ class Parser {
       if (inner == kNoNode || !Expect(")", "')'")) return kNoNode;
       return inner;
     }
-    if (EqualsFolded(word, "get")) return GetExpr();
-    if (MayBeReserved(word) && IsReserved(Folded(word))) {
+    if (ReservedWord(t.word)) {
       Error(t.pos, "expected an expression, not " + Quoted(t.text));
       return kNoNode;
     }
@@ -1003,6 +1016,20 @@ class Parser {
   // minus sign, and *value is the negative number (down to -2^31).
   bool IntegerLiteral(const Token& t, int32_t* value, bool negated = false) {
     const std::string_view text = t.text;
+    if (text.size() <= 9) {
+      // Up to nine decimal digits, the commonest by far, fit whatever the sign.
+      uint32_t v = 0;
+      size_t i = 0;
+      for (; i < text.size(); ++i) {
+        const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+        if (d > 9) break;
+        v = v * 10 + d;
+      }
+      if (i == text.size()) {
+        *value = static_cast<int32_t>(negated ? 0u - v : v);
+        return true;
+      }
+    }
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const uint64_t limit = hex ? 0xFFFFFFFFu : negated ? uint64_t{1} << 31 : INT32_MAX;
     uint64_t v = 0;
@@ -1044,9 +1071,9 @@ class Parser {
     const Token open = cur_;
     const bool linear = open.Is("[");
     Advance();
-    std::string text;
+    char sign = 0;
     if (cur_.Is("-") || cur_.Is("+")) {
-      text = std::string(cur_.text);
+      sign = cur_.text[0];
       Advance();
     }
     if (cur_.kind != TokenKind::Number) {
@@ -1054,7 +1081,21 @@ class Parser {
       return kNoNode;
     }
     const Token number = cur_;
-    text += std::string(number.text);
+    // The sign and the number as one text, on the stack when it is short
+    // (a plus changes nothing, and needs no copy).
+    std::string_view text = number.text;
+    char buffer[48];
+    std::string longer;
+    if (sign == '-') {
+      if (text.size() < sizeof buffer) {
+        buffer[0] = sign;
+        std::memcpy(buffer + 1, text.data(), text.size());
+        text = {buffer, text.size() + 1};
+      } else {
+        longer = std::string(1, sign).append(text);
+        text = longer;
+      }
+    }
     Advance();
     (linear ? use_.linear : use_.angular) = true;
     const std::optional<int32_t> word =

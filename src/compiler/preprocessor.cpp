@@ -199,8 +199,8 @@ bool Preprocessor::Spend(size_t tokens, SourcePos pos) {
 }
 
 bool Preprocessor::Defined(std::string_view name) const {
-  const auto it = names_.find(name);
-  return it != names_.end() && it->second.definition >= 0;
+  const MacroName* found = names_.Find(name);
+  return found != nullptr && found->definition >= 0;
 }
 
 bool Preprocessor::Hidden(uint32_t hide, uint32_t macro) const {
@@ -263,6 +263,11 @@ bool Preprocessor::Begin(const std::string& path, const std::string& predefined)
   return false;
 }
 
+void Preprocessor::ExpandName(Token& t) {
+  pending_.push_back(t);
+  t = ExpandPending();
+}
+
 Token Preprocessor::ExpandPending() {
   struct FileSource : TokenSource {
     Preprocessor& pp;
@@ -321,12 +326,12 @@ Token Preprocessor::Expand(std::vector<Token>& pending, TokenSource& source) {
       t = source.Get();
     }
     if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return t;
-    const auto it = names_.find(t.text);
-    if (it == names_.end() || it->second.definition < 0) return t;
+    const MacroName* found = names_.Find(t.text);
+    if (found == nullptr || found->definition < 0) return t;
     // Held by value: reading a call's arguments may meet a #define that
     // replaces this macro.
-    const uint32_t id = it->second.id;
-    const Macro macro = definitions_[static_cast<size_t>(it->second.definition)];
+    const uint32_t id = found->id;
+    const Macro macro = definitions_[static_cast<size_t>(found->definition)];
     if (Hidden(t.hide, id)) return t;
     // A number or an operator alone, as most definitions are: it is the
     // next token, and no name to look up again.
@@ -527,8 +532,8 @@ void Preprocessor::EndifDirective(const Token& name) {
 void Preprocessor::UndefDirective(const Token& name, const std::vector<Token>& line) {
   if (line.empty() || line[0].kind != TokenKind::Identifier)
     diags_.Error(name.pos, "no macro name given in #undef directive");
-  else if (const auto it = names_.find(line[0].text); it != names_.end())
-    it->second.definition = -1;
+  else if (MacroName* found = names_.Find(line[0].text))
+    found->definition = -1;
 }
 
 void Preprocessor::ErrorDirective(const Token& name, const std::vector<Token>& line) {
@@ -592,10 +597,10 @@ void Preprocessor::Define(const std::vector<Token>& line, const Token& directive
   macro.firstBody = static_cast<uint32_t>(bodies_.size());
   macro.bodyCount = static_cast<uint32_t>(line.size() - i);
   bodies_.insert(bodies_.end(), line.begin() + static_cast<std::ptrdiff_t>(i), line.end());
-  const auto [name, added] = names_.try_emplace(line[0].text, MacroName{static_cast<uint32_t>(names_.size()), -1});
+  const auto [name, added] = names_.TryEmplace(line[0].text, MacroName{static_cast<uint32_t>(names_.Size()), -1});
   const size_t bit = NameBit(line[0].text);
   nameBits_[bit >> 6] |= uint64_t{1} << (bit & 63);
-  name->second.definition = static_cast<int32_t>(definitions_.size());
+  name->definition = static_cast<int32_t>(definitions_.size());
   definitions_.push_back(macro);
 }
 
@@ -610,6 +615,8 @@ bool Preprocessor::Evaluate(const std::vector<Token>& line, const Token& directi
     }
     Token value = line[i];
     value.kind = TokenKind::Number;
+    value.punct = 0;
+    value.word = 0;
     size_t at = i + 1;
     const bool paren = at < line.size() && line[at].Is("(");
     if (paren) ++at;

@@ -5,11 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "compiler/file_reader.h"
@@ -44,11 +45,13 @@ class Preprocessor {
     return t;
   }
   // The same into a token the caller holds (the parser's current one).
+  // The expansion sits out of line, so that this stays small enough to be
+  // inlined into the parser's step.
   void Next(Token& t) {
     if (pending_.empty() && !fatal_) {
       ReadFromFiles(t);
       if (t.kind != TokenKind::Identifier || !MayBeName(t.text)) return;
-      pending_.push_back(t);
+      return ExpandName(t);
     }
     t = ExpandPending();
   }
@@ -72,12 +75,69 @@ class Preprocessor {
     uint32_t id = 0;
     int32_t definition = -1;
   };
-  struct NameHash {
-    size_t operator()(std::string_view s) const {
-      uint64_t h = 14695981039346656037u;  // FNV-1a: names are short
-      for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-      return static_cast<size_t>(h);
+  // The names that are or were macros, by their text: open addressing over
+  // a power-of-two table, each name hashed eight bytes at a time. A source
+  // defines a few dozen names and asks for them at every use.
+  class MacroNames {
+   public:
+    const MacroName* Find(std::string_view name) const {
+      if (count_ == 0) return nullptr;
+      const uint64_t hash = Hash(name);
+      for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+        const Slot& slot = slots_[i];
+        if (slot.name.data() == nullptr) return nullptr;
+        if (slot.hash == hash && slot.name == name) return &slot.value;
+      }
     }
+    MacroName* Find(std::string_view name) { return const_cast<MacroName*>(std::as_const(*this).Find(name)); }
+    // The entry of `name`, added with `value` when there is none; true when added.
+    std::pair<MacroName*, bool> TryEmplace(std::string_view name, MacroName value) {
+      if (MacroName* found = Find(name)) return {found, false};
+      if ((count_ + 1) * 2 > slots_.size()) Grow();
+      const uint64_t hash = Hash(name);
+      size_t i = hash & mask_;
+      while (slots_[i].name.data() != nullptr) i = (i + 1) & mask_;
+      slots_[i] = {hash, name, value};
+      ++count_;
+      return {&slots_[i].value, true};
+    }
+    size_t Size() const { return count_; }
+
+   private:
+    struct Slot {
+      uint64_t hash = 0;
+      std::string_view name;  // no data: empty (a name has at least one byte)
+      MacroName value;
+    };
+    static uint64_t Hash(std::string_view s) {
+      uint64_t h = s.size() * 0x9E3779B97F4A7C15u;
+      size_t i = 0;
+      for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDu;
+      }
+      uint64_t tail = 0;
+      for (size_t k = 0; i + k < s.size(); ++k) tail |= uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+      h = (h ^ tail) * 0xFF51AFD7ED558CCDu;
+      // Every byte reaches the low bits, which pick the slot.
+      h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53u;
+      return h ^ (h >> 33);
+    }
+    void Grow() {
+      std::vector<Slot> old = std::move(slots_);
+      slots_.assign(old.empty() ? 32 : old.size() * 2, Slot{});
+      mask_ = slots_.size() - 1;
+      for (const Slot& slot : old) {
+        if (slot.name.data() == nullptr) continue;
+        size_t i = slot.hash & mask_;
+        while (slots_[i].name.data() != nullptr) i = (i + 1) & mask_;
+        slots_[i] = slot;
+      }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
   };
   struct Frame {
     std::unique_ptr<Lexer> lexer;
@@ -109,6 +169,8 @@ class Preprocessor {
   // are kept, or null: set again wherever files, conditions or fatal_ change.
   void FindPlain() { plain_ = !fatal_ && !frames_.empty() && !Skipping() ? frames_.back().lexer.get() : nullptr; }
   Token ExpandPending();
+  // A name of the files that may be a macro, expanded as the next token waiting.
+  void ExpandName(Token& t);
   Token Expand(std::vector<Token>& pending, TokenSource& source);
   bool ExpandMacro(const Token& name, uint32_t id, const Macro& macro, std::vector<Token>& pending,
                    TokenSource& source);
@@ -147,7 +209,7 @@ class Preprocessor {
   std::vector<std::string> includeDirs_;
   std::vector<Frame> frames_;
   std::vector<Condition> conditions_;
-  std::unordered_map<std::string_view, MacroName, NameHash> names_;
+  MacroNames names_;
   // A bit for each name of names_ by its length and outer letters: most
   // identifiers of a source are no macro, and the bit says so without a hash.
   std::array<uint64_t, 4> nameBits_{};

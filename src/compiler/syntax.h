@@ -98,6 +98,17 @@ struct Program {
   std::vector<Expr> exprs;
   std::vector<Stmt> stmts;
   std::vector<uint32_t> lists;  // runs of node indices
+
+  // Empties every list, keeping their room for the next source.
+  void Clear() {
+    pieces.clear();
+    statics.clear();
+    scripts.clear();
+    scriptRefs.clear();
+    exprs.clear();
+    stmts.clear();
+    lists.clear();
+  }
 };
 
 }  // namespace quorvel::compiler

@@ -1,7 +1,10 @@
 #include "decompiler/round_trip.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "cob/instructions.h"
@@ -21,6 +24,22 @@ std::string Described(int32_t word) {
   std::string text = "0x" + Hex(static_cast<uint32_t>(word), 8);
   if (const OpcodeFacts* op = FactsOf(word)) text.append(" ").append(op->mnemonic);
   return text;
+}
+
+// The `count` code words of the file from word `first` are `words`. The
+// file's bytes are the words themselves on a little-endian machine: one
+// memcmp, where the words lie inside the file, instead of a read per word.
+bool SameWords(const CobFile& file, int64_t first, const int32_t* words, int64_t count) {
+  if (count <= 0) return true;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::span<const uint8_t> bytes = file.Bytes();
+    const int64_t at = int64_t{file.CodeStart()} + 4 * first;
+    if (at >= 0 && at + 4 * count <= static_cast<int64_t>(bytes.size()))
+      return std::memcmp(bytes.data() + at, words, static_cast<size_t>(4 * count)) == 0;
+  }
+  for (int64_t i = 0; i < count; ++i)
+    if (file.CodeWord(first + i) != words[i]) return false;
+  return true;
 }
 
 ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const CobParts& compiled, size_t k) {
@@ -56,11 +75,9 @@ ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const 
   };
   // Laid out at the same word, the same words are the same script, jumps
   // included: most scripts are, and need no decoding.
-  if (fileFirst == compiledFirst && fileCount == compiledCount) {
-    int64_t i = 0;
-    while (i < fileCount && fileWord(i) == compiledWord(i)) ++i;
-    if (i == fileCount) return check;
-  }
+  if (fileFirst == compiledFirst && fileCount == compiledCount &&
+      SameWords(file, fileFirst, compiled.code.data() + compiledFirst, fileCount))
+    return check;
   for (int64_t i = 0; i < std::max(fileCount, compiledCount);) {
     if (i >= fileCount || i >= compiledCount || fileWord(i) != compiledWord(i)) return differ(i);
     // Operands that run past either side's end differ there.
@@ -119,9 +136,14 @@ RoundTrip VerifyRoundTrip(const CobFile& file, const StructuredText& text, const
   for (const HeaderFile& h : headers.files) reader.Add(h.name, h.text);
   size_t size = 0;
   for (const std::string& line : text.lines) size += line.size() + 1;
-  std::string source;
-  source.reserve(size);
-  for (const std::string& line : text.lines) source.append(line).append(1, '\n');
+  // Sized once and filled in place: a hundred thousand lines and more go
+  // through here in a batch.
+  std::string source(size, '\n');
+  char* out = source.data();
+  for (const std::string& line : text.lines) {
+    std::memcpy(out, line.data(), line.size());
+    out += line.size() + 1;  // past the '\n' already there
+  }
   reader.Add(kTextName, std::move(source));
   // As a plain --compile reads the text: its own pragma line sets the dialect.
   compiler::CompileOptions options;
