@@ -133,7 +133,13 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   names.argumentPrefix = FreePrefix("arg", taken);
   names.localPrefix = FreePrefix("local", taken);
 
-  Tree tree;
+  // Kept for the thread: the next file reuses the room its nodes grew to.
+  thread_local Tree tree;
+  tree.exprs.clear();
+  tree.kids.clear();
+  tree.stmts.clear();
+  tree.items.clear();
+  tree.notes.clear();
   std::vector<ScriptStructure> scripts;
   scripts.reserve(codes.size());
   for (const ScriptCode& code : codes) scripts.push_back(RecoverScript(file, code, tree));

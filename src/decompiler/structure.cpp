@@ -164,22 +164,25 @@ class Recovery {
     AddStmt(items, std::move(s));
   }
 
+  // A push: a node without kids, one deep.
+  void MakeLeaf(ExprKind kind, int32_t opcode, int32_t value, std::vector<int32_t>& stack) {
+    stack.push_back(static_cast<int32_t>(tree_.exprs.size()));
+    tree_.exprs.push_back(Expr{kind, opcode, value, static_cast<int32_t>(tree_.kids.size()), 1});
+  }
+
+  // An operator over the top `kidCount` values of the stack, which it
+  // replaces; returns its depth.
   int32_t MakeExpr(ExprKind kind, int32_t opcode, int32_t value, std::vector<int32_t>& stack, int kidCount) {
-    Expr e;
-    e.kind = kind;
-    e.opcode = opcode;
-    e.value = value;
-    e.firstKid = static_cast<int32_t>(tree_.kids.size());
+    const size_t from = stack.size() - static_cast<size_t>(kidCount);
+    const int32_t firstKid = static_cast<int32_t>(tree_.kids.size());
+    tree_.kids.insert(tree_.kids.end(), stack.begin() + static_cast<std::ptrdiff_t>(from), stack.end());
     int32_t depth = 0;
-    for (size_t k = stack.size() - static_cast<size_t>(kidCount); k < stack.size(); ++k) {
-      tree_.kids.push_back(stack[k]);
+    for (size_t k = from; k < stack.size(); ++k)
       depth = std::max(depth, tree_.exprs[static_cast<size_t>(stack[k])].depth);
-    }
-    stack.resize(stack.size() - static_cast<size_t>(kidCount));
-    e.depth = depth + 1;
-    tree_.exprs.push_back(e);
-    stack.push_back(static_cast<int32_t>(tree_.exprs.size()) - 1);
-    return e.depth;
+    stack.resize(from);
+    stack.push_back(static_cast<int32_t>(tree_.exprs.size()));
+    tree_.exprs.push_back(Expr{kind, opcode, value, firstKid, depth + 1});
+    return depth + 1;
   }
 
   // Moves the stack's values into a statement, in push order.
@@ -190,13 +193,11 @@ class Recovery {
     stack.clear();
   }
 
-  // Why a variable or table reference cannot be named; empty when it can.
-  std::string CheckLocal(int32_t n) const {
-    return n >= 0 && n < localCount_ ? "" : "local variable " + Num(n) + " is used before it is made";
-  }
-  std::string CheckStatic(int32_t n) const {
-    return n >= 0 && n < file_.StaticVarCount() ? "" : "static variable " + Num(n) + " is not declared";
-  }
+  // Whether a variable can be named; why not, for the note, only when it cannot.
+  bool LocalMade(int32_t n) const { return n >= 0 && n < localCount_; }
+  bool StaticDeclared(int32_t n) const { return n >= 0 && n < file_.StaticVarCount(); }
+  static std::string UnmadeLocal(int32_t n) { return "local variable " + Num(n) + " is used before it is made"; }
+  static std::string UndeclaredStatic(int32_t n) { return "static variable " + Num(n) + " is not declared"; }
   std::string CheckPieceAxis(const Instruction& x, const CommandShape& c) const {
     if (c.piece && (x.operand[0] < 0 || x.operand[0] >= file_.PieceCount()))
       return "piece " + Num(x.operand[0]) + " is not in the piece table";
@@ -230,12 +231,15 @@ class Recovery {
   // True when the stack holds what `x` takes; else `x` fails with why not.
   bool ExpectValues(Reading& r, size_t& j, const Instruction& x, size_t wanted, const char* what) {
     if (r.stack.size() == wanted) return true;
+    WrongValues(r, j, x, wanted, what);
+    return false;
+  }
+  [[gnu::noinline]] void WrongValues(Reading& r, size_t& j, const Instruction& x, size_t wanted, const char* what) {
     const size_t left = r.stack.size() - wanted;
     Fail(r, j, x,
          r.stack.size() < wanted ? std::string(what) + " takes " + Values(wanted) + ", the stack holds " +
                                        Num(static_cast<int64_t>(r.stack.size()))
                                  : Values(left) + (left == 1 ? " is" : " are") + " left on the stack before " + what);
-    return false;
   }
 
   Block ParseBlock(size_t& j, int32_t end, int depth) {
@@ -275,18 +279,18 @@ class Recovery {
   // instruction.
   bool ReadValue(Reading& r, size_t& j, const Instruction& x) {
     const int32_t op = x.opcode;
-    if (op == OP_PUSH_CONSTANT || op == OP_PUSH_LOCAL || op == OP_PUSH_STATIC) {
-      const std::string why = op == OP_PUSH_LOCAL    ? CheckLocal(x.operand[0])
-                              : op == OP_PUSH_STATIC ? CheckStatic(x.operand[0])
-                                                     : "";
-      if (!why.empty()) {
-        Fail(r, j, x, why);
+    if (op == OP_PUSH_CONSTANT) {
+      MakeLeaf(ExprKind::Constant, op, x.operand[0], r.stack);
+      ++j;
+      return true;
+    }
+    if (op == OP_PUSH_LOCAL || op == OP_PUSH_STATIC) {
+      const bool local = op == OP_PUSH_LOCAL;
+      if (local ? !LocalMade(x.operand[0]) : !StaticDeclared(x.operand[0])) {
+        Fail(r, j, x, local ? UnmadeLocal(x.operand[0]) : UndeclaredStatic(x.operand[0]));
         return true;
       }
-      const ExprKind kind = op == OP_PUSH_CONSTANT ? ExprKind::Constant
-                            : op == OP_PUSH_LOCAL  ? ExprKind::Local
-                                                   : ExprKind::Static;
-      MakeExpr(kind, op, x.operand[0], r.stack, 0);
+      MakeLeaf(local ? ExprKind::Local : ExprKind::Static, op, x.operand[0], r.stack);
       ++j;
       return true;
     }
@@ -357,8 +361,9 @@ class Recovery {
     s.operand[0] = x.operand[0];
     s.operand[1] = x.operand[1];
     if (op == OP_POP_LOCAL || op == OP_POP_STATIC) {
-      const std::string why = op == OP_POP_LOCAL ? CheckLocal(x.operand[0]) : CheckStatic(x.operand[0]);
-      if (!why.empty()) return Fail(r, j, x, why);
+      const bool local = op == OP_POP_LOCAL;
+      if (local ? !LocalMade(x.operand[0]) : !StaticDeclared(x.operand[0]))
+        return Fail(r, j, x, local ? UnmadeLocal(x.operand[0]) : UndeclaredStatic(x.operand[0]));
       if (!ExpectValues(r, j, x, 1, "an assignment")) return;
       s.kind = StmtKind::Assign;
     } else if (op == OP_START_SCRIPT || op == OP_CALL_SCRIPT) {
