@@ -32,6 +32,17 @@ std::optional<CommandShape> CommandOf(const OpcodeFacts& op) {
   return CommandShape{op.takes, op.operands >= 1, op.operands >= 2};
 }
 
+// By row of the opcode table: whether the text spells the operator, asked
+// of the printer once.
+const std::vector<uint8_t>& SpelledRows() {
+  static const std::vector<uint8_t> rows = [] {
+    std::vector<uint8_t> out;
+    for (const OpcodeFacts& op : Opcodes()) out.push_back(PrintsOperator(op.value) ? 1 : 0);
+    return out;
+  }();
+  return rows;
+}
+
 class Recovery {
  public:
   // The word tables are taken from the thread for the script and given
@@ -122,6 +133,7 @@ class Recovery {
   }
 
  private:
+  bool Spelled(const Instruction& x) const { return spelled_[static_cast<size_t>(x.facts - rows_)] != 0; }
   bool Inside(int64_t word) const { return word >= script_.first && word <= static_cast<int64_t>(script_.last) + 1; }
   size_t Slot(int64_t word) const { return static_cast<size_t>(word - script_.first); }
   // The instruction that begins at `word` (ins_.size() for the word after the
@@ -258,15 +270,24 @@ class Recovery {
         Fail(r, j, x,
              x.facts != nullptr ? "an instruction runs past the script's RETURN word"
                                 : "no instruction begins with the word 0x" + Hex(static_cast<uint32_t>(x.opcode), 8));
-      } else if (ReadValue(r, j, x)) {
-      } else if (x.opcode == OP_JUMP_IF_FALSE) {
-        if (ExpectValues(r, j, x, 1, "a condition")) ParseCondition(r.items, r.stack, j, r.start, end, depth);
-      } else if (x.opcode == OP_JUMP) {
-        Fail(r, j, x, "a JUMP that ends no while block and passes over no else block");
-      } else if (x.opcode == OP_CREATE_LOCAL) {
-        ReadLocal(r, j, x, end);
-      } else {
-        ReadStatement(r, j, x);
+        continue;
+      }
+      switch (x.facts->role) {
+        case OpcodeRole::Push: ReadPush(r, j, x); break;
+        case OpcodeRole::Binary:
+        case OpcodeRole::Prefix:
+        case OpcodeRole::Function:
+          if (!ReadOperator(r, j, x)) ReadStatement(r, j, x);
+          break;
+        case OpcodeRole::Jump:
+          if (x.opcode == OP_JUMP_IF_FALSE) {
+            if (ExpectValues(r, j, x, 1, "a condition")) ParseCondition(r.items, r.stack, j, r.start, end, depth);
+          } else {
+            Fail(r, j, x, "a JUMP that ends no while block and passes over no else block");
+          }
+          break;
+        case OpcodeRole::Local: ReadLocal(r, j, x, end); break;
+        default: ReadStatement(r, j, x); break;
       }
     }
     if (!r.stack.empty())
@@ -275,30 +296,30 @@ class Recovery {
     return Store(r.items);
   }
 
-  // A push or an operator: a value on the stack. False for any other
-  // instruction.
-  bool ReadValue(Reading& r, size_t& j, const Instruction& x) {
+  // A push: a value on the stack.
+  void ReadPush(Reading& r, size_t& j, const Instruction& x) {
     const int32_t op = x.opcode;
     if (op == OP_PUSH_CONSTANT) {
       MakeLeaf(ExprKind::Constant, op, x.operand[0], r.stack);
       ++j;
-      return true;
+      return;
     }
-    if (op == OP_PUSH_LOCAL || op == OP_PUSH_STATIC) {
-      const bool local = op == OP_PUSH_LOCAL;
-      if (local ? !LocalMade(x.operand[0]) : !StaticDeclared(x.operand[0])) {
-        Fail(r, j, x, local ? UnmadeLocal(x.operand[0]) : UndeclaredStatic(x.operand[0]));
-        return true;
-      }
-      MakeLeaf(local ? ExprKind::Local : ExprKind::Static, op, x.operand[0], r.stack);
-      ++j;
-      return true;
-    }
+    const bool local = op == OP_PUSH_LOCAL;
+    if (local ? !LocalMade(x.operand[0]) : !StaticDeclared(x.operand[0]))
+      return Fail(r, j, x, local ? UnmadeLocal(x.operand[0]) : UndeclaredStatic(x.operand[0]));
+    MakeLeaf(local ? ExprKind::Local : ExprKind::Static, op, x.operand[0], r.stack);
+    ++j;
+  }
+
+  // An operator: a value on the stack. False for one that the text cannot
+  // spell.
+  bool ReadOperator(Reading& r, size_t& j, const Instruction& x) {
+    const int32_t op = x.opcode;
     ExprKind kind = ExprKind::Binary;
     switch (x.facts->role) {
       case OpcodeRole::Binary:
         // An operator the text cannot spell is no value it can give.
-        if (!PrintsOperator(op)) return false;
+        if (!Spelled(x)) return false;
         break;
       case OpcodeRole::Prefix: kind = ExprKind::Not; break;
       case OpcodeRole::Function:
@@ -464,6 +485,8 @@ class Recovery {
   std::vector<Instruction> ins_;
   std::vector<int32_t> indexAt_;  // by word from the script's first: the instruction beginning there, or -1
   std::vector<int32_t> lastJif_;  // by word: the last JUMP_IF_FALSE aiming there, or -1
+  const OpcodeFacts* rows_ = Opcodes().data();
+  const uint8_t* spelled_ = SpelledRows().data();
   int32_t localCount_ = 0;
   bool readable_ = true;
 };
