@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <unordered_set>
 
@@ -19,11 +20,12 @@ namespace {
 
 // A name the compiler reads as a name: letters, digits and '_', not
 // starting with a digit, and no word of the language.
-bool IsIdentifier(const std::string& name) {
+// `folded`: the name folded to lower case.
+bool IsIdentifier(const std::string& name, const std::string& folded) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
   for (char c : name)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  return !compiler::IsReserved(compiler::FoldLower(name));
+  return !compiler::IsReserved(folded);
 }
 
 // A prefix for names of our own (prefix + number) that no name of the file
@@ -126,8 +128,10 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   std::unordered_set<std::string> taken;
   std::vector<std::string> unusable;
   for (const auto* list : {&names.pieces, &names.scripts})
-    for (const std::string& name : *list)
-      if (!IsIdentifier(name) || !taken.insert(compiler::FoldLower(name)).second) unusable.push_back(name);
+    for (const std::string& name : *list) {
+      std::string folded = compiler::FoldLower(name);
+      if (!IsIdentifier(name, folded) || !taken.insert(std::move(folded)).second) unusable.push_back(name);
+    }
   names.fileNames.assign(taken.begin(), taken.end());
   const std::string staticPrefix = FreePrefix("static", taken);
   names.argumentPrefix = FreePrefix("arg", taken);
@@ -146,7 +150,7 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
 
   // Names by role, free of the file's names, the words of the language and
   // the headers' macros; none of them has the form of our plain names.
-  NameSpace space(taken, headers.empty() ? nullptr : &headers);
+  NameSpace space(std::move(taken), headers.empty() ? nullptr : &headers);
   names.roles = NameByRole(tree, scripts, names.scripts, file.StaticVarCount(), space);
   names.headers = headers.empty() ? nullptr : &headers;
   for (int32_t k = 0; k < file.StaticVarCount(); ++k) {
@@ -165,7 +169,9 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
     count = count == -1 || count == s.operand[1] ? s.operand[1] : -2;
   }
 
-  std::vector<std::string> scriptLines;
+  // Kept for the thread: its lines are moved out, its room stays.
+  thread_local std::vector<std::string> scriptLines;
+  scriptLines.clear();
   UsedConstants used;
   for (size_t k = 0; k < scripts.size(); ++k) {
     const ScriptStructure& s = scripts[k];
@@ -196,13 +202,15 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   // The constants by the headers that give them, else by lines of our own.
   std::vector<std::pair<std::string, int32_t>> constants;
   for (const auto& [kind, value] : used) constants.push_back({names.ConstantName(kind, value), value});
-  std::vector<std::string> ownNames = names.pieces;
-  ownNames.insert(ownNames.end(), names.scripts.begin(), names.scripts.end());
-  ownNames.insert(ownNames.end(), names.statics.begin(), names.statics.end());
-  for (const auto& slots : names.roles.slotNames) ownNames.insert(ownNames.end(), slots.begin(), slots.end());
-  for (const auto& [mask, name] : names.roles.signalNames) ownNames.push_back(name);
-  for (const std::string& include : IncludesFor(headers, constants, ownNames))
-    out.lines.push_back("#include \"" + include + "\"");
+  if (!headers.empty()) {
+    std::vector<std::string> ownNames = names.pieces;
+    ownNames.insert(ownNames.end(), names.scripts.begin(), names.scripts.end());
+    ownNames.insert(ownNames.end(), names.statics.begin(), names.statics.end());
+    for (const auto& slots : names.roles.slotNames) ownNames.insert(ownNames.end(), slots.begin(), slots.end());
+    for (const auto& [mask, name] : names.roles.signalNames) ownNames.push_back(name);
+    for (const std::string& include : IncludesFor(headers, constants, ownNames))
+      out.lines.push_back("#include \"" + include + "\"");
+  }
   for (const auto& [name, value] : constants)
     if (!name.empty()) out.lines.push_back("#define " + name + " " + std::to_string(value));
   if (!names.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
@@ -213,6 +221,7 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
       out.lines.push_back("#define " + name + " " + std::to_string(mask));
   }
   if (!out.lines.empty() && !scriptLines.empty()) out.lines.push_back("");
+  out.lines.reserve(out.lines.size() + scriptLines.size());
   out.lines.insert(out.lines.end(), std::make_move_iterator(scriptLines.begin()),
                    std::make_move_iterator(scriptLines.end()));
   out.readable =
@@ -224,9 +233,16 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
 std::string StructuredFileBytes(const StructuredText& text) {
   size_t size = 0;
   for (const std::string& line : text.lines) size += line.size() + 2;
-  std::string bytes;
-  bytes.reserve(size);
-  for (const std::string& line : text.lines) bytes.append(line).append("\r\n");
+  // Laid out at its size and filled in place: no append checks its room.
+  std::string bytes(size, '\0');
+  char* at = bytes.data();
+  for (const std::string& line : text.lines) {
+    std::memcpy(at, line.data(), line.size());
+    at += line.size();
+    at[0] = '\r';
+    at[1] = '\n';
+    at += 2;
+  }
   return bytes;
 }
 
