@@ -201,7 +201,7 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   }
   // The constants by the headers that give them, else by lines of our own.
   std::vector<std::pair<std::string, int32_t>> constants;
-  for (const auto& [kind, value] : used) constants.push_back({names.ConstantName(kind, value), value});
+  for (const auto& [kind, value] : used.All()) constants.push_back({names.ConstantName(kind, value), value});
   if (!headers.empty()) {
     std::vector<std::string> ownNames = names.pieces;
     ownNames.insert(ownNames.end(), names.scripts.begin(), names.scripts.end());

@@ -485,7 +485,7 @@ class ScriptPrinter {
                                 : context == Context::EffectType ? ConstantKind::EffectType
                                                                  : ConstantKind::UnitValue;
       if (const std::string& name = names_.ConstantName(kind, value); !name.empty()) {
-        used_.insert({kind, value});
+        used_.Add(kind, value);
         out += name;
         return;
       }
@@ -568,6 +568,13 @@ const std::string& Names::UnitTextOf(int32_t word, Unit unit, const Conventions&
 }
 
 const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
+  const uint64_t key = ConstantKey(kind, value);
+  Recent& recent = recent_[ConstantSlot(key)];
+  if (recent.key != key) recent = {key, &FindConstantName(kind, value)};
+  return *recent.name;
+}
+
+const std::string& Names::FindConstantName(ConstantKind kind, int32_t value) const {
   const auto key = std::make_pair(kind, value);
   if (const auto found = constantNames_.find(key); found != constantNames_.end()) return found->second;
   std::string name = headers != nullptr ? HeaderConstantName(*headers, kind, value) : "";
