@@ -21,18 +21,17 @@ struct ScriptRole {
   int weapon = 0;
 };
 
-bool EndsWith(const std::string& s, const char* tail) {
-  const size_t n = std::strlen(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
 ScriptRole RoleOf(const std::string& name) {
   ScriptRole r;
   r.base = compiler::FoldLower(name);
-  static constexpr const char* kOrdinals[] = {"primary", "secondary", "tertiary"};
+  static constexpr std::string_view kOrdinals[] = {"primary", "secondary", "tertiary"};
   for (int k = 0; k < 3; ++k) {
-    if (EndsWith(r.base, kOrdinals[k]) && r.base.size() > std::strlen(kOrdinals[k])) {
-      r.base.resize(r.base.size() - std::strlen(kOrdinals[k]));
+    if (EndsWith(r.base, kOrdinals[k]) && r.base.size() > kOrdinals[k].size()) {
+      r.base.resize(r.base.size() - kOrdinals[k].size());
       r.weapon = k + 1;
       return r;
     }
@@ -47,8 +46,9 @@ ScriptRole RoleOf(const std::string& name) {
   return r;
 }
 
-bool Is(const ScriptRole& r, std::initializer_list<const char*> bases) {
-  for (const char* b : bases)
+// Compared as views: a length apart needs no look at the bytes.
+bool Is(const ScriptRole& r, std::initializer_list<std::string_view> bases) {
+  for (std::string_view b : bases)
     if (r.base == b) return true;
   return false;
 }
@@ -57,7 +57,7 @@ bool Is(const ScriptRole& r, std::initializer_list<const char*> bases) {
 // and of the scripts that mods share, in slot order. The counts are how many
 // of the real sources studied name them so, of those with that many slots.
 struct SlotRow {
-  const char* base;
+  std::string_view base;
   bool perWeapon;  // the row is for the weapon's scripts (AimWeaponN, AimPrimary)
   bool piece;      // the first slot hands the engine a piece number
   const char* names[3];
@@ -228,7 +228,8 @@ struct StaticRole {
   std::function<bool(const Tree&, const std::vector<ScriptRole>&, const StaticUse&, int* weapon)> fits;
 };
 
-bool WrittenIn(const std::vector<ScriptRole>& roles, const StaticUse& u, std::initializer_list<const char*> bases) {
+bool WrittenIn(const std::vector<ScriptRole>& roles, const StaticUse& u,
+               std::initializer_list<std::string_view> bases) {
   for (const auto& [script, value] : u.writes)
     if (Is(roles[static_cast<size_t>(script)], bases)) return true;
   return false;
@@ -336,9 +337,12 @@ std::string NameSpace::Claim(const std::string& name) {
   return "";
 }
 
-bool NameSpace::ClaimLocal(const std::string& name, std::unordered_set<std::string>& local) const {
+bool NameSpace::ClaimLocal(const std::string& name, std::vector<std::string>& local) const {
   if (!Free(name)) return false;
-  return local.insert(compiler::FoldLower(name)).second;
+  std::string folded = compiler::FoldLower(name);
+  if (std::find(local.begin(), local.end(), folded) != local.end()) return false;
+  local.push_back(std::move(folded));
+  return true;
 }
 
 RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scripts,
@@ -399,7 +403,7 @@ RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scrip
     out.flagSlots[k].assign(static_cast<size_t>(count), false);
     out.pieceSlots[k].assign(static_cast<size_t>(count), false);
     const SlotRow* row = SlotRowOf(roles[k]);
-    std::unordered_set<std::string> local;
+    std::vector<std::string> local;  // a few names at most: a row has three
     for (int32_t slot = 0; slot < count; ++slot) {
       const char* name = row != nullptr && slot < 3 ? row->names[slot] : nullptr;
       if (name != nullptr && space.ClaimLocal(name, local)) out.slotNames[k][static_cast<size_t>(slot)] = name;
