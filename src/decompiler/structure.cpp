@@ -80,11 +80,18 @@ class Recovery {
     DecodeRange([this](int64_t i) { return file_.CodeWord(i); }, first, int64_t{last} + 1, ins_);
     indexAt_.assign(static_cast<size_t>(last - first) + 2, -1);
     lastJif_.assign(indexAt_.size(), -1);
-    for (size_t i = 0; i < ins_.size(); ++i)
-      indexAt_[static_cast<size_t>(ins_[i].at - first)] = static_cast<int32_t>(i);
+    // One pass over the instructions: where each begins, the last
+    // JUMP_IF_FALSE to each word, and whether a jump leads into the words
+    // of the closing return or just past them.
+    bool jumpIntoTail = false;
+    for (size_t i = 0; i < ins_.size(); ++i) {
+      const Instruction& x = ins_[i];
+      indexAt_[static_cast<size_t>(x.at - first)] = static_cast<int32_t>(i);
+      if (!x.known || (x.opcode != OP_JUMP_IF_FALSE && x.opcode != OP_JUMP)) continue;
+      if (x.opcode == OP_JUMP_IF_FALSE && Inside(x.operand[0])) lastJif_[Slot(x.operand[0])] = x.at;
+      jumpIntoTail |= x.operand[0] > last - 2 && x.operand[0] <= last + 1;
+    }
     indexAt_.back() = static_cast<int32_t>(ins_.size());
-    for (const Instruction& x : ins_)
-      if (x.known && x.opcode == OP_JUMP_IF_FALSE && Inside(x.operand[0])) lastJif_[Slot(x.operand[0])] = x.at;
 
     // The compiler ends a script with a return of 0 unless the code laid
     // out so far ends in a RETURN word; the text leaves that return out. It
@@ -96,10 +103,7 @@ class Recovery {
     const int32_t tail = Index(last - 2);
     const bool afterReturn = tail == 0 ? script_.number > 0 : Is(tail - 1, OP_RETURN);
     if (tail >= 0 && Is(tail, OP_PUSH_CONSTANT) && ins_[static_cast<size_t>(tail)].operand[0] == 0 &&
-        Is(Index(last), OP_RETURN) && !afterReturn && std::none_of(ins_.begin(), ins_.end(), [&](const Instruction& x) {
-          return x.known && (x.opcode == OP_JUMP_IF_FALSE || x.opcode == OP_JUMP) && x.operand[0] > last - 2 &&
-                 x.operand[0] <= last + 1;
-        }))
+        Is(Index(last), OP_RETURN) && !afterReturn && !jumpIntoTail)
       end = last - 2;
 
     size_t j = 0;
