@@ -399,9 +399,10 @@ RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scrip
   for (size_t k = 0; k < n; ++k) {
     const std::vector<SlotUse>& used = survey.slots[k];
     const int32_t count = std::max<int32_t>(scripts[k].leadingLocals, static_cast<int32_t>(used.size()));
-    out.slotNames[k].assign(static_cast<size_t>(count), "");
-    out.flagSlots[k].assign(static_cast<size_t>(count), false);
-    out.pieceSlots[k].assign(static_cast<size_t>(count), false);
+    if (count == 0) continue;  // most scripts: nothing to name
+    out.slotNames[k].resize(static_cast<size_t>(count));
+    out.flagSlots[k].resize(static_cast<size_t>(count));
+    out.pieceSlots[k].resize(static_cast<size_t>(count));
     const SlotRow* row = SlotRowOf(roles[k]);
     std::vector<std::string> local;  // a few names at most: a row has three
     for (int32_t slot = 0; slot < count; ++slot) {
