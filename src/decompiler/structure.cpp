@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,18 @@ class Recovery {
       out.readable = false;
       return out;
     }
-    DecodeRange([this](int64_t i) { return file_.CodeWord(i); }, first, int64_t{last} + 1, ins_);
+    // Code words read straight from the file's bytes where all four lie in
+    // it, as CodeWord reads them; the rare others through CodeWord itself.
+    const std::span<const uint8_t> bytes = file_.Bytes();
+    const int64_t codeStart = file_.CodeStart();
+    const auto word = [&](int64_t i) {
+      const int64_t at = codeStart + 4 * i;
+      if (at < 0 || at + 4 > static_cast<int64_t>(bytes.size())) return file_.CodeWord(i);
+      const uint8_t* b = bytes.data() + at;
+      return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                  static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    };
+    DecodeRange(word, first, int64_t{last} + 1, ins_);
     indexAt_.assign(static_cast<size_t>(last - first) + 2, -1);
     lastJif_.assign(indexAt_.size(), -1);
     // One pass over the instructions: where each begins, the last
