@@ -132,7 +132,7 @@ class Survey {
   void Walk(const Block& block) {
     for (int k = 0; k < block.count; ++k) {
       const Stmt& s = t_.Item(block, k);
-      for (int v = 0; v < s.valueCount; ++v) Expr(t_.Value(s, v), false);
+      for (int v = 0; v < s.valueCount; ++v) Visit(t_.Value(s, v), false);
       switch (s.kind) {
         case StmtKind::Assign:
           if (s.opcode == OP_POP_STATIC && s.operand[0] >= 0 && static_cast<size_t>(s.operand[0]) < statics.size())
@@ -162,6 +162,11 @@ class Survey {
     }
   }
 
+  // Constants, the most values, tell nothing: passed over without a call.
+  void Visit(int32_t index, bool truth) {
+    if (t_.exprs[static_cast<size_t>(index)].kind != ExprKind::Constant) Expr(index, truth);
+  }
+
   // `truth`: the value is taken as true or false here.
   void Expr(int32_t index, bool truth) {
     const struct Expr& e = t_.exprs[static_cast<size_t>(index)];
@@ -175,20 +180,20 @@ class Survey {
       case ExprKind::Local:
         if (e.value >= 0) Slot(e.value).condition |= truth;
         return;
-      case ExprKind::Not: Expr(t_.kids[static_cast<size_t>(e.firstKid)], true); return;
+      case ExprKind::Not: Visit(t_.kids[static_cast<size_t>(e.firstKid)], true); return;
       case ExprKind::Binary: {
         const bool logic = e.opcode == OP_AND || e.opcode == OP_OR || e.opcode == OP_XOR;
-        Expr(t_.kids[static_cast<size_t>(e.firstKid)], logic);
-        Expr(t_.kids[static_cast<size_t>(e.firstKid + 1)], logic);
+        Visit(t_.kids[static_cast<size_t>(e.firstKid)], logic);
+        Visit(t_.kids[static_cast<size_t>(e.firstKid + 1)], logic);
         return;
       }
       case ExprKind::Rand:
       case ExprKind::UnitValue:
         for (int k = 0; k < (e.kind == ExprKind::Rand ? 2 : 1); ++k)
-          Expr(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
+          Visit(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
         return;
       case ExprKind::Get:
-        for (int k = 0; k < 5; ++k) Expr(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
+        for (int k = 0; k < 5; ++k) Visit(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
         return;
       case ExprKind::Constant: return;
     }
