@@ -373,7 +373,16 @@ class ScriptPrinter {
     return x.kind == ExprKind::Constant && x.value == 0;
   }
 
-  void Expression(LineText& out, int32_t e, Context context) { Print(out, e, 0, false, context); }
+  void Expression(LineText& out, int32_t e, Context context) { Term(out, e, 0, false, context); }
+
+  // Print, with a constant, the most terms, printed without its call.
+  void Term(LineText& out, int32_t index, int floor, bool followed, Context context) {
+    const Expr& e = t_.exprs[static_cast<size_t>(index)];
+    if (e.kind == ExprKind::Constant)
+      Constant(out, e.value, context);
+    else
+      Print(out, index, floor, followed, context);
+  }
 
   // `floor`: the least precedence that stands here without parentheses;
   // `followed`: text follows, so that a `get NAME` must be closed off.
@@ -399,13 +408,13 @@ class ScriptPrinter {
         const bool piece = context == Context::Piece && e.opcode == OP_ADD;
         // An operand of the same precedence stands bare on the side the
         // operator groups from.
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (fromRight ? 1 : 0), true,
-              sum || product || flags || piece ? context : Context::Number);
+        Term(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (fromRight ? 1 : 0), true,
+             sum || product || flags || piece ? context : Context::Number);
         out += " "sv;
         out += op.spelling;
         out += " "sv;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (fromRight ? 0 : 1),
-              parens ? false : followed, sum || flags ? context : Context::Number);
+        Term(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (fromRight ? 0 : 1),
+             parens ? false : followed, sum || flags ? context : Context::Number);
         if (parens) out += ")"sv;
         return;
       }
@@ -417,7 +426,7 @@ class ScriptPrinter {
           out.Number(kid.value);
           out += ')';
         } else {
-          Print(out, t_.kids[static_cast<size_t>(e.firstKid)], kPrefix, followed, Context::Number);
+          Term(out, t_.kids[static_cast<size_t>(e.firstKid)], kPrefix, followed, Context::Number);
         }
         return;
       }
@@ -429,9 +438,9 @@ class ScriptPrinter {
         return;
       case ExprKind::Rand:
         out += "rand("sv;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Context::Number);
+        Term(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Context::Number);
         out += ", "sv;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Context::Number);
+        Term(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Context::Number);
         out += ")"sv;
         return;
       case ExprKind::Get: {
@@ -447,7 +456,7 @@ class ScriptPrinter {
         for (int k = 1; k <= count; ++k) {
           if (k > 1) out += ", "sv;
           const int32_t arg = t_.kids[static_cast<size_t>(e.firstKid + k)];
-          Print(out, arg, 0, false, k == 1 && ofPiece ? Context::Piece : Context::Number);
+          Term(out, arg, 0, false, k == 1 && ofPiece ? Context::Piece : Context::Number);
         }
         out += ")"sv;
         return;
