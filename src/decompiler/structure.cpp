@@ -166,8 +166,8 @@ class Recovery {
     return b;
   }
 
-  int32_t AddStmt(std::vector<int32_t>& items, Stmt s) {
-    tree_.stmts.push_back(std::move(s));
+  int32_t AddStmt(std::vector<int32_t>& items, const Stmt& s) {
+    tree_.stmts.push_back(s);
     items.push_back(static_cast<int32_t>(tree_.stmts.size()) - 1);
     return items.back();
   }
@@ -189,7 +189,7 @@ class Recovery {
     s.end = to;
     tree_.notes.push_back(std::move(why));
     s.note = static_cast<int32_t>(tree_.notes.size()) - 1;
-    AddStmt(items, std::move(s));
+    AddStmt(items, s);
   }
 
   // A push: a node without kids, one deep.
@@ -226,6 +226,7 @@ class Recovery {
   bool StaticDeclared(int32_t n) const { return n >= 0 && n < file_.StaticVarCount(); }
   static std::string UnmadeLocal(int32_t n) { return "local variable " + Num(n) + " is used before it is made"; }
   static std::string UndeclaredStatic(int32_t n) { return "static variable " + Num(n) + " is not declared"; }
+  // Why a command's piece or axis cannot be named; empty when it can.
   std::string CheckPieceAxis(const Instruction& x, const CommandShape& c) const {
     if (c.piece && (x.operand[0] < 0 || x.operand[0] >= file_.PieceCount()))
       return "piece " + Num(x.operand[0]) + " is not in the piece table";
@@ -367,7 +368,7 @@ class Recovery {
     if (j + 1 < ins_.size() && ins_[j + 1].at < end && Is(static_cast<int32_t>(j + 1), OP_RETURN)) {
       s.kind = StmtKind::BareReturn;
       s.end = ins_[j + 1].at + 1;
-      AddStmt(r.items, std::move(s));
+      AddStmt(r.items, s);
       j += 2;
       return;
     }
@@ -384,7 +385,7 @@ class Recovery {
     s.kind = StmtKind::Var;
     s.operand[0] = localCount_ - 1;
     s.operand[1] = 1;
-    AddStmt(r.items, std::move(s));
+    AddStmt(r.items, s);
   }
 
   // An instruction that takes the stack's values into a statement: an
@@ -413,7 +414,8 @@ class Recovery {
       if (!ExpectValues(r, j, x, 1, "a return")) return;
       s.kind = StmtKind::Return;
     } else if (const std::optional<CommandShape> c = CommandOf(*x.facts)) {
-      if (const std::string why = CheckPieceAxis(x, *c); !why.empty()) return Fail(r, j, x, why);
+      const bool badPiece = c->piece && (x.operand[0] < 0 || x.operand[0] >= file_.PieceCount());
+      if (badPiece || (c->axis && (x.operand[1] < 0 || x.operand[1] > 2))) return Fail(r, j, x, CheckPieceAxis(x, *c));
       if (!ExpectValues(r, j, x, static_cast<size_t>(c->values), "the command")) return;
       // attach-unit has no words for a third value other than 0.
       if (op == OP_ATTACH_UNIT) {
@@ -426,7 +428,7 @@ class Recovery {
       return Fail(r, j, x, "no statement ends with this instruction");
     }
     TakeValues(s, r.stack);
-    AddStmt(r.items, std::move(s));
+    AddStmt(r.items, s);
     ++j;
   }
 
@@ -482,7 +484,7 @@ class Recovery {
     j = static_cast<size_t>(Index(t));
     if (s.hasElse) s.elseBody = ParseBlock(j, elseEnd, depth + 1);
     s.end = constructEnd;
-    AddStmt(items, std::move(s));
+    AddStmt(items, s);
   }
 
   const CobFile& file_;
