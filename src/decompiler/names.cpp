@@ -1,8 +1,10 @@
 #include "decompiler/names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <unordered_set>
 
 #include "cob/fixed_tables.h"
 #include "cob/words.h"
@@ -436,18 +438,25 @@ std::string HeaderConstantName(const ModHeaders& headers, ConstantKind kind, int
   if (!own.empty() && headers.ValueOf(own) == value) return own;
   // Else a name of the headers with this value that is no name of another
   // kind: the flags and effect types that mods add (NOHEATCLOUD, UNIT_SFX1).
-  for (const HeaderDefine& d : headers.defines) {
-    if (d.value != value || !headers.ValueOf(d.name)) continue;
-    bool other = false;
+  // The game's names of each kind, gathered once.
+  static const std::array<std::unordered_set<std::string>, 3> kindNames = [&fixed] {
+    std::array<std::unordered_set<std::string>, 3> out;
     for (ConstantKind k : {ConstantKind::ExplodeFlag, ConstantKind::EffectType, ConstantKind::UnitValue}) {
-      if (k == kind) continue;
       const TextTable& table = k == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
                                : k == ConstantKind::EffectType ? fixed.sfxTypes
                                                                : fixed.unitValues;
-      for (const std::string& name : table) other |= name == d.name;
+      std::unordered_set<std::string>& names = out[static_cast<size_t>(k)];
+      names.insert(table.begin(), table.end());
       if (k == ConstantKind::UnitValue)
-        for (int32_t u = 0; u < 140 && !other; ++u) other = d.name == EngineUnitValueName(u);
+        for (int32_t u = 0; u < 140; ++u) names.insert(EngineUnitValueName(u));
     }
+    return out;
+  }();
+  for (const HeaderDefine& d : headers.defines) {
+    if (d.value != value || !headers.ValueOf(d.name)) continue;
+    bool other = false;
+    for (ConstantKind k : {ConstantKind::ExplodeFlag, ConstantKind::EffectType, ConstantKind::UnitValue})
+      other |= k != kind && kindNames[static_cast<size_t>(k)].count(d.name) > 0;
     if (!other) return d.name;
   }
   return "";
