@@ -62,25 +62,32 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
   std::vector<std::string> out;
   if (headers.empty()) return out;
   const size_t n = headers.files.size();
+  // The files that define a macro of one of the text's own names: each name
+  // looked up once, not once per file.
+  std::vector<bool> replacesOwn(n, false);
+  for (const std::string& name : ownNames)
+    if (const auto m = headers.macros.find(name); m != headers.macros.end())
+      for (int32_t g : m->second) replacesOwn[static_cast<size_t>(g)] = true;
   auto usable = [&](size_t f) {
-    std::vector<int32_t> all = headers.includes[f];
-    all.push_back(static_cast<int32_t>(f));
-    for (int32_t g : all) {
-      if (!headers.onlyDefinitions[static_cast<size_t>(g)]) return false;
-      for (const std::string& name : ownNames)
-        if (const auto m = headers.macros.find(name);
-            m != headers.macros.end() && std::find(m->second.begin(), m->second.end(), g) != m->second.end())
-          return false;
-    }
+    auto fits = [&](size_t g) { return headers.onlyDefinitions[g] && !replacesOwn[g]; };
+    if (!fits(f)) return false;
+    for (int32_t g : headers.includes[f])
+      if (!fits(static_cast<size_t>(g))) return false;
     return true;
   };
+  // Where each constant's name is defined with its value: null where the
+  // headers give it another value or none. Found once for every file asked.
+  std::vector<const std::vector<int32_t>*> definedIn(constants.size(), nullptr);
+  for (size_t k = 0; k < constants.size(); ++k)
+    if (!constants[k].first.empty() && headers.ValueOf(constants[k].first) == constants[k].second)
+      definedIn[k] = &headers.macros.at(constants[k].first);
   // What a file gives: the names it or its includes define with that value.
-  auto gives = [&](size_t f, const std::string& name, int32_t value) {
-    if (headers.ValueOf(name) != value) return false;
-    const auto& where = headers.macros.at(name);
-    if (std::find(where.begin(), where.end(), static_cast<int32_t>(f)) != where.end()) return true;
+  auto gives = [&](size_t f, size_t k) {
+    const std::vector<int32_t>* where = definedIn[k];
+    if (where == nullptr) return false;
+    if (std::find(where->begin(), where->end(), static_cast<int32_t>(f)) != where->end()) return true;
     for (int32_t g : headers.includes[f])
-      if (std::find(where.begin(), where.end(), g) != where.end()) return true;
+      if (std::find(where->begin(), where->end(), g) != where->end()) return true;
     return false;
   };
   auto customary = [&](size_t f) {
@@ -96,7 +103,7 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
     for (size_t f = 0; f < n; ++f) {
       if (!ok[f] || chosen[f]) continue;
       int count = 0;
-      for (const auto& [name, value] : constants) count += !name.empty() && gives(f, name, value);
+      for (size_t k = 0; k < constants.size(); ++k) count += !constants[k].first.empty() && gives(f, k);
       if (count > bestCount || (count == bestCount && count > 0 && best < n && customary(f) && !customary(best))) {
         best = f;
         bestCount = count;
@@ -105,8 +112,8 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
     if (best == n) break;
     chosen[best] = true;
     out.push_back(headers.files[best].name);
-    for (auto& [name, value] : constants)
-      if (!name.empty() && gives(best, name, value)) name.clear();
+    for (size_t k = 0; k < constants.size(); ++k)
+      if (!constants[k].first.empty() && gives(best, k)) constants[k].first.clear();
   }
   return out;
 }
