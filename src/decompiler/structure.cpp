@@ -280,8 +280,12 @@ class Recovery {
     r.items.clear();
     r.stack.clear();
     r.start = end;
-    while (j < ins_.size() && ins_[j].at < end) {
-      const Instruction& x = ins_[j];
+    // The instructions stay where they are while the script is read: held
+    // here, not loaded again after every node stored.
+    const Instruction* const ins = ins_.data();
+    const size_t count = ins_.size();
+    while (j < count && ins[j].at < end) {
+      const Instruction& x = ins[j];
       if (r.stack.empty()) r.start = x.at;
       if (!x.known) {
         Fail(r, j, x,
