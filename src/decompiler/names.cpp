@@ -133,20 +133,20 @@ class Survey {
 
   void Walk(const Block& block) {
     for (int k = 0; k < block.count; ++k) {
-      const Stmt& s = t_.Item(block, k);
-      for (int v = 0; v < s.valueCount; ++v) Visit(t_.Value(s, v), false);
+      const Stmt& s = stmts_[items_[block.first + k]];
+      for (int v = 0; v < s.valueCount; ++v) Visit(kids_[s.firstValue + v], false);
       switch (s.kind) {
         case StmtKind::Assign:
           if (s.opcode == OP_POP_STATIC && s.operand[0] >= 0 && static_cast<size_t>(s.operand[0]) < statics.size())
-            statics[static_cast<size_t>(s.operand[0])].writes.push_back({script_, t_.Value(s, 0)});
+            statics[static_cast<size_t>(s.operand[0])].writes.push_back({script_, kids_[s.firstValue + 0]});
           else if (s.opcode == OP_POP_LOCAL && s.operand[0] >= 0)
-            Slot(s.operand[0]).writes.push_back(t_.Value(s, 0));
+            Slot(s.operand[0]).writes.push_back(kids_[s.firstValue + 0]);
           break;
         case StmtKind::If:
         case StmtKind::While: {
-          const int32_t c = t_.Value(s, 0);
+          const int32_t c = kids_[s.firstValue + 0];
           Expr(c, true);
-          const struct Expr& e = t_.exprs[static_cast<size_t>(c)];
+          const struct Expr& e = exprs_[static_cast<size_t>(c)];
           if (e.kind == ExprKind::Static && static_cast<size_t>(e.value) < statics.size())
             statics[static_cast<size_t>(e.value)].conditionIn.push_back(script_);
           Walk(s.body);
@@ -155,7 +155,7 @@ class Survey {
         }
         case StmtKind::Command:
           if ((s.opcode == OP_SIGNAL || s.opcode == OP_SET_SIGNAL_MASK) && s.valueCount == 1) {
-            const struct Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
+            const struct Expr& e = exprs_[static_cast<size_t>(kids_[s.firstValue + 0])];
             if (e.kind == ExprKind::Constant && e.value > 0) masks.push_back({e.value, script_});
           }
           break;
@@ -166,12 +166,12 @@ class Survey {
 
   // Constants, the most values, tell nothing: passed over without a call.
   void Visit(int32_t index, bool truth) {
-    if (t_.exprs[static_cast<size_t>(index)].kind != ExprKind::Constant) Expr(index, truth);
+    if (exprs_[static_cast<size_t>(index)].kind != ExprKind::Constant) Expr(index, truth);
   }
 
   // `truth`: the value is taken as true or false here.
   void Expr(int32_t index, bool truth) {
-    const struct Expr& e = t_.exprs[static_cast<size_t>(index)];
+    const struct Expr& e = exprs_[static_cast<size_t>(index)];
     switch (e.kind) {
       case ExprKind::Static:
         if (static_cast<size_t>(e.value) < statics.size()) {
@@ -182,26 +182,32 @@ class Survey {
       case ExprKind::Local:
         if (e.value >= 0) Slot(e.value).condition |= truth;
         return;
-      case ExprKind::Not: Visit(t_.kids[static_cast<size_t>(e.firstKid)], true); return;
+      case ExprKind::Not: Visit(kids_[static_cast<size_t>(e.firstKid)], true); return;
       case ExprKind::Binary: {
         const bool logic = e.opcode == OP_AND || e.opcode == OP_OR || e.opcode == OP_XOR;
-        Visit(t_.kids[static_cast<size_t>(e.firstKid)], logic);
-        Visit(t_.kids[static_cast<size_t>(e.firstKid + 1)], logic);
+        Visit(kids_[static_cast<size_t>(e.firstKid)], logic);
+        Visit(kids_[static_cast<size_t>(e.firstKid + 1)], logic);
         return;
       }
       case ExprKind::Rand:
       case ExprKind::UnitValue:
         for (int k = 0; k < (e.kind == ExprKind::Rand ? 2 : 1); ++k)
-          Visit(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
+          Visit(kids_[static_cast<size_t>(e.firstKid + k)], false);
         return;
       case ExprKind::Get:
-        for (int k = 0; k < 5; ++k) Visit(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
+        for (int k = 0; k < 5; ++k) Visit(kids_[static_cast<size_t>(e.firstKid + k)], false);
         return;
       case ExprKind::Constant: return;
     }
   }
 
   const Tree& t_;
+  // The tree's nodes, complete before the survey: held here, not loaded
+  // again after every use stored.
+  const Stmt* stmts_ = t_.stmts.data();
+  const int32_t* items_ = t_.items.data();
+  const struct Expr* exprs_ = t_.exprs.data();
+  const int32_t* kids_ = t_.kids.data();
   int32_t script_ = 0;
 };
 
