@@ -203,10 +203,11 @@ class Recovery {
   int32_t MakeExpr(ExprKind kind, int32_t opcode, int32_t value, std::vector<int32_t>& stack, int kidCount) {
     const size_t from = stack.size() - static_cast<size_t>(kidCount);
     const int32_t firstKid = static_cast<int32_t>(tree_.kids.size());
-    tree_.kids.insert(tree_.kids.end(), stack.begin() + static_cast<std::ptrdiff_t>(from), stack.end());
     int32_t depth = 0;
-    for (size_t k = from; k < stack.size(); ++k)
+    for (size_t k = from; k < stack.size(); ++k) {
+      tree_.kids.push_back(stack[k]);
       depth = std::max(depth, tree_.exprs[static_cast<size_t>(stack[k])].depth);
+    }
     stack.resize(from);
     stack.push_back(static_cast<int32_t>(tree_.exprs.size()));
     tree_.exprs.push_back(Expr{kind, opcode, value, firstKid, depth + 1});
@@ -217,7 +218,8 @@ class Recovery {
   void TakeValues(Stmt& s, std::vector<int32_t>& stack) {
     s.firstValue = static_cast<int32_t>(tree_.kids.size());
     s.valueCount = static_cast<int32_t>(stack.size());
-    tree_.kids.insert(tree_.kids.end(), stack.begin(), stack.end());
+    // A few values: pushed one by one, cheaper than a range insert.
+    for (const int32_t v : stack) tree_.kids.push_back(v);
     stack.clear();
   }
 
