@@ -26,9 +26,9 @@ struct Instruction {
 // The instruction at index `at` of words read by `word(i)`, of which those
 // below `end` belong to it. A word that is no opcode, or an opcode whose
 // operands reach `end`, is an instruction of one word that is not known.
+// DecodeAt into an instruction as it is made.
 template <typename WordAt>
-Instruction DecodeAt(const WordAt& word, int64_t at, int64_t end) {
-  Instruction ins;
+void DecodeInto(const WordAt& word, int64_t at, int64_t end, Instruction& ins) {
   ins.at = static_cast<int32_t>(at);
   ins.opcode = word(at);
   ins.facts = FactsOf(ins.opcode);
@@ -37,15 +37,26 @@ Instruction DecodeAt(const WordAt& word, int64_t at, int64_t end) {
     ins.size = 1 + ins.facts->operands;
     for (int k = 0; k < ins.facts->operands; ++k) ins.operand[k] = word(at + 1 + k);
   }
+}
+
+template <typename WordAt>
+Instruction DecodeAt(const WordAt& word, int64_t at, int64_t end) {
+  Instruction ins;
+  DecodeInto(word, at, end, ins);
   return ins;
 }
 
 // Every instruction of the words first..end-1, into `out`, whose room a
-// caller decoding one range after another keeps.
+// caller decoding one range after another keeps. Each is decoded where it
+// lies in `out`, not copied there.
 template <typename WordAt>
 void DecodeRange(const WordAt& word, int64_t first, int64_t end, std::vector<Instruction>& out) {
   out.clear();
-  for (int64_t i = first; i < end; i += out.back().size) out.push_back(DecodeAt(word, i, end));
+  for (int64_t i = first; i < end;) {
+    Instruction& ins = out.emplace_back();
+    DecodeInto(word, i, end, ins);
+    i += ins.size;
+  }
 }
 
 // Every instruction of the words first..end-1.

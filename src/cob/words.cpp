@@ -109,11 +109,7 @@ const Lookup& Slots() {
 
 }  // namespace
 
-const OpcodeFacts* FactsOf(int32_t word) {
-  const int slot = SlotOf(word);
-  if (slot < 0) return nullptr;
-  return Slots().facts[static_cast<size_t>(slot)];
-}
+const OpcodeFacts* const* detail::FactsBySlot() { return Slots().facts.data(); }
 
 const OpcodeInfo* FindOpcode(int32_t value) {
   const int slot = SlotOf(value);

@@ -73,9 +73,21 @@ struct OpcodeFacts {
 // Every opcode, in the order of cob/opcodes.def.
 const std::vector<OpcodeFacts>& Opcodes();
 
+namespace detail {
+// The rows of Opcodes() by slot (FactsOf), made once.
+const OpcodeFacts* const* FactsBySlot();
+}  // namespace detail
+
 // The facts of a code word, or nullptr when it is no opcode. A direct
-// lookup: the decoders call it for every word.
-const OpcodeFacts* FactsOf(int32_t word);
+// lookup, inline: the decoders call it for every word. Opcodes are
+// 0x100FM00V: family F, member M, variant V below 8; the slot of a word
+// that may be one is FM and V.
+inline const OpcodeFacts* FactsOf(int32_t word) {
+  static const OpcodeFacts* const* const bySlot = detail::FactsBySlot();
+  const uint32_t w = static_cast<uint32_t>(word);
+  if ((w & 0xFFF00FF8u) != 0x10000000u) return nullptr;
+  return bySlot[(w >> 12 & 0xFFu) << 3 | (w & 7u)];
+}
 
 struct OpcodeInfo {
   const char* name;    // "OP_MOVE"

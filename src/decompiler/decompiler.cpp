@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <unordered_set>
 
@@ -19,11 +20,12 @@ namespace {
 
 // A name the compiler reads as a name: letters, digits and '_', not
 // starting with a digit, and no word of the language.
-bool IsIdentifier(const std::string& name) {
+// `folded`: the name folded to lower case.
+bool IsIdentifier(const std::string& name, const std::string& folded) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
   for (char c : name)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  return !compiler::IsReserved(compiler::FoldLower(name));
+  return !compiler::IsReserved(folded);
 }
 
 // A prefix for names of our own (prefix + number) that no name of the file
@@ -60,25 +62,32 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
   std::vector<std::string> out;
   if (headers.empty()) return out;
   const size_t n = headers.files.size();
+  // The files that define a macro of one of the text's own names: each name
+  // looked up once, not once per file.
+  std::vector<bool> replacesOwn(n, false);
+  for (const std::string& name : ownNames)
+    if (const auto m = headers.macros.find(name); m != headers.macros.end())
+      for (int32_t g : m->second) replacesOwn[static_cast<size_t>(g)] = true;
   auto usable = [&](size_t f) {
-    std::vector<int32_t> all = headers.includes[f];
-    all.push_back(static_cast<int32_t>(f));
-    for (int32_t g : all) {
-      if (!headers.onlyDefinitions[static_cast<size_t>(g)]) return false;
-      for (const std::string& name : ownNames)
-        if (const auto m = headers.macros.find(name);
-            m != headers.macros.end() && std::find(m->second.begin(), m->second.end(), g) != m->second.end())
-          return false;
-    }
+    auto fits = [&](size_t g) { return headers.onlyDefinitions[g] && !replacesOwn[g]; };
+    if (!fits(f)) return false;
+    for (int32_t g : headers.includes[f])
+      if (!fits(static_cast<size_t>(g))) return false;
     return true;
   };
+  // Where each constant's name is defined with its value: null where the
+  // headers give it another value or none. Found once for every file asked.
+  std::vector<const std::vector<int32_t>*> definedIn(constants.size(), nullptr);
+  for (size_t k = 0; k < constants.size(); ++k)
+    if (!constants[k].first.empty() && headers.ValueOf(constants[k].first) == constants[k].second)
+      definedIn[k] = &headers.macros.at(constants[k].first);
   // What a file gives: the names it or its includes define with that value.
-  auto gives = [&](size_t f, const std::string& name, int32_t value) {
-    if (headers.ValueOf(name) != value) return false;
-    const auto& where = headers.macros.at(name);
-    if (std::find(where.begin(), where.end(), static_cast<int32_t>(f)) != where.end()) return true;
+  auto gives = [&](size_t f, size_t k) {
+    const std::vector<int32_t>* where = definedIn[k];
+    if (where == nullptr) return false;
+    if (std::find(where->begin(), where->end(), static_cast<int32_t>(f)) != where->end()) return true;
     for (int32_t g : headers.includes[f])
-      if (std::find(where.begin(), where.end(), g) != where.end()) return true;
+      if (std::find(where->begin(), where->end(), g) != where->end()) return true;
     return false;
   };
   auto customary = [&](size_t f) {
@@ -94,7 +103,7 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
     for (size_t f = 0; f < n; ++f) {
       if (!ok[f] || chosen[f]) continue;
       int count = 0;
-      for (const auto& [name, value] : constants) count += !name.empty() && gives(f, name, value);
+      for (size_t k = 0; k < constants.size(); ++k) count += !constants[k].first.empty() && gives(f, k);
       if (count > bestCount || (count == bestCount && count > 0 && best < n && customary(f) && !customary(best))) {
         best = f;
         bestCount = count;
@@ -103,8 +112,8 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
     if (best == n) break;
     chosen[best] = true;
     out.push_back(headers.files[best].name);
-    for (auto& [name, value] : constants)
-      if (!name.empty() && gives(best, name, value)) name.clear();
+    for (size_t k = 0; k < constants.size(); ++k)
+      if (!constants[k].first.empty() && gives(best, k)) constants[k].first.clear();
   }
   return out;
 }
@@ -126,21 +135,29 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   std::unordered_set<std::string> taken;
   std::vector<std::string> unusable;
   for (const auto* list : {&names.pieces, &names.scripts})
-    for (const std::string& name : *list)
-      if (!IsIdentifier(name) || !taken.insert(compiler::FoldLower(name)).second) unusable.push_back(name);
+    for (const std::string& name : *list) {
+      std::string folded = compiler::FoldLower(name);
+      if (!IsIdentifier(name, folded) || !taken.insert(std::move(folded)).second) unusable.push_back(name);
+    }
   names.fileNames.assign(taken.begin(), taken.end());
   const std::string staticPrefix = FreePrefix("static", taken);
   names.argumentPrefix = FreePrefix("arg", taken);
   names.localPrefix = FreePrefix("local", taken);
 
-  Tree tree;
+  // Kept for the thread: the next file reuses the room its nodes grew to.
+  thread_local Tree tree;
+  tree.exprs.clear();
+  tree.kids.clear();
+  tree.stmts.clear();
+  tree.items.clear();
+  tree.notes.clear();
   std::vector<ScriptStructure> scripts;
   scripts.reserve(codes.size());
   for (const ScriptCode& code : codes) scripts.push_back(RecoverScript(file, code, tree));
 
   // Names by role, free of the file's names, the words of the language and
   // the headers' macros; none of them has the form of our plain names.
-  NameSpace space(taken, headers.empty() ? nullptr : &headers);
+  NameSpace space(std::move(taken), headers.empty() ? nullptr : &headers);
   names.roles = NameByRole(tree, scripts, names.scripts, file.StaticVarCount(), space);
   names.headers = headers.empty() ? nullptr : &headers;
   for (int32_t k = 0; k < file.StaticVarCount(); ++k) {
@@ -159,7 +176,9 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
     count = count == -1 || count == s.operand[1] ? s.operand[1] : -2;
   }
 
-  std::vector<std::string> scriptLines;
+  // Kept for the thread: its lines are moved out, its room stays.
+  thread_local std::vector<std::string> scriptLines;
+  scriptLines.clear();
   UsedConstants used;
   for (size_t k = 0; k < scripts.size(); ++k) {
     const ScriptStructure& s = scripts[k];
@@ -189,14 +208,16 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   }
   // The constants by the headers that give them, else by lines of our own.
   std::vector<std::pair<std::string, int32_t>> constants;
-  for (const auto& [kind, value] : used) constants.push_back({names.ConstantName(kind, value), value});
-  std::vector<std::string> ownNames = names.pieces;
-  ownNames.insert(ownNames.end(), names.scripts.begin(), names.scripts.end());
-  ownNames.insert(ownNames.end(), names.statics.begin(), names.statics.end());
-  for (const auto& slots : names.roles.slotNames) ownNames.insert(ownNames.end(), slots.begin(), slots.end());
-  for (const auto& [mask, name] : names.roles.signalNames) ownNames.push_back(name);
-  for (const std::string& include : IncludesFor(headers, constants, ownNames))
-    out.lines.push_back("#include \"" + include + "\"");
+  for (const auto& [kind, value] : used.All()) constants.push_back({names.ConstantName(kind, value), value});
+  if (!headers.empty()) {
+    std::vector<std::string> ownNames = names.pieces;
+    ownNames.insert(ownNames.end(), names.scripts.begin(), names.scripts.end());
+    ownNames.insert(ownNames.end(), names.statics.begin(), names.statics.end());
+    for (const auto& slots : names.roles.slotNames) ownNames.insert(ownNames.end(), slots.begin(), slots.end());
+    for (const auto& [mask, name] : names.roles.signalNames) ownNames.push_back(name);
+    for (const std::string& include : IncludesFor(headers, constants, ownNames))
+      out.lines.push_back("#include \"" + include + "\"");
+  }
   for (const auto& [name, value] : constants)
     if (!name.empty()) out.lines.push_back("#define " + name + " " + std::to_string(value));
   if (!names.pieces.empty()) out.lines.push_back(Declaration("piece", names.pieces));
@@ -207,6 +228,7 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
       out.lines.push_back("#define " + name + " " + std::to_string(mask));
   }
   if (!out.lines.empty() && !scriptLines.empty()) out.lines.push_back("");
+  out.lines.reserve(out.lines.size() + scriptLines.size());
   out.lines.insert(out.lines.end(), std::make_move_iterator(scriptLines.begin()),
                    std::make_move_iterator(scriptLines.end()));
   out.readable =
@@ -218,9 +240,16 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
 std::string StructuredFileBytes(const StructuredText& text) {
   size_t size = 0;
   for (const std::string& line : text.lines) size += line.size() + 2;
-  std::string bytes;
-  bytes.reserve(size);
-  for (const std::string& line : text.lines) bytes.append(line).append("\r\n");
+  // Laid out at its size and filled in place: no append checks its room.
+  std::string bytes(size, '\0');
+  char* at = bytes.data();
+  for (const std::string& line : text.lines) {
+    std::memcpy(at, line.data(), line.size());
+    at += line.size();
+    at[0] = '\r';
+    at[1] = '\n';
+    at += 2;
+  }
   return bytes;
 }
 

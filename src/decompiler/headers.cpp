@@ -93,6 +93,15 @@ std::optional<int32_t> WholeNumber(std::string text) {
 }  // namespace
 
 std::optional<int32_t> ModHeaders::ValueOf(const std::string& name) const {
+  if (numbersIndexed) {
+    const auto number = numbers.find(name);
+    if (number == numbers.end()) return std::nullopt;
+    return number->second;
+  }
+  return ScanValueOf(name);
+}
+
+std::optional<int32_t> ModHeaders::ScanValueOf(const std::string& name) const {
   const auto found = macros.find(name);
   if (found == macros.end()) return std::nullopt;
   int32_t count = 0;
@@ -163,6 +172,12 @@ ModHeaders ParseHeaders(std::vector<HeaderFile> files) {
     }
     h.includes[f].assign(seen.begin(), seen.end());
   }
+  // Each name's value once, for the many asks of the texts: the search of
+  // every define per ask cost more than the rest of the text.
+  for (const HeaderDefine& d : h.defines)
+    if (!h.numbers.count(d.name))
+      if (const std::optional<int32_t> value = h.ScanValueOf(d.name)) h.numbers.emplace(d.name, *value);
+  h.numbersIndexed = true;
   return h;
 }
 

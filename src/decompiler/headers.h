@@ -41,10 +41,18 @@ struct ModHeaders {
   // Per file: the headers of the list it includes, directly or not.
   std::vector<std::vector<int32_t>> includes;
 
+  // ValueOf of every name that has a value, made by ParseHeaders, which
+  // sets numbersIndexed: ValueOf then looks it up instead of searching the
+  // defines.
+  std::unordered_map<std::string, int32_t> numbers;
+  bool numbersIndexed = false;
+
   bool empty() const { return files.empty(); }
   // The value a name has in every header that defines it as a number; none
   // when a header defines it otherwise or with another value.
   [[nodiscard]] std::optional<int32_t> ValueOf(const std::string& name) const;
+  // ValueOf from the defines themselves.
+  [[nodiscard]] std::optional<int32_t> ScanValueOf(const std::string& name) const;
 };
 
 ModHeaders ParseHeaders(std::vector<HeaderFile> files);

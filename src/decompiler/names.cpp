@@ -1,8 +1,10 @@
 #include "decompiler/names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <unordered_set>
 
 #include "cob/fixed_tables.h"
 #include "cob/words.h"
@@ -21,18 +23,17 @@ struct ScriptRole {
   int weapon = 0;
 };
 
-bool EndsWith(const std::string& s, const char* tail) {
-  const size_t n = std::strlen(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
 ScriptRole RoleOf(const std::string& name) {
   ScriptRole r;
   r.base = compiler::FoldLower(name);
-  static constexpr const char* kOrdinals[] = {"primary", "secondary", "tertiary"};
+  static constexpr std::string_view kOrdinals[] = {"primary", "secondary", "tertiary"};
   for (int k = 0; k < 3; ++k) {
-    if (EndsWith(r.base, kOrdinals[k]) && r.base.size() > std::strlen(kOrdinals[k])) {
-      r.base.resize(r.base.size() - std::strlen(kOrdinals[k]));
+    if (EndsWith(r.base, kOrdinals[k]) && r.base.size() > kOrdinals[k].size()) {
+      r.base.resize(r.base.size() - kOrdinals[k].size());
       r.weapon = k + 1;
       return r;
     }
@@ -47,8 +48,9 @@ ScriptRole RoleOf(const std::string& name) {
   return r;
 }
 
-bool Is(const ScriptRole& r, std::initializer_list<const char*> bases) {
-  for (const char* b : bases)
+// Compared as views: a length apart needs no look at the bytes.
+bool Is(const ScriptRole& r, std::initializer_list<std::string_view> bases) {
+  for (std::string_view b : bases)
     if (r.base == b) return true;
   return false;
 }
@@ -57,7 +59,7 @@ bool Is(const ScriptRole& r, std::initializer_list<const char*> bases) {
 // and of the scripts that mods share, in slot order. The counts are how many
 // of the real sources studied name them so, of those with that many slots.
 struct SlotRow {
-  const char* base;
+  std::string_view base;
   bool perWeapon;  // the row is for the weapon's scripts (AimWeaponN, AimPrimary)
   bool piece;      // the first slot hands the engine a piece number
   const char* names[3];
@@ -131,20 +133,20 @@ class Survey {
 
   void Walk(const Block& block) {
     for (int k = 0; k < block.count; ++k) {
-      const Stmt& s = t_.Item(block, k);
-      for (int v = 0; v < s.valueCount; ++v) Expr(t_.Value(s, v), false);
+      const Stmt& s = stmts_[items_[block.first + k]];
+      for (int v = 0; v < s.valueCount; ++v) Visit(kids_[s.firstValue + v], false);
       switch (s.kind) {
         case StmtKind::Assign:
           if (s.opcode == OP_POP_STATIC && s.operand[0] >= 0 && static_cast<size_t>(s.operand[0]) < statics.size())
-            statics[static_cast<size_t>(s.operand[0])].writes.push_back({script_, t_.Value(s, 0)});
+            statics[static_cast<size_t>(s.operand[0])].writes.push_back({script_, kids_[s.firstValue + 0]});
           else if (s.opcode == OP_POP_LOCAL && s.operand[0] >= 0)
-            Slot(s.operand[0]).writes.push_back(t_.Value(s, 0));
+            Slot(s.operand[0]).writes.push_back(kids_[s.firstValue + 0]);
           break;
         case StmtKind::If:
         case StmtKind::While: {
-          const int32_t c = t_.Value(s, 0);
+          const int32_t c = kids_[s.firstValue + 0];
           Expr(c, true);
-          const struct Expr& e = t_.exprs[static_cast<size_t>(c)];
+          const struct Expr& e = exprs_[static_cast<size_t>(c)];
           if (e.kind == ExprKind::Static && static_cast<size_t>(e.value) < statics.size())
             statics[static_cast<size_t>(e.value)].conditionIn.push_back(script_);
           Walk(s.body);
@@ -153,7 +155,7 @@ class Survey {
         }
         case StmtKind::Command:
           if ((s.opcode == OP_SIGNAL || s.opcode == OP_SET_SIGNAL_MASK) && s.valueCount == 1) {
-            const struct Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
+            const struct Expr& e = exprs_[static_cast<size_t>(kids_[s.firstValue + 0])];
             if (e.kind == ExprKind::Constant && e.value > 0) masks.push_back({e.value, script_});
           }
           break;
@@ -162,9 +164,14 @@ class Survey {
     }
   }
 
+  // Constants, the most values, tell nothing: passed over without a call.
+  void Visit(int32_t index, bool truth) {
+    if (exprs_[static_cast<size_t>(index)].kind != ExprKind::Constant) Expr(index, truth);
+  }
+
   // `truth`: the value is taken as true or false here.
   void Expr(int32_t index, bool truth) {
-    const struct Expr& e = t_.exprs[static_cast<size_t>(index)];
+    const struct Expr& e = exprs_[static_cast<size_t>(index)];
     switch (e.kind) {
       case ExprKind::Static:
         if (static_cast<size_t>(e.value) < statics.size()) {
@@ -175,26 +182,32 @@ class Survey {
       case ExprKind::Local:
         if (e.value >= 0) Slot(e.value).condition |= truth;
         return;
-      case ExprKind::Not: Expr(t_.kids[static_cast<size_t>(e.firstKid)], true); return;
+      case ExprKind::Not: Visit(kids_[static_cast<size_t>(e.firstKid)], true); return;
       case ExprKind::Binary: {
         const bool logic = e.opcode == OP_AND || e.opcode == OP_OR || e.opcode == OP_XOR;
-        Expr(t_.kids[static_cast<size_t>(e.firstKid)], logic);
-        Expr(t_.kids[static_cast<size_t>(e.firstKid + 1)], logic);
+        Visit(kids_[static_cast<size_t>(e.firstKid)], logic);
+        Visit(kids_[static_cast<size_t>(e.firstKid + 1)], logic);
         return;
       }
       case ExprKind::Rand:
       case ExprKind::UnitValue:
         for (int k = 0; k < (e.kind == ExprKind::Rand ? 2 : 1); ++k)
-          Expr(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
+          Visit(kids_[static_cast<size_t>(e.firstKid + k)], false);
         return;
       case ExprKind::Get:
-        for (int k = 0; k < 5; ++k) Expr(t_.kids[static_cast<size_t>(e.firstKid + k)], false);
+        for (int k = 0; k < 5; ++k) Visit(kids_[static_cast<size_t>(e.firstKid + k)], false);
         return;
       case ExprKind::Constant: return;
     }
   }
 
   const Tree& t_;
+  // The tree's nodes, complete before the survey: held here, not loaded
+  // again after every use stored.
+  const Stmt* stmts_ = t_.stmts.data();
+  const int32_t* items_ = t_.items.data();
+  const struct Expr* exprs_ = t_.exprs.data();
+  const int32_t* kids_ = t_.kids.data();
   int32_t script_ = 0;
 };
 
@@ -228,7 +241,8 @@ struct StaticRole {
   std::function<bool(const Tree&, const std::vector<ScriptRole>&, const StaticUse&, int* weapon)> fits;
 };
 
-bool WrittenIn(const std::vector<ScriptRole>& roles, const StaticUse& u, std::initializer_list<const char*> bases) {
+bool WrittenIn(const std::vector<ScriptRole>& roles, const StaticUse& u,
+               std::initializer_list<std::string_view> bases) {
   for (const auto& [script, value] : u.writes)
     if (Is(roles[static_cast<size_t>(script)], bases)) return true;
   return false;
@@ -336,9 +350,12 @@ std::string NameSpace::Claim(const std::string& name) {
   return "";
 }
 
-bool NameSpace::ClaimLocal(const std::string& name, std::unordered_set<std::string>& local) const {
+bool NameSpace::ClaimLocal(const std::string& name, std::vector<std::string>& local) const {
   if (!Free(name)) return false;
-  return local.insert(compiler::FoldLower(name)).second;
+  std::string folded = compiler::FoldLower(name);
+  if (std::find(local.begin(), local.end(), folded) != local.end()) return false;
+  local.push_back(std::move(folded));
+  return true;
 }
 
 RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scripts,
@@ -395,11 +412,12 @@ RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scrip
   for (size_t k = 0; k < n; ++k) {
     const std::vector<SlotUse>& used = survey.slots[k];
     const int32_t count = std::max<int32_t>(scripts[k].leadingLocals, static_cast<int32_t>(used.size()));
-    out.slotNames[k].assign(static_cast<size_t>(count), "");
-    out.flagSlots[k].assign(static_cast<size_t>(count), false);
-    out.pieceSlots[k].assign(static_cast<size_t>(count), false);
+    if (count == 0) continue;  // most scripts: nothing to name
+    out.slotNames[k].resize(static_cast<size_t>(count));
+    out.flagSlots[k].resize(static_cast<size_t>(count));
+    out.pieceSlots[k].resize(static_cast<size_t>(count));
     const SlotRow* row = SlotRowOf(roles[k]);
-    std::unordered_set<std::string> local;
+    std::vector<std::string> local;  // a few names at most: a row has three
     for (int32_t slot = 0; slot < count; ++slot) {
       const char* name = row != nullptr && slot < 3 ? row->names[slot] : nullptr;
       if (name != nullptr && space.ClaimLocal(name, local)) out.slotNames[k][static_cast<size_t>(slot)] = name;
@@ -426,18 +444,25 @@ std::string HeaderConstantName(const ModHeaders& headers, ConstantKind kind, int
   if (!own.empty() && headers.ValueOf(own) == value) return own;
   // Else a name of the headers with this value that is no name of another
   // kind: the flags and effect types that mods add (NOHEATCLOUD, UNIT_SFX1).
-  for (const HeaderDefine& d : headers.defines) {
-    if (d.value != value || !headers.ValueOf(d.name)) continue;
-    bool other = false;
+  // The game's names of each kind, gathered once.
+  static const std::array<std::unordered_set<std::string>, 3> kindNames = [&fixed] {
+    std::array<std::unordered_set<std::string>, 3> out;
     for (ConstantKind k : {ConstantKind::ExplodeFlag, ConstantKind::EffectType, ConstantKind::UnitValue}) {
-      if (k == kind) continue;
       const TextTable& table = k == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
                                : k == ConstantKind::EffectType ? fixed.sfxTypes
                                                                : fixed.unitValues;
-      for (const std::string& name : table) other |= name == d.name;
+      std::unordered_set<std::string>& names = out[static_cast<size_t>(k)];
+      names.insert(table.begin(), table.end());
       if (k == ConstantKind::UnitValue)
-        for (int32_t u = 0; u < 140 && !other; ++u) other = d.name == EngineUnitValueName(u);
+        for (int32_t u = 0; u < 140; ++u) names.insert(EngineUnitValueName(u));
     }
+    return out;
+  }();
+  for (const HeaderDefine& d : headers.defines) {
+    if (d.value != value || !headers.ValueOf(d.name)) continue;
+    bool other = false;
+    for (ConstantKind k : {ConstantKind::ExplodeFlag, ConstantKind::EffectType, ConstantKind::UnitValue})
+      other |= k != kind && kindNames[static_cast<size_t>(k)].count(d.name) > 0;
     if (!other) return d.name;
   }
   return "";

@@ -48,8 +48,8 @@ class NameSpace {
   // Takes `name`, or `name2`, `name3`... when it is taken; "" when none is free.
   std::string Claim(const std::string& name);
   // Takes the name for a local of one script: free of every global name and
-  // of the script's own locals, which `local` holds.
-  bool ClaimLocal(const std::string& name, std::unordered_set<std::string>& local) const;
+  // of the script's own locals, which `local` holds folded.
+  bool ClaimLocal(const std::string& name, std::vector<std::string>& local) const;
 
  private:
   std::unordered_set<std::string> taken_;

@@ -1,6 +1,8 @@
 #include "decompiler/printer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "cob/fixed_tables.h"
 #include "cob/words.h"
@@ -15,6 +17,77 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kAxes[3] = {"x-axis", "y-axis", "z-axis"};
+
+// A line being built, in room kept for the thread: pieces go in inline, a
+// literal one with its length known where it is written, and the room
+// grows only past the longest line so far.
+class LineText {
+ public:
+  [[gnu::always_inline]] void Start(int tabs) {
+    const size_t n = static_cast<size_t>(tabs);
+    size_ = 0;
+    Room(n + 8);
+    // Mostly a few tabs: eight written at once, the rest when deeper.
+    std::memcpy(room_.data(), "\t\t\t\t\t\t\t\t", 8);
+    if (n > 8) std::memset(room_.data() + 8, '\t', n - 8);
+    size_ = n;
+  }
+  [[gnu::always_inline]] LineText& operator+=(std::string_view piece) {
+    Room(piece.size());
+    Copy(room_.data() + size_, piece.data(), piece.size());
+    size_ += piece.size();
+    return *this;
+  }
+  [[gnu::always_inline]] LineText& operator+=(char c) {
+    Room(1);
+    room_[size_++] = c;
+    return *this;
+  }
+  LineText& append(std::string_view piece) { return *this += piece; }
+  // A number in decimal, written in place.
+  void Number(int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    *this += std::string_view(digits, static_cast<size_t>(end - digits));
+  }
+  std::string Text() const { return std::string(room_.data(), size_); }
+
+ private:
+  // Short pieces, the most, in two overlapping moves of their size class
+  // instead of a call; a literal's size class is known where it is written.
+  [[gnu::always_inline]] static void Copy(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+      uint64_t a, b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + n - 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+      uint32_t a, b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+    } else if (n < 4) {
+      for (size_t k = 0; k < n; ++k) to[k] = from[k];
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
+  [[gnu::always_inline]] void Room(size_t more) {
+    if (size_ + more > room_.size()) Grow(more);
+  }
+  void Grow(size_t more) { room_.resize(std::max(room_.size() * 2, size_ + more + 256)); }
+  std::string room_;
+  size_t size_ = 0;
+};
+
+// The line buffer of the thread.
+LineText& StartLine(int tabs) {
+  thread_local LineText line;
+  line.Start(tabs);
+  return line;
+}
 
 // What a constant stands for where it is printed.
 enum class Context : uint8_t {
@@ -61,7 +134,7 @@ class ScriptPrinter {
     // Built behind its tabs in a buffer kept for the printer, then copied
     // into a line of its own size: no string grows step by step, and no
     // tabs are put in front afterwards.
-    std::string& text = StartLine(depth);
+    LineText& text = StartLine(depth);
     switch (s.kind) {
       case StmtKind::Command: Command(s, text); break;
       case StmtKind::Assign: Assign(s, text); break;
@@ -94,38 +167,40 @@ class ScriptPrinter {
         return;
       case StmtKind::If: If(s, depth); return;
       case StmtKind::Unreadable:
-        text += s.end <= s.at       ? "// No code is given back: "
-                : s.end - s.at == 1 ? "// Word " + std::to_string(s.at) + " of the code is not given back: "
-                                    : "// Words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1) +
-                                          " of the code are not given back: ";
+        if (s.end <= s.at) {
+          text += "// No code is given back: "sv;
+        } else if (s.end - s.at == 1) {
+          text += "// Word "sv;
+          text.Number(s.at);
+          text += " of the code is not given back: "sv;
+        } else {
+          text += "// Words "sv;
+          text.Number(s.at);
+          text += " to "sv;
+          text.Number(s.end - 1);
+          text += " of the code are not given back: "sv;
+        }
         text += t_.notes[static_cast<size_t>(s.note)];
         text += "."sv;
         break;
     }
-    lines_.emplace_back(text);
+    lines_.push_back(text.Text());
   }
 
  private:
-  // The buffer a line is built in, holding the line's tabs.
-  std::string& StartLine(int depth) {
-    thread_local std::string buffer;
-    buffer.assign(static_cast<size_t>(depth), '\t');
-    return buffer;
-  }
-
   void Line(int depth, std::string_view text) {
-    std::string& line = StartLine(depth);
+    LineText& line = StartLine(depth);
     line += text;
-    lines_.emplace_back(line);
+    lines_.push_back(line.Text());
   }
 
   // "while (", "if (" or "else if (", the statement's condition and ")".
   void ConditionLine(int depth, std::string_view head, const Stmt& s) {
-    std::string& line = StartLine(depth);
+    LineText& line = StartLine(depth);
     line += head;
     Condition(s, line);
     line += ")"sv;
-    lines_.emplace_back(line);
+    lines_.push_back(line.Text());
   }
 
   // else if for an else block that holds one if and nothing else.
@@ -145,7 +220,7 @@ class ScriptPrinter {
     }
   }
 
-  void Condition(const Stmt& s, std::string& out) {
+  void Condition(const Stmt& s, LineText& out) {
     const Expr& e = t_.exprs[static_cast<size_t>(t_.Value(s, 0))];
     if (e.kind == ExprKind::Constant && (e.value == 0 || e.value == 1)) {
       out += e.value ? "TRUE"sv : "FALSE"sv;
@@ -160,7 +235,7 @@ class ScriptPrinter {
 
   // x = x + 1 reads ++x; a constant put where a piece number or a truth
   // value belongs reads as one.
-  void Assign(const Stmt& s, std::string& text) {
+  void Assign(const Stmt& s, LineText& text) {
     const bool local = s.opcode == OP_POP_LOCAL;
     const size_t n = static_cast<size_t>(s.operand[0]);
     const std::string localName = local ? Local(s.operand[0]) : std::string();
@@ -198,7 +273,7 @@ class ScriptPrinter {
     text += ";"sv;
   }
 
-  void Command(const Stmt& s, std::string& text) {
+  void Command(const Stmt& s, LineText& text) {
     auto value = [&](int k, Context context) { Expression(text, t_.Value(s, k), context); };
     const std::string_view axis = kAxes[s.operand[1] >= 0 && s.operand[1] <= 2 ? s.operand[1] : 0];
     switch (s.opcode) {
@@ -298,11 +373,20 @@ class ScriptPrinter {
     return x.kind == ExprKind::Constant && x.value == 0;
   }
 
-  void Expression(std::string& out, int32_t e, Context context) { Print(out, e, 0, false, context); }
+  void Expression(LineText& out, int32_t e, Context context) { Term(out, e, 0, false, context); }
+
+  // Print, with a constant, the most terms, printed without its call.
+  void Term(LineText& out, int32_t index, int floor, bool followed, Context context) {
+    const Expr& e = t_.exprs[static_cast<size_t>(index)];
+    if (e.kind == ExprKind::Constant)
+      Constant(out, e.value, context);
+    else
+      Print(out, index, floor, followed, context);
+  }
 
   // `floor`: the least precedence that stands here without parentheses;
   // `followed`: text follows, so that a `get NAME` must be closed off.
-  void Print(std::string& out, int32_t index, int floor, bool followed, Context context) {
+  void Print(LineText& out, int32_t index, int floor, bool followed, Context context) {
     const Expr& e = t_.exprs[static_cast<size_t>(index)];
     switch (e.kind) {
       case ExprKind::Constant: Constant(out, e.value, context); return;
@@ -324,13 +408,13 @@ class ScriptPrinter {
         const bool piece = context == Context::Piece && e.opcode == OP_ADD;
         // An operand of the same precedence stands bare on the side the
         // operator groups from.
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (fromRight ? 1 : 0), true,
-              sum || product || flags || piece ? context : Context::Number);
+        Term(out, t_.kids[static_cast<size_t>(e.firstKid)], op.precedence + (fromRight ? 1 : 0), true,
+             sum || product || flags || piece ? context : Context::Number);
         out += " "sv;
         out += op.spelling;
         out += " "sv;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (fromRight ? 0 : 1),
-              parens ? false : followed, sum || flags ? context : Context::Number);
+        Term(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], op.precedence + (fromRight ? 0 : 1),
+             parens ? false : followed, sum || flags ? context : Context::Number);
         if (parens) out += ")"sv;
         return;
       }
@@ -338,9 +422,11 @@ class ScriptPrinter {
         out += "!"sv;
         const Expr& kid = t_.Kid(e, 0);
         if (kid.kind == ExprKind::Constant && kid.value < 0) {
-          out.append(1, '(').append(std::to_string(kid.value)).append(1, ')');
+          out += '(';
+          out.Number(kid.value);
+          out += ')';
         } else {
-          Print(out, t_.kids[static_cast<size_t>(e.firstKid)], kPrefix, followed, Context::Number);
+          Term(out, t_.kids[static_cast<size_t>(e.firstKid)], kPrefix, followed, Context::Number);
         }
         return;
       }
@@ -352,9 +438,9 @@ class ScriptPrinter {
         return;
       case ExprKind::Rand:
         out += "rand("sv;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Context::Number);
+        Term(out, t_.kids[static_cast<size_t>(e.firstKid)], 0, false, Context::Number);
         out += ", "sv;
-        Print(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Context::Number);
+        Term(out, t_.kids[static_cast<size_t>(e.firstKid + 1)], 0, false, Context::Number);
         out += ")"sv;
         return;
       case ExprKind::Get: {
@@ -370,7 +456,7 @@ class ScriptPrinter {
         for (int k = 1; k <= count; ++k) {
           if (k > 1) out += ", "sv;
           const int32_t arg = t_.kids[static_cast<size_t>(e.firstKid + k)];
-          Print(out, arg, 0, false, k == 1 && ofPiece ? Context::Piece : Context::Number);
+          Term(out, arg, 0, false, k == 1 && ofPiece ? Context::Piece : Context::Number);
         }
         out += ")"sv;
         return;
@@ -380,7 +466,7 @@ class ScriptPrinter {
 
   // A constant as what it stands for: in a unit, or by the name of a piece,
   // an explosion flag, an effect type or a unit value, where it has one.
-  void Constant(std::string& out, int32_t value, Context context) {
+  void Constant(LineText& out, int32_t value, Context context) {
     if (context == Context::Linear || context == Context::Angular) {
       const std::string& inUnit =
           names_.UnitTextOf(value, context == Context::Linear ? Unit::Linear : Unit::Angular, conventions_);
@@ -408,17 +494,17 @@ class ScriptPrinter {
                                 : context == Context::EffectType ? ConstantKind::EffectType
                                                                  : ConstantKind::UnitValue;
       if (const std::string& name = names_.ConstantName(kind, value); !name.empty()) {
-        used_.insert({kind, value});
+        used_.Add(kind, value);
         out += name;
         return;
       }
     }
-    out += std::to_string(value);
+    out.Number(value);
   }
 
   // The operand of get: a constant or a name as it is, anything else in
   // parentheses.
-  void Operand(std::string& out, int32_t index, Context context) {
+  void Operand(LineText& out, int32_t index, Context context) {
     const Expr& e = t_.exprs[static_cast<size_t>(index)];
     const bool simple = e.kind == ExprKind::Constant || e.kind == ExprKind::Local || e.kind == ExprKind::Static;
     if (!simple) out += "("sv;
@@ -491,6 +577,13 @@ const std::string& Names::UnitTextOf(int32_t word, Unit unit, const Conventions&
 }
 
 const std::string& Names::ConstantName(ConstantKind kind, int32_t value) const {
+  const uint64_t key = ConstantKey(kind, value);
+  Recent& recent = recent_[ConstantSlot(key)];
+  if (recent.key != key) recent = {key, &FindConstantName(kind, value)};
+  return *recent.name;
+}
+
+const std::string& Names::FindConstantName(ConstantKind kind, int32_t value) const {
   const auto key = std::make_pair(kind, value);
   if (const auto found = constantNames_.find(key); found != constantNames_.end()) return found->second;
   std::string name = headers != nullptr ? HeaderConstantName(*headers, kind, value) : "";

@@ -1,6 +1,7 @@
 // BOS text of a recovered script.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -23,6 +24,11 @@ struct Conventions;
 // static variables and locals get names by role (names.h) or of our own that
 // no file name takes.
 struct Names {
+  Names() = default;
+  // Not copied: its kept lookups point into its own maps.
+  Names(const Names&) = delete;
+  Names& operator=(const Names&) = delete;
+
   std::vector<std::string> pieces, scripts, statics;
   // Prefixes of the local names, made unique against the file's names.
   std::string argumentPrefix = "arg", localPrefix = "local";
@@ -41,11 +47,39 @@ struct Names {
   const std::string& UnitTextOf(int32_t word, Unit unit, const Conventions& conventions) const;
 
  private:
+  const std::string& FindConstantName(ConstantKind kind, int32_t value) const;
   mutable std::map<std::pair<ConstantKind, int32_t>, std::string> constantNames_;
+  // The names asked for last, found without the map's search: by a hash of
+  // the kind and value, each with its key.
+  struct Recent {
+    uint64_t key = 0;  // ConstantKey; 0 for none
+    const std::string* name = nullptr;
+  };
+  mutable std::array<Recent, 256> recent_{};
 };
 
-// The constants printed by name, for the lines that define them.
-using UsedConstants = std::set<std::pair<ConstantKind, int32_t>>;
+// A constant's kind and value in one key, never 0, and its slot among 256.
+inline uint64_t ConstantKey(ConstantKind kind, int32_t value) {
+  return (static_cast<uint64_t>(kind) + 1) << 32 | static_cast<uint32_t>(value);
+}
+inline size_t ConstantSlot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 56); }
+
+// The constants printed by name, for the lines that define them, in order.
+class UsedConstants {
+ public:
+  void Add(ConstantKind kind, int32_t value) {
+    const uint64_t key = ConstantKey(kind, value);
+    uint64_t& recent = recent_[ConstantSlot(key)];
+    if (recent == key) return;
+    recent = key;
+    all_.insert({kind, value});
+  }
+  const std::set<std::pair<ConstantKind, int32_t>>& All() const { return all_; }
+
+ private:
+  std::set<std::pair<ConstantKind, int32_t>> all_;
+  std::array<uint64_t, 256> recent_{};  // keys added last, which need no search of the set
+};
 
 // The conventions the text is written in: the compiler's dialect (units of
 // constants, grouping of && and ||), and whether constants need only its

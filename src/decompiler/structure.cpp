@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ struct CommandShape {
 std::optional<CommandShape> CommandOf(const OpcodeFacts& op) {
   if (op.role != OpcodeRole::Command) return std::nullopt;
   return CommandShape{op.takes, op.operands >= 1, op.operands >= 2};
+}
+
+// By row of the opcode table: whether the text spells the operator, asked
+// of the printer once.
+const std::vector<uint8_t>& SpelledRows() {
+  static const std::vector<uint8_t> rows = [] {
+    std::vector<uint8_t> out;
+    for (const OpcodeFacts& op : Opcodes()) out.push_back(PrintsOperator(op.value) ? 1 : 0);
+    return out;
+  }();
+  return rows;
 }
 
 class Recovery {
@@ -66,14 +78,32 @@ class Recovery {
       out.readable = false;
       return out;
     }
-    DecodeRange([this](int64_t i) { return file_.CodeWord(i); }, first, int64_t{last} + 1, ins_);
+    // Code words read straight from the file's bytes where all four lie in
+    // it, as CodeWord reads them; the rare others through CodeWord itself.
+    const std::span<const uint8_t> bytes = file_.Bytes();
+    const int64_t codeStart = file_.CodeStart();
+    const auto word = [&](int64_t i) {
+      const int64_t at = codeStart + 4 * i;
+      if (at < 0 || at + 4 > static_cast<int64_t>(bytes.size())) return file_.CodeWord(i);
+      const uint8_t* b = bytes.data() + at;
+      return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                  static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    };
+    DecodeRange(word, first, int64_t{last} + 1, ins_);
     indexAt_.assign(static_cast<size_t>(last - first) + 2, -1);
     lastJif_.assign(indexAt_.size(), -1);
-    for (size_t i = 0; i < ins_.size(); ++i)
-      indexAt_[static_cast<size_t>(ins_[i].at - first)] = static_cast<int32_t>(i);
+    // One pass over the instructions: where each begins, the last
+    // JUMP_IF_FALSE to each word, and whether a jump leads into the words
+    // of the closing return or just past them.
+    bool jumpIntoTail = false;
+    for (size_t i = 0; i < ins_.size(); ++i) {
+      const Instruction& x = ins_[i];
+      indexAt_[static_cast<size_t>(x.at - first)] = static_cast<int32_t>(i);
+      if (!x.known || (x.opcode != OP_JUMP_IF_FALSE && x.opcode != OP_JUMP)) continue;
+      if (x.opcode == OP_JUMP_IF_FALSE && Inside(x.operand[0])) lastJif_[Slot(x.operand[0])] = x.at;
+      jumpIntoTail |= x.operand[0] > last - 2 && x.operand[0] <= last + 1;
+    }
     indexAt_.back() = static_cast<int32_t>(ins_.size());
-    for (const Instruction& x : ins_)
-      if (x.known && x.opcode == OP_JUMP_IF_FALSE && Inside(x.operand[0])) lastJif_[Slot(x.operand[0])] = x.at;
 
     // The compiler ends a script with a return of 0 unless the code laid
     // out so far ends in a RETURN word; the text leaves that return out. It
@@ -85,10 +115,7 @@ class Recovery {
     const int32_t tail = Index(last - 2);
     const bool afterReturn = tail == 0 ? script_.number > 0 : Is(tail - 1, OP_RETURN);
     if (tail >= 0 && Is(tail, OP_PUSH_CONSTANT) && ins_[static_cast<size_t>(tail)].operand[0] == 0 &&
-        Is(Index(last), OP_RETURN) && !afterReturn && std::none_of(ins_.begin(), ins_.end(), [&](const Instruction& x) {
-          return x.known && (x.opcode == OP_JUMP_IF_FALSE || x.opcode == OP_JUMP) && x.operand[0] > last - 2 &&
-                 x.operand[0] <= last + 1;
-        }))
+        Is(Index(last), OP_RETURN) && !afterReturn && !jumpIntoTail)
       end = last - 2;
 
     size_t j = 0;
@@ -122,6 +149,7 @@ class Recovery {
   }
 
  private:
+  bool Spelled(const Instruction& x) const { return spelled_[static_cast<size_t>(x.facts - rows_)] != 0; }
   bool Inside(int64_t word) const { return word >= script_.first && word <= static_cast<int64_t>(script_.last) + 1; }
   size_t Slot(int64_t word) const { return static_cast<size_t>(word - script_.first); }
   // The instruction that begins at `word` (ins_.size() for the word after the
@@ -138,8 +166,8 @@ class Recovery {
     return b;
   }
 
-  int32_t AddStmt(std::vector<int32_t>& items, Stmt s) {
-    tree_.stmts.push_back(std::move(s));
+  int32_t AddStmt(std::vector<int32_t>& items, const Stmt& s) {
+    tree_.stmts.push_back(s);
     items.push_back(static_cast<int32_t>(tree_.stmts.size()) - 1);
     return items.back();
   }
@@ -161,42 +189,46 @@ class Recovery {
     s.end = to;
     tree_.notes.push_back(std::move(why));
     s.note = static_cast<int32_t>(tree_.notes.size()) - 1;
-    AddStmt(items, std::move(s));
+    AddStmt(items, s);
   }
 
+  // A push: a node without kids, one deep.
+  void MakeLeaf(ExprKind kind, int32_t opcode, int32_t value, std::vector<int32_t>& stack) {
+    stack.push_back(static_cast<int32_t>(tree_.exprs.size()));
+    tree_.exprs.push_back(Expr{kind, opcode, value, static_cast<int32_t>(tree_.kids.size()), 1});
+  }
+
+  // An operator over the top `kidCount` values of the stack, which it
+  // replaces; returns its depth.
   int32_t MakeExpr(ExprKind kind, int32_t opcode, int32_t value, std::vector<int32_t>& stack, int kidCount) {
-    Expr e;
-    e.kind = kind;
-    e.opcode = opcode;
-    e.value = value;
-    e.firstKid = static_cast<int32_t>(tree_.kids.size());
+    const size_t from = stack.size() - static_cast<size_t>(kidCount);
+    const int32_t firstKid = static_cast<int32_t>(tree_.kids.size());
     int32_t depth = 0;
-    for (size_t k = stack.size() - static_cast<size_t>(kidCount); k < stack.size(); ++k) {
+    for (size_t k = from; k < stack.size(); ++k) {
       tree_.kids.push_back(stack[k]);
       depth = std::max(depth, tree_.exprs[static_cast<size_t>(stack[k])].depth);
     }
-    stack.resize(stack.size() - static_cast<size_t>(kidCount));
-    e.depth = depth + 1;
-    tree_.exprs.push_back(e);
-    stack.push_back(static_cast<int32_t>(tree_.exprs.size()) - 1);
-    return e.depth;
+    stack.resize(from);
+    stack.push_back(static_cast<int32_t>(tree_.exprs.size()));
+    tree_.exprs.push_back(Expr{kind, opcode, value, firstKid, depth + 1});
+    return depth + 1;
   }
 
   // Moves the stack's values into a statement, in push order.
   void TakeValues(Stmt& s, std::vector<int32_t>& stack) {
     s.firstValue = static_cast<int32_t>(tree_.kids.size());
     s.valueCount = static_cast<int32_t>(stack.size());
-    tree_.kids.insert(tree_.kids.end(), stack.begin(), stack.end());
+    // A few values: pushed one by one, cheaper than a range insert.
+    for (const int32_t v : stack) tree_.kids.push_back(v);
     stack.clear();
   }
 
-  // Why a variable or table reference cannot be named; empty when it can.
-  std::string CheckLocal(int32_t n) const {
-    return n >= 0 && n < localCount_ ? "" : "local variable " + Num(n) + " is used before it is made";
-  }
-  std::string CheckStatic(int32_t n) const {
-    return n >= 0 && n < file_.StaticVarCount() ? "" : "static variable " + Num(n) + " is not declared";
-  }
+  // Whether a variable can be named; why not, for the note, only when it cannot.
+  bool LocalMade(int32_t n) const { return n >= 0 && n < localCount_; }
+  bool StaticDeclared(int32_t n) const { return n >= 0 && n < file_.StaticVarCount(); }
+  static std::string UnmadeLocal(int32_t n) { return "local variable " + Num(n) + " is used before it is made"; }
+  static std::string UndeclaredStatic(int32_t n) { return "static variable " + Num(n) + " is not declared"; }
+  // Why a command's piece or axis cannot be named; empty when it can.
   std::string CheckPieceAxis(const Instruction& x, const CommandShape& c) const {
     if (c.piece && (x.operand[0] < 0 || x.operand[0] >= file_.PieceCount()))
       return "piece " + Num(x.operand[0]) + " is not in the piece table";
@@ -230,12 +262,15 @@ class Recovery {
   // True when the stack holds what `x` takes; else `x` fails with why not.
   bool ExpectValues(Reading& r, size_t& j, const Instruction& x, size_t wanted, const char* what) {
     if (r.stack.size() == wanted) return true;
+    WrongValues(r, j, x, wanted, what);
+    return false;
+  }
+  [[gnu::noinline]] void WrongValues(Reading& r, size_t& j, const Instruction& x, size_t wanted, const char* what) {
     const size_t left = r.stack.size() - wanted;
     Fail(r, j, x,
          r.stack.size() < wanted ? std::string(what) + " takes " + Values(wanted) + ", the stack holds " +
                                        Num(static_cast<int64_t>(r.stack.size()))
                                  : Values(left) + (left == 1 ? " is" : " are") + " left on the stack before " + what);
-    return false;
   }
 
   Block ParseBlock(size_t& j, int32_t end, int depth) {
@@ -247,22 +282,35 @@ class Recovery {
     r.items.clear();
     r.stack.clear();
     r.start = end;
-    while (j < ins_.size() && ins_[j].at < end) {
-      const Instruction& x = ins_[j];
+    // The instructions stay where they are while the script is read: held
+    // here, not loaded again after every node stored.
+    const Instruction* const ins = ins_.data();
+    const size_t count = ins_.size();
+    while (j < count && ins[j].at < end) {
+      const Instruction& x = ins[j];
       if (r.stack.empty()) r.start = x.at;
       if (!x.known) {
         Fail(r, j, x,
              x.facts != nullptr ? "an instruction runs past the script's RETURN word"
                                 : "no instruction begins with the word 0x" + Hex(static_cast<uint32_t>(x.opcode), 8));
-      } else if (ReadValue(r, j, x)) {
-      } else if (x.opcode == OP_JUMP_IF_FALSE) {
-        if (ExpectValues(r, j, x, 1, "a condition")) ParseCondition(r.items, r.stack, j, r.start, end, depth);
-      } else if (x.opcode == OP_JUMP) {
-        Fail(r, j, x, "a JUMP that ends no while block and passes over no else block");
-      } else if (x.opcode == OP_CREATE_LOCAL) {
-        ReadLocal(r, j, x, end);
-      } else {
-        ReadStatement(r, j, x);
+        continue;
+      }
+      switch (x.facts->role) {
+        case OpcodeRole::Push: ReadPush(r, j, x); break;
+        case OpcodeRole::Binary:
+        case OpcodeRole::Prefix:
+        case OpcodeRole::Function:
+          if (!ReadOperator(r, j, x)) ReadStatement(r, j, x);
+          break;
+        case OpcodeRole::Jump:
+          if (x.opcode == OP_JUMP_IF_FALSE) {
+            if (ExpectValues(r, j, x, 1, "a condition")) ParseCondition(r.items, r.stack, j, r.start, end, depth);
+          } else {
+            Fail(r, j, x, "a JUMP that ends no while block and passes over no else block");
+          }
+          break;
+        case OpcodeRole::Local: ReadLocal(r, j, x, end); break;
+        default: ReadStatement(r, j, x); break;
       }
     }
     if (!r.stack.empty())
@@ -271,30 +319,30 @@ class Recovery {
     return Store(r.items);
   }
 
-  // A push or an operator: a value on the stack. False for any other
-  // instruction.
-  bool ReadValue(Reading& r, size_t& j, const Instruction& x) {
+  // A push: a value on the stack.
+  void ReadPush(Reading& r, size_t& j, const Instruction& x) {
     const int32_t op = x.opcode;
-    if (op == OP_PUSH_CONSTANT || op == OP_PUSH_LOCAL || op == OP_PUSH_STATIC) {
-      const std::string why = op == OP_PUSH_LOCAL    ? CheckLocal(x.operand[0])
-                              : op == OP_PUSH_STATIC ? CheckStatic(x.operand[0])
-                                                     : "";
-      if (!why.empty()) {
-        Fail(r, j, x, why);
-        return true;
-      }
-      const ExprKind kind = op == OP_PUSH_CONSTANT ? ExprKind::Constant
-                            : op == OP_PUSH_LOCAL  ? ExprKind::Local
-                                                   : ExprKind::Static;
-      MakeExpr(kind, op, x.operand[0], r.stack, 0);
+    if (op == OP_PUSH_CONSTANT) {
+      MakeLeaf(ExprKind::Constant, op, x.operand[0], r.stack);
       ++j;
-      return true;
+      return;
     }
+    const bool local = op == OP_PUSH_LOCAL;
+    if (local ? !LocalMade(x.operand[0]) : !StaticDeclared(x.operand[0]))
+      return Fail(r, j, x, local ? UnmadeLocal(x.operand[0]) : UndeclaredStatic(x.operand[0]));
+    MakeLeaf(local ? ExprKind::Local : ExprKind::Static, op, x.operand[0], r.stack);
+    ++j;
+  }
+
+  // An operator: a value on the stack. False for one that the text cannot
+  // spell.
+  bool ReadOperator(Reading& r, size_t& j, const Instruction& x) {
+    const int32_t op = x.opcode;
     ExprKind kind = ExprKind::Binary;
     switch (x.facts->role) {
       case OpcodeRole::Binary:
         // An operator the text cannot spell is no value it can give.
-        if (!PrintsOperator(op)) return false;
+        if (!Spelled(x)) return false;
         break;
       case OpcodeRole::Prefix: kind = ExprKind::Not; break;
       case OpcodeRole::Function:
@@ -326,7 +374,7 @@ class Recovery {
     if (j + 1 < ins_.size() && ins_[j + 1].at < end && Is(static_cast<int32_t>(j + 1), OP_RETURN)) {
       s.kind = StmtKind::BareReturn;
       s.end = ins_[j + 1].at + 1;
-      AddStmt(r.items, std::move(s));
+      AddStmt(r.items, s);
       j += 2;
       return;
     }
@@ -343,7 +391,7 @@ class Recovery {
     s.kind = StmtKind::Var;
     s.operand[0] = localCount_ - 1;
     s.operand[1] = 1;
-    AddStmt(r.items, std::move(s));
+    AddStmt(r.items, s);
   }
 
   // An instruction that takes the stack's values into a statement: an
@@ -357,8 +405,9 @@ class Recovery {
     s.operand[0] = x.operand[0];
     s.operand[1] = x.operand[1];
     if (op == OP_POP_LOCAL || op == OP_POP_STATIC) {
-      const std::string why = op == OP_POP_LOCAL ? CheckLocal(x.operand[0]) : CheckStatic(x.operand[0]);
-      if (!why.empty()) return Fail(r, j, x, why);
+      const bool local = op == OP_POP_LOCAL;
+      if (local ? !LocalMade(x.operand[0]) : !StaticDeclared(x.operand[0]))
+        return Fail(r, j, x, local ? UnmadeLocal(x.operand[0]) : UndeclaredStatic(x.operand[0]));
       if (!ExpectValues(r, j, x, 1, "an assignment")) return;
       s.kind = StmtKind::Assign;
     } else if (op == OP_START_SCRIPT || op == OP_CALL_SCRIPT) {
@@ -371,7 +420,8 @@ class Recovery {
       if (!ExpectValues(r, j, x, 1, "a return")) return;
       s.kind = StmtKind::Return;
     } else if (const std::optional<CommandShape> c = CommandOf(*x.facts)) {
-      if (const std::string why = CheckPieceAxis(x, *c); !why.empty()) return Fail(r, j, x, why);
+      const bool badPiece = c->piece && (x.operand[0] < 0 || x.operand[0] >= file_.PieceCount());
+      if (badPiece || (c->axis && (x.operand[1] < 0 || x.operand[1] > 2))) return Fail(r, j, x, CheckPieceAxis(x, *c));
       if (!ExpectValues(r, j, x, static_cast<size_t>(c->values), "the command")) return;
       // attach-unit has no words for a third value other than 0.
       if (op == OP_ATTACH_UNIT) {
@@ -384,7 +434,7 @@ class Recovery {
       return Fail(r, j, x, "no statement ends with this instruction");
     }
     TakeValues(s, r.stack);
-    AddStmt(r.items, std::move(s));
+    AddStmt(r.items, s);
     ++j;
   }
 
@@ -440,7 +490,7 @@ class Recovery {
     j = static_cast<size_t>(Index(t));
     if (s.hasElse) s.elseBody = ParseBlock(j, elseEnd, depth + 1);
     s.end = constructEnd;
-    AddStmt(items, std::move(s));
+    AddStmt(items, s);
   }
 
   const CobFile& file_;
@@ -459,6 +509,8 @@ class Recovery {
   std::vector<Instruction> ins_;
   std::vector<int32_t> indexAt_;  // by word from the script's first: the instruction beginning there, or -1
   std::vector<int32_t> lastJif_;  // by word: the last JUMP_IF_FALSE aiming there, or -1
+  const OpcodeFacts* rows_ = Opcodes().data();
+  const uint8_t* spelled_ = SpelledRows().data();
   int32_t localCount_ = 0;
   bool readable_ = true;
 };

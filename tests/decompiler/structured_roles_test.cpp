@@ -114,13 +114,22 @@ TEST(StructuredRoles, TheModsHeadersNameConstantsAndAreIncluded) {
 
 TEST(StructuredRoles, HeadersKeepOnlyNumbersThatAgree) {
   // Two headers give one name two values: neither is a number of the mod's.
+  // The same value twice stands; a name that is also a macro with arguments
+  // is no number.
   const decompiler::ModHeaders h = decompiler::ParseHeaders(
-      {{"a.h", "#include \"B.H\"\n#define X -3\n#define Y 7\n#define Z (4)\n#define W 1 + 2\n"},
-       {"b.h", "#define Y 8\n"}});
+      {{"a.h",
+        "#include \"B.H\"\n#define X -3\n#define Y 7\n#define Z (4)\n#define W 1 + 2\n#define V 5\n#define U 2\n"},
+       {"b.h", "#define Y 8\n#define V 5\n#define U(x) x\n"}});
   EXPECT_EQ(h.ValueOf("X"), std::optional<int32_t>(-3));
   EXPECT_EQ(h.ValueOf("Z"), std::optional<int32_t>(4));
+  EXPECT_EQ(h.ValueOf("V"), std::optional<int32_t>(5));
   EXPECT_FALSE(h.ValueOf("Y").has_value());
   EXPECT_FALSE(h.ValueOf("W").has_value());
+  EXPECT_FALSE(h.ValueOf("U").has_value());
+  EXPECT_FALSE(h.ValueOf("NOWHERE").has_value());
+  // The values looked up are those the defines themselves give.
+  for (const char* name : {"X", "Y", "Z", "W", "V", "U", "NOWHERE"})
+    EXPECT_EQ(h.ValueOf(name), h.ScanValueOf(name)) << name;
   EXPECT_EQ(h.includes[0], std::vector<int32_t>{1});
   EXPECT_TRUE(h.onlyDefinitions[0] && h.onlyDefinitions[1]);
 }
