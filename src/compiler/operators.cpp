@@ -29,9 +29,6 @@ constexpr BinaryOperator kCOperators[] = {
     {"%", "", 10, Grouping::Left, kOpMod},
 };
 
-// The same with the logical operators on one level: grouped from the right,
-// "h < -1 || h > 1 || h > -2 && h < 2" is ... AND OR OR in such files; from
-// the left, "a || b && c" is a, b, OR, c, AND.
 // The parser finds an operator's word among the identifiers that spell a
 // reserved word of three bytes at most.
 static_assert(
@@ -44,6 +41,9 @@ static_assert(
     }(),
     "an operator's word is a reserved word of kWords, of three bytes at most");
 
+// The same with the logical operators on one level: grouped from the right,
+// "h < -1 || h > 1 || h > -2 && h < 2" is ... AND OR OR in such files; from
+// the left, "a || b && c" is a, b, OR, c, AND.
 constexpr auto LogicOnOneLevel(Grouping grouping) {
   auto ops = std::to_array(kCOperators);
   for (BinaryOperator& op : ops) {

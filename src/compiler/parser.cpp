@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <unordered_set>
 
 #include "cob/words.h"
@@ -160,17 +161,9 @@ class NameIndex {
   size_t size_ = 0;
 };
 
-// Words that begin statements or expressions and so name nothing else.
-constexpr std::string_view kReserved[] = {
-    "piece",        "static-var",    "var",           "if",         "else",
-    "while",        "return",        "sleep",         "signal",     "set-signal-mask",
-    "start-script", "call-script",   "move",          "turn",       "spin",
-    "stop-spin",    "wait-for-turn", "wait-for-move", "show",       "hide",
-    "cache",        "dont-cache",    "shade",         "dont-shade", "emit-sfx",
-    "explode",      "set",           "get",           "rand",       "attach-unit",
-    "drop-unit",    "play-sound",    "true",          "false",      "and",
-    "or",           "not",
-};
+// Words that begin statements or expressions and so name nothing else: the
+// first ones of the language's words.
+constexpr std::span<const std::string_view> kReserved(kWords, kReservedWords);
 
 // A bit per first letter and length of the reserved words: most names asked
 // about are none, and the bit says so, in any case, before any compare.
@@ -179,13 +172,6 @@ constexpr auto kReservedLengths = [] {
   for (const std::string_view w : kReserved) bits[static_cast<size_t>(w[0] - 'a')] |= uint32_t{1} << w.size();
   return bits;
 }();
-static_assert(
-    [] {
-      for (size_t k = 0; k < std::size(kReserved); ++k)
-        if (kWords[k] != kReserved[k]) return false;
-      return std::size(kReserved) == kReservedWords;
-    }(),
-    "the reserved words open kWords, in this order");
 // A token's word number is one of the reserved words.
 bool ReservedWord(uint8_t word) { return word != 0 && word <= kReservedWords; }
 
@@ -1190,7 +1176,7 @@ class Parser {
 
 bool IsReserved(std::string_view folded) {
   if (!MayBeReserved(folded)) return false;
-  return std::find(std::begin(kReserved), std::end(kReserved), folded) != std::end(kReserved);
+  return std::find(kReserved.begin(), kReserved.end(), folded) != kReserved.end();
 }
 
 void ParseProgram(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect,
