@@ -278,11 +278,7 @@ void CobFile::CollectBranchTargets() {
   // The image holds four zero bytes past the file, so every word the loop
   // reads lies in it: read straight from its bytes, as Word reads them.
   const uint8_t* bytes = image_.data();
-  const auto word = [bytes](int64_t offset) {
-    const uint8_t* b = bytes + offset;
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-  };
+  const auto word = [bytes](int64_t offset) { return LittleEndianWord(bytes + offset); };
   for (int64_t offset = CodeStart(); offset < fileLength_; offset += 4) {
     if (word(offset) != OP_JUMP_IF_FALSE) continue;
     offset += 4;  // the target word is never tested itself

@@ -18,14 +18,17 @@ inline constexpr int32_t kIdent6CodeAreaStart = 52;
 // The whole opened file, zero past its end.
 using CobImage = std::vector<uint8_t>;
 
+// The signed little-endian word of the four bytes at b.
+inline int32_t LittleEndianWord(const uint8_t* b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
 // Signed little-endian word at a byte offset. A word whose four bytes do not
 // all lie inside the image reads as 0.
 inline int32_t WordAt(const CobImage& image, int64_t offset) {
   if (offset < 0 || offset + 4 > static_cast<int64_t>(image.size())) return 0;
-  const uint8_t* b = image.data() + offset;
-  const uint32_t v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                     static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-  return static_cast<int32_t>(v);
+  return LittleEndianWord(image.data() + offset);
 }
 
 // The four bytes at an offset in file order, as upper-case hex pairs joined by

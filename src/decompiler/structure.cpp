@@ -85,9 +85,7 @@ class Recovery {
     const auto word = [&](int64_t i) {
       const int64_t at = codeStart + 4 * i;
       if (at < 0 || at + 4 > static_cast<int64_t>(bytes.size())) return file_.CodeWord(i);
-      const uint8_t* b = bytes.data() + at;
-      return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                  static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+      return LittleEndianWord(bytes.data() + at);
     };
     DecodeRange(word, first, int64_t{last} + 1, ins_);
     indexAt_.assign(static_cast<size_t>(last - first) + 2, -1);
