@@ -33,10 +33,28 @@ std::vector<ScriptCode> ScriptCodes(const CobFile& file) {
     script.first = static_cast<int32_t>(std::clamp<int64_t>(first, -1, words));
     script.bound = static_cast<int32_t>(bound);
     script.last = last >= 0 ? static_cast<int32_t>(last) : script.first - 1;
-    script.sharesCode = std::any_of(scripts.begin(), scripts.end(), [&](const ScriptCode& earlier) {
-      return earlier.first == script.first && earlier.last >= earlier.first;
-    });
     scripts.push_back(std::move(script));
+  }
+  // Scripts of one entry after the first of them with words share its
+  // code: found in one sort of the table's order by entry, not by a search
+  // of the scripts before each, for files of a hundred thousand scripts.
+  if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return scripts;
+  std::vector<int32_t> byEntry(scripts.size());
+  for (size_t k = 0; k < scripts.size(); ++k) byEntry[k] = static_cast<int32_t>(k);
+  std::stable_sort(byEntry.begin(), byEntry.end(), [&](int32_t a, int32_t b) {
+    return scripts[static_cast<size_t>(a)].first < scripts[static_cast<size_t>(b)].first;
+  });
+  for (size_t i = 0; i < byEntry.size();) {
+    size_t j = i;
+    bool withCode = false;
+    for (; j < byEntry.size() &&
+           scripts[static_cast<size_t>(byEntry[j])].first == scripts[static_cast<size_t>(byEntry[i])].first;
+         ++j) {
+      ScriptCode& script = scripts[static_cast<size_t>(byEntry[j])];
+      script.sharesCode = withCode;
+      withCode |= script.last >= script.first;
+    }
+    i = j;
   }
   return scripts;
 }

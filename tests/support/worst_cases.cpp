@@ -28,6 +28,12 @@ std::vector<uint8_t> LongOperatorChainCob(int length) {
   return BuildCob(listing);
 }
 
+std::vector<uint8_t> ManyScriptsCob(int count) {
+  std::string listing;
+  for (int i = 0; i < count; ++i) listing += "script S" + std::to_string(i) + "\nSHOW 0\npush_const 0\nRETURN\n";
+  return BuildCob(listing, {"base"});
+}
+
 std::vector<uint8_t> WorstCaseCob() {
   // Each level is four words: push_local and its operand, the jump and its target.
   constexpr size_t kLevelBytes = 16;

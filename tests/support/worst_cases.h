@@ -16,6 +16,10 @@ std::vector<uint8_t> DescendingTargetsCob(int count);
 // One assignment whose value is a chain of `length` additions.
 std::vector<uint8_t> LongOperatorChainCob(int length);
 
+// `count` scripts of a statement each (`show base;`): a file whose cost
+// should grow with its size, however many scripts it has.
+std::vector<uint8_t> ManyScriptsCob(int count);
+
 // The nested blocks as deep as fits in 131,072 bytes: a translation that
 // stops at the text budget, after tens of megabytes of text.
 std::vector<uint8_t> WorstCaseCob();
