@@ -192,6 +192,7 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
     report.name = code.name;
     report.readable = s.readable && unusable.empty();
     report.leavesOut = !s.readable;
+    report.ownWordsOnly = s.ownWordsOnly;
     report.first = code.first;
     report.last = code.last;
     // Counted once where scripts share their code.

@@ -23,6 +23,9 @@ struct ScriptReport {
   // Some word of the script's own code, or after its RETURN where a jump of
   // it leads, is left out of the text: the script cannot round-trip.
   bool leavesOut = false;
+  // What the game runs from its entry lies within its own words, from the
+  // first to the closing RETURN: the round trip need follow no jump further.
+  bool ownWordsOnly = false;
   int32_t first = 0, last = 0;  // the script's words: its first and its closing RETURN
   int32_t gap = 0;              // words after the RETURN before the next script, which belong to no script
 };

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -95,6 +96,96 @@ ScriptCheck CompareWords(const CobFile& file, const ScriptReport& script, const 
   return check;
 }
 
+// The code the game runs from one entry of one side: the words it loads
+// (the header's count of them), read by `word`.
+template <typename WordAt>
+struct Loaded {
+  const WordAt& word;
+  int64_t size;
+  int64_t entry;
+  bool Holds(int64_t i) const { return i >= 0 && i < size; }
+};
+
+// Follows the code the game runs from both entries at once, fall-through and
+// jumps, and notes in `check` the lowest place, counted from the entry, where the
+// two part: another word, a jump elsewhere (counted from the entry), or one side
+// running out of loaded code where the other has some. Both sides leaving
+// their code at the same place run alike.
+template <typename FileWord, typename CompiledWord>
+void CompareRun(const Loaded<FileWord>& file, const Loaded<CompiledWord>& compiled, int64_t fileInFile,
+                ScriptCheck& check) {
+  // Places of the file's code already followed, in a table kept for the
+  // thread and cleared where the walk marked it, so that a walk costs what
+  // it follows however long the file.
+  thread_local std::vector<uint8_t> seen;
+  thread_local std::vector<int64_t> marked, todo;
+  if (seen.size() < static_cast<size_t>(file.size)) seen.resize(static_cast<size_t>(file.size), 0);
+  marked.clear();
+  todo.assign(1, 0);
+  auto differ = [&](int64_t at, std::optional<int64_t> a, std::optional<int64_t> b, bool jump) {
+    if (!check.same && check.offset <= at) return;
+    check.same = false;
+    check.offset = static_cast<int32_t>(at);
+    check.jumpTarget = jump;
+    const int64_t fileAt = file.entry + at;
+    check.unloaded = !a && fileAt >= file.size && fileAt < fileInFile;
+    check.fileWord = a ? std::optional<int32_t>(static_cast<int32_t>(*a)) : std::nullopt;
+    check.compiledWord = b ? std::optional<int32_t>(static_cast<int32_t>(*b)) : std::nullopt;
+  };
+  Instruction x, y;
+  while (!todo.empty()) {
+    const int64_t d = todo.back();
+    todo.pop_back();
+    const int64_t fa = file.entry + d, ca = compiled.entry + d;
+    const bool inFile = file.Holds(fa), inCompiled = compiled.Holds(ca);
+    if (inFile) {
+      if (seen[static_cast<size_t>(fa)] != 0) continue;
+      seen[static_cast<size_t>(fa)] = 1;
+      marked.push_back(fa);
+    }
+    if (!inFile || !inCompiled) {
+      if (inFile || inCompiled)
+        differ(d, inFile ? std::optional<int64_t>(file.word(fa)) : std::nullopt,
+               inCompiled ? std::optional<int64_t>(compiled.word(ca)) : std::nullopt, false);
+      continue;
+    }
+    DecodeInto(file.word, fa, file.size, x);
+    DecodeInto(compiled.word, ca, compiled.size, y);
+    if (x.opcode != y.opcode) {
+      differ(d, x.opcode, y.opcode, false);
+      continue;
+    }
+    if (x.known != y.known) {
+      // One side's operands run past its loaded code: they part where they do.
+      const int64_t operands = x.facts->operands;
+      for (int64_t q = 1; q <= operands; ++q) {
+        const bool a = file.Holds(fa + q), b = compiled.Holds(ca + q);
+        if (a != b) {
+          differ(d + q, a ? std::optional<int64_t>(file.word(fa + q)) : std::nullopt,
+                 b ? std::optional<int64_t>(compiled.word(ca + q)) : std::nullopt, false);
+          break;
+        }
+      }
+      continue;
+    }
+    if (!x.known) continue;  // not an opcode: the game stops on both sides
+    const bool jump = x.Jumps();
+    bool same = true;
+    for (int q = 0; q + 1 < x.size && same; ++q) {
+      const int64_t a = x.operand[q] - (jump ? file.entry : 0);
+      const int64_t b = y.operand[q] - (jump ? compiled.entry : 0);
+      if (a != b) {
+        differ(d + 1 + q, a, b, jump);
+        same = false;
+      }
+    }
+    if (!same || x.opcode == OP_RETURN) continue;
+    if (jump) todo.push_back(x.operand[0] - file.entry);
+    if (x.opcode != OP_JUMP) todo.push_back(d + x.size);
+  }
+  for (const int64_t at : marked) seen[static_cast<size_t>(at)] = 0;
+}
+
 // A compiler's error in the text, by its line and column: the text has no
 // file name of its own, and the front end names the COB file it came from.
 std::string TextError(const compiler::Diagnostic& d) {
@@ -103,12 +194,32 @@ std::string TextError(const compiler::Diagnostic& d) {
 }
 
 // A script whose text leaves words out does not come back even where the
-// words it gives compile the same: the game runs the words it lacks.
+// words it gives compile the same: the game runs the words it lacks. Else
+// its words are compared, and what the game runs from its entry.
 ScriptCheck CompareScript(const CobFile& file, const ScriptReport& script, const CobParts& compiled, size_t k) {
-  ScriptCheck check = CompareWords(file, script, compiled, k);
-  if (check.same && script.leavesOut) {
+  ScriptCheck check;
+  if (script.leavesOut) {
+    // What the text leaves out explains whatever differs after it.
+    check.name = script.name;
     check.same = false;
     check.leftOut = true;
+    return check;
+  }
+  check = CompareWords(file, script, compiled, k);
+  if (check.same) {
+    // The same words from the first to the RETURN are the same script only
+    // where the game runs no others from the entry (the structured text's
+    // reading of the file says whether it does): a jump past them, or code
+    // that runs on, is followed on both sides.
+    const auto fileWord = [&file](int64_t i) { return file.CodeWord(i); };
+    const auto compiledWord = [&compiled](int64_t i) { return compiled.code[static_cast<size_t>(i)]; };
+    const Loaded<decltype(fileWord)> fileSide{fileWord, file.LoadedCodeWords(), file.ScriptCodeEntry(k + 1)};
+    const Loaded<decltype(compiledWord)> compiledSide{compiledWord, static_cast<int64_t>(compiled.code.size()),
+                                                      compiled.scripts[k].codeIndex};
+    if (fileSide.entry != script.first || !script.ownWordsOnly) {
+      const int64_t inFile = std::max<int64_t>(0, (int64_t{file.FileLength()} - file.CodeStart() + 3) / 4);
+      CompareRun(fileSide, compiledSide, inFile, check);
+    }
   }
   return check;
 }

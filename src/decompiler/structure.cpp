@@ -69,11 +69,16 @@ class Recovery {
     const int32_t first = script_.first, last = script_.last;
     if (last < first) {
       // A script of no words at all is an empty one, as some compilers lay
-      // it out; words without a RETURN word have no statement.
-      if (script_.bound == first) return out;
+      // it out: its entry is the next script's of the table. An entry at
+      // the end of the code before other scripts' is none a text can give,
+      // since the compiler starts an empty script where the next one's code
+      // does. Words without a RETURN word have no statement.
+      if (script_.bound == first && script_.followedInOrder) return out;
       std::vector<int32_t> items;
       Unreadable(items, first, std::max(first, script_.bound),
-                 "the script has no RETURN word of its own below the next script");
+                 script_.bound == first
+                     ? "the script's entry is the end of the code, where only the table's last script can start"
+                     : "the script has no RETURN word of its own below the next script");
       out.body = Store(items);
       out.readable = false;
       return out;
@@ -93,14 +98,29 @@ class Recovery {
     // One pass over the instructions: where each begins, the last
     // JUMP_IF_FALSE to each word, and whether a jump leads into the words
     // of the closing return or just past them.
-    bool jumpIntoTail = false;
+    // And whether the game runs only these words from the first: no jump
+    // leads outside them or into an instruction, and the last instruction
+    // is the closing RETURN (no other can have operands past it then).
+    thread_local std::vector<int32_t> ahead;  // targets of jumps forward, checked once all is placed
+    ahead.clear();
+    bool jumpIntoTail = false, jumpsInside = true;
     for (size_t i = 0; i < ins_.size(); ++i) {
       const Instruction& x = ins_[i];
       indexAt_[static_cast<size_t>(x.at - first)] = static_cast<int32_t>(i);
       if (!x.known || (x.opcode != OP_JUMP_IF_FALSE && x.opcode != OP_JUMP)) continue;
-      if (x.opcode == OP_JUMP_IF_FALSE && Inside(x.operand[0])) lastJif_[Slot(x.operand[0])] = x.at;
-      jumpIntoTail |= x.operand[0] > last - 2 && x.operand[0] <= last + 1;
+      const int32_t target = x.operand[0];
+      if (x.opcode == OP_JUMP_IF_FALSE && Inside(target)) lastJif_[Slot(target)] = x.at;
+      jumpIntoTail |= target > last - 2 && target <= last + 1;
+      if (target < first || target > last) {
+        jumpsInside = false;
+      } else if (target > x.at) {
+        ahead.push_back(target);
+      } else {
+        jumpsInside &= indexAt_[Slot(target)] >= 0;
+      }
     }
+    out.ownWordsOnly = jumpsInside && ins_.back().at == last && Is(static_cast<int32_t>(ins_.size()) - 1, OP_RETURN) &&
+                       std::all_of(ahead.begin(), ahead.end(), [&](int32_t t) { return indexAt_[Slot(t)] >= 0; });
     indexAt_.back() = static_cast<int32_t>(ins_.size());
 
     // The compiler ends a script with a return of 0 unless the code laid

@@ -27,6 +27,10 @@ struct ScriptStructure {
   // Words after the closing RETURN, before the next script, that a jump of
   // the script reaches: the game runs them as part of it, so they are its.
   int32_t reachedAfterReturn = 0;
+  // What the game runs from the script's first word stays within its own
+  // words: every instruction whole before the closing RETURN, the last of
+  // them, and every jump to the start of one of them.
+  bool ownWordsOnly = false;
 };
 
 // Recovers the statements of one script of the file into `tree`.

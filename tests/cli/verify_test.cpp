@@ -33,7 +33,9 @@ TEST(CliVerify, ALinePerFileAndTheTotals) {
 
 TEST(CliVerify, ScriptsThatDoNotComeBackAndFilesThatAreRefused) {
   ScratchDir dir;
-  // Two values before a SHOW: no statement lays that out.
+  // Two values before a SHOW: no statement lays that out, and the text
+  // says so in a comment, which --verify names rather than the words that
+  // differ after it.
   const std::string partial = dir.Write(
       "partial.cob", BuildCob("script Create\n  push_const 1\n  push_const 2\n  SHOW 0\n  push_const 0\n  RETURN\n"
                               "script Good\n  push_const 0\n  RETURN\n",
@@ -41,11 +43,12 @@ TEST(CliVerify, ScriptsThatDoNotComeBackAndFilesThatAreRefused) {
   const std::string refused = Make(dir, "refused.cob", Kind::Refused);
   const CliRun r = RunQuorvelCli({"--verify", "-q", partial, refused});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, partial +
-                       ": 1 of 2 scripts round-trip\n  Create: word 1 differs: 0x00000001 in the file, 0x00000000 "
-                       "compiled\n" +
-                       refused + ": refused: the header counts 0 scripts; a COB file has at least one\n" +
-                       "quorvel-cli: 1 of 2 scripts round-trip, in 1 file\n");
+  EXPECT_EQ(r.err,
+            partial +
+                ": 1 of 2 scripts round-trip\n  Create: the text leaves words of the script out, as a comment in "
+                "it says\n" +
+                refused + ": refused: the header counts 0 scripts; a COB file has at least one\n" +
+                "quorvel-cli: 1 of 2 scripts round-trip, in 1 file\n");
 }
 
 // Whatever the compiler writes can be read back: a file beyond the

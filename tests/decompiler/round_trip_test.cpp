@@ -10,6 +10,7 @@
 
 #include "decompiler/structured_open.h"
 #include "structured_support.h"
+#include "support/game_run.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -116,11 +117,10 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
        "script Main\npush_const 0\nMOVE_NOW 0 0\npush_const 0\npush_const 182\nSPIN 0 1\npush_const 0\nRETURN\n",
        {"now"},
        "1 of 1 scripts round-trip"},
-      {"words no statement gives: the first differing word",
+      {"words no statement gives: the comment that says so, not the words that differ after it",
        "script Main\nSHOW 0\nJUMP 0\npush_const 0\nRETURN\n",
        {"base"},
-       "0 of 1 scripts round-trip\n  Main: word 2 differs: 0x10064000 JUMP in the file, 0x10021001 PUSH_CONSTANT "
-       "compiled"},
+       "0 of 1 scripts round-trip\n  Main: the text leaves words of the script out, as a comment in it says"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,6 +264,51 @@ TEST(RoundTripVerify, NoSuccessForCodeTheGameDoesNotLoad) {
     plan.codeLength = c.codeLength;
     const CobFile file = FileOf(BuildCob(plan));
     EXPECT_EQ(decompiler::OpenStructured(file).summary, c.summary);
+  }
+}
+
+// The round trip follows what the game runs from each entry, in the file and
+// in the compiled text: the same words from a script's first to its RETURN
+// are not enough where a jump leads past them or an entry lies elsewhere.
+// Each file is checked from the other side too, with the code followed as
+// the game follows it, so that the two checks cannot disagree.
+TEST(RoundTripVerify, NoSuccessWhereTheGameRunsOtherCode) {
+  // if (static0) { return 1; } with its jump just past the RETURN, where the
+  // compiled text's code ends.
+  constexpr const char* kPastReturn =
+      "script Main\n push_static 0\n JUMP_IF_FALSE @past\n push_const 1\n RETURN\n@past:\n";
+  CobPlan loadsMore = PlanOf(kPastReturn, {"base"}, 1);
+  loadsMore.codeLength = 8;  // one word more: the script code table's first
+  // The assembler names the table's entries in the listing's order.
+  CobPlan emptyAtEnd = PlanOf(
+      "script C\n push_const 0\n RETURN\n"
+      "script A\n SHOW 0\n push_const 0\n RETURN\n"
+      "script B\n",
+      {"base"});
+  emptyAtEnd.scriptCodeTable = std::vector<int32_t>{0, 8, 3};  // C, A at the end of the code, B
+  CobPlan sharedEntry = PlanOf(
+      "script X\n push_const 0\n RETURN\nscript A\n SHOW 0\n push_const 0\n RETURN\n"
+      "script Y\n push_const 1\n RETURN\nscript B\n",
+      {"base"});
+  sharedEntry.scriptCodeTable = std::vector<int32_t>{0, 3, 8, 3};  // B starts where A does
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* summary;
+  } cases[] = {
+      {"a jump past the RETURN, where the game loads more code than the compiled text has", BuildCob(loadsMore),
+       "0 of 1 scripts round-trip\n  Main: the compiled script ends at word 7, where the file has 0x00000000"},
+      {"the same jump where the game's code ends too", BuildCob(kPastReturn, {"base"}, 1), "1 of 1 scripts round-trip"},
+      {"an empty script whose entry is the end of the code, before another in the table", BuildCob(emptyAtEnd),
+       "2 of 3 scripts round-trip\n  A: the text leaves words of the script out, as a comment in it says"},
+      {"two scripts of one entry", BuildCob(sharedEntry), "4 of 4 scripts round-trip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CobFile file = FileOf(c.bytes);
+    const decompiler::StructuredResult r = decompiler::OpenStructured(file);
+    EXPECT_EQ(r.summary, c.summary) << ScriptsText(r.text);
+    EXPECT_EQ(r.roundTrip->Complete(), RunsAlike(file, r.roundTrip->compiled));
   }
 }
 

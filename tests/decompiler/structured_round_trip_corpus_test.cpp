@@ -15,6 +15,7 @@
 #include "decompiler/decompiler.h"
 #include "decompiler/round_trip.h"
 #include "decompiler/structured_open.h"
+#include "support/game_run.h"
 
 namespace quorvel::test {
 namespace {
@@ -79,6 +80,8 @@ TEST(StructuredCorpus, EveryScriptRoundTrips) {
     const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file);
     const decompiler::RoundTrip& r = *result.roundTrip;
     EXPECT_TRUE(r.Complete()) << decompiler::RoundTripSummary(r);
+    // and the game runs the same code from every entry of both files.
+    EXPECT_TRUE(RunsAlike(*read.file, r.compiled));
     EXPECT_EQ(result.text.lines.front() == "#pragma quorvel dialect rounding", r.dialect == "rounding");
     ++files;
     scripts += r.scripts.size();
