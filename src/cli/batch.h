@@ -49,6 +49,10 @@ struct Mode {
   // A line printed after every file's, when the mode has one to add (the
   // totals of a round trip); called once all files are done.
   std::function<std::string()> closingLine;
+  // True for an input that is the wrong kind of file for the mode: its own
+  // refusal tells more than that its output would replace it, and is given
+  // instead.
+  std::function<bool(const std::vector<uint8_t>&)> wrongKind;
 };
 
 // Where the outputs go.

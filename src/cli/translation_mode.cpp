@@ -76,7 +76,10 @@ bool LooksLikeSourceText(const std::vector<uint8_t>& bytes) {
 std::string RefusedStatus(const std::string& message, const InputFile& input) {
   if (LooksLikeSourceText(input.bytes))
     return "refused: it looks like BOS source, not a COB file; quorvel-cli --compile compiles it";
-  return WithoutPath(message, input.fullPath);
+  // The window's status text says "FILE is too long for a COB file"; on the
+  // command line every refusal starts alike, so that it reads as one.
+  const std::string status = WithoutPath(message, input.fullPath);
+  return status.starts_with("refused") ? status : "refused: " + status;
 }
 
 Mode CobToBosMode(std::function<FileResult(const InputFile&)> run) {

@@ -32,7 +32,7 @@ TEST(CliBatch, StatusLineOfEachKind) {
       {Kind::Var, "ERREUR VAR"},
       {Kind::Panel, "UNSCRIPT COMPLETED; ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION"},
       {Kind::Refused, "refused: the header counts 0 scripts; a COB file has at least one"},
-      {Kind::Empty, "empty: there is nothing to translate"},
+      {Kind::Empty, "refused: empty: there is nothing to translate"},
       {Kind::Missing, "cannot read: No such file or directory"},
       {Kind::Dangling, "cannot read: No such file or directory"},
       {Kind::Fifo, "refused: not a regular file but a FIFO"},
@@ -478,14 +478,15 @@ TEST(CliBatch, WriteFailures) {
     EXPECT_EQ(ReadFile(out + "/b.bos"), Alone(b).out);
   }
   {
-    SCOPED_TRACE("-o into a folder that does not exist");
+    SCOPED_TRACE("-o into a folder behind a file");
     ScratchDir dir;
     const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
-    const CliRun r = RunQuorvelCli({"-o", dir.path() + "/nowhere/a.bos", a});
+    dir.Write("file", std::string("x"));
+    const CliRun r = RunQuorvelCli({"-o", dir.path() + "/file/a.bos", a});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, a + ": cannot write " + dir.path() + "/nowhere/a.bos: No such file or directory\n");
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.cob"}));
+    EXPECT_EQ(r.err, a + ": cannot write " + dir.path() + "/file/a.bos: Not a directory\n");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.cob", "file"}));
   }
   {
     SCOPED_TRACE("a file where the output folder should be");
@@ -651,9 +652,15 @@ TEST(CliBatch, UsageErrors) {
       {{"--out-dir", out, "--out-dir", out, a}, "option '--out-dir' is given twice"},
       {{"--quiet=yes", a}, "option '--quiet' takes no value"},
       {{"-qv", a}, "unknown option '-qv'"},
-      {{"--outdir", out, a}, "unknown option '--outdir'"},
-      {{"--jobsx=2", "--out-dir", out, a}, "unknown option '--jobsx=2'"},
+      // A slip of a letter or two names the option meant; a long one with
+      // one dash counts as that option; what is far from every one names none.
+      {{"--outdir", out, a}, "unknown option '--outdir'; did you mean --out-dir?"},
+      {{"--jobsx=2", "--out-dir", out, a}, "unknown option '--jobsx=2'; did you mean --jobs?"},
+      {{"--strucutred", a}, "unknown option '--strucutred'; did you mean --structured?"},
+      {{"-compile", a}, "unknown option '-compile'; did you mean --compile?"},
+      {{"--ifno", a}, "unknown option '--ifno'; did you mean --info?"},
       {{"-x", a}, "unknown option '-x'"},
+      {{"--outputfolder", a}, "unknown option '--outputfolder'"},
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
       {{"--version", "-j", "0"}, "option '-j' needs a number of files from 1 to 1024, not '0'"},
   };
