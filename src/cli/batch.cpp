@@ -275,6 +275,7 @@ class Reporter {
     if (progress_) text += "\r\x1b[K";
     for (const std::string& message : result.messages) (text += message) += '\n';
     if (!(quiet_ && result.verdict == Verdict::Clean)) (((text += job.shown) += ": ") += result.status) += '\n';
+    for (const std::string& note : result.notes) (((text += job.shown) += ": ") += note) += '\n';
     if (!text.empty()) err_ << text;
     Progress(done);
   }

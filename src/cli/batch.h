@@ -30,6 +30,7 @@ struct FileResult {
   std::string status;                      // the status line after "PATH: "
   std::optional<std::string> output;       // the bytes to write; none for a mode that writes nothing
   std::vector<std::string> messages = {};  // lines printed before the status line (a compiler's errors)
+  std::vector<std::string> notes = {};     // lines after it, each after "PATH: " (what the error panel is about)
 };
 
 struct InputFile {

@@ -46,7 +46,11 @@ FileResult Translate(const InputFile& input, bool literal) {
     return {Verdict::Failed, RefusedStatus(opened.message, input), std::nullopt};
 
   FileResult result{Verdict::Clean, display.status, BosFileBytes(lines)};
-  if (display.errorPanelVisible) result.status += "; " + PanelWarning();
+  if (display.errorPanelVisible) {
+    result.status += "; " + PanelWarning();
+    // The warning's text is fixed; this line says what to look at.
+    if (opened.file) result.notes.push_back(MisplacedStartLine(*opened.file, opened.translation));
+  }
   // Without the post-processing no status is final: only the panel counts.
   const bool clean = !display.errorPanelVisible && (literal || display.status == "UNSCRIPT COMPLETED");
   if (!clean) result.verdict = Verdict::Warned;

@@ -46,7 +46,8 @@ TEST(CliBatch, StatusLineOfEachKind) {
     for (bool toFolder : {false, true}) {
       const CliRun r = toFolder ? RunQuorvelCli({"--out-dir", dir.path() + "/out", path}) : Alone(path);
       EXPECT_EQ(r.status, Translates(c.kind) ? 0 : 1) << r.err;
-      EXPECT_EQ(r.err, path + ": " + c.status + "\n");
+      const std::string note = c.kind == Kind::Panel ? path + ": " + kPanelNote + "\n" : "";
+      EXPECT_EQ(r.err, path + ": " + c.status + "\n" + note);
       EXPECT_EQ(r.out.empty(), toFolder || !Translates(c.kind));
       EXPECT_EQ(fs::exists(dir.path() + "/out/unit.bos"), toFolder && Translates(c.kind));
     }
@@ -84,6 +85,7 @@ TEST(CliBatch, FolderTreeIsMirrored) {
       tree + "/a.cob: UNSCRIPT COMPLETED",
       tree + "/alias.cob: UNSCRIPT COMPLETED",
       tree + "/c.Cob: UNSCRIPT COMPLETED" + kPanelWarning,
+      tree + "/c.Cob: " + kPanelNote,
       tree + "/sub.cob/e.cOB: UNSCRIPT COMPLETED",
       tree + "/sub/a.cob: UNSCRIPT COMPLETED",
       tree + "/sub/deeper/a.cob: UNSCRIPT COMPLETED",
@@ -307,8 +309,9 @@ TEST(CliBatch, QuietDropsTheCleanLines) {
         const std::string name = fs::path(line.substr(0, line.find(": "))).filename().string();
         if (std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end()) expected += line + "\n";
       }
-      EXPECT_EQ(LinesOf(loud.err).size(), inputs.size()) << loud.err;
-      EXPECT_EQ(LinesOf(expected).size(), c.kept.size()) << loud.err;
+      // The panel's file has a second line, which -q keeps too.
+      EXPECT_EQ(LinesOf(loud.err).size(), inputs.size() + 1) << loud.err;
+      EXPECT_EQ(LinesOf(expected).size(), c.kept.size() + 1) << loud.err;
       EXPECT_EQ(quiet.err, expected);
       EXPECT_EQ(quiet.status, 1);
       EXPECT_EQ(loud.status, 1);
@@ -343,7 +346,9 @@ TEST(CliBatch, ExitStatusOfMixesAndTheGoodFilesStillWritten) {
       args.push_back(Make(dir, "f" + std::to_string(i) + ".cob", c.kinds[i], static_cast<int>(i) + 1));
     const CliRun r = RunQuorvelCli(args);
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(LinesOf(r.err).size(), c.kinds.size()) << r.err;
+    // One line a file, and one more after the panel's.
+    const auto panels = static_cast<size_t>(std::count(c.kinds.begin(), c.kinds.end(), Kind::Panel));
+    EXPECT_EQ(LinesOf(r.err).size(), c.kinds.size() + panels) << r.err;
     for (size_t i = 0; i < c.kinds.size(); ++i) {
       const std::string output = dir.path() + "/out/f" + std::to_string(i) + ".bos";
       if (Translates(c.kinds[i])) {
@@ -932,13 +937,22 @@ TEST(CliBatch, CorpusInOneRun) {
   const std::vector<std::string> lines = LinesOf(r.err);
   EXPECT_GT(lines.size(), 400u);
   std::vector<std::string> shown;
+  bool panel = false;  // the line before ended in the panel's warning
   for (const std::string& line : lines) {
     const size_t colon = line.find(": ");
     ASSERT_NE(colon, std::string::npos) << line;
     const std::string status = line.substr(colon + 2);
+    if (panel) {
+      // The script the warning is about, under the same path.
+      EXPECT_EQ(line.substr(0, colon), shown.back());
+      EXPECT_EQ(status.rfind("the tables start script '", 0), 0u) << line;
+      panel = false;
+      continue;
+    }
     EXPECT_TRUE(status.rfind("UNSCRIPT COMPLETED", 0) == 0 || status.rfind("ERREUR ERR", 0) == 0 ||
                 status.rfind("ERREUR VAR", 0) == 0)
         << line;
+    panel = status.ends_with(kPanelWarning);
     shown.push_back(line.substr(0, colon));
   }
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
