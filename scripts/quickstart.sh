@@ -19,17 +19,32 @@ printf 'Installing the packages the build needs (see %s)...\n' "$log"
 bash scripts/ensure-packages.sh g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
   >> "$log" 2>&1 || fail "The install"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=OFF >> "$log" 2>&1 || fail "Configuring"
+# The flags of scripts/test.sh (warnings are errors), so that the tests
+# build on these objects instead of compiling every one again. A newer
+# compiler's new warning must not stop a first build: then the build is
+# done again with warnings allowed.
+configure() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR="$1" >> "$log" 2>&1 || fail "Configuring"
+}
 # cmake prints "[ 42%] ..." as it goes (counting again for the second
 # target): show the highest figure yet on one line.
-cmake --build build -j "$(nproc)" --target quorvel-cli quorvel-make-sample 2>&1 | tee -a "$log" |
-  { shown=-1
-    while IFS= read -r line; do
-      if [[ $line =~ ^\[\ *([0-9]+)%\] ]] && ((BASH_REMATCH[1] > shown)); then
-        shown=${BASH_REMATCH[1]}
-        printf '\rBuilding quorvel-cli: %3s%%' "$shown"
-      fi
-    done; } || fail "The build"
+build() {
+  set -o pipefail
+  cmake --build build -j "$(nproc)" --target quorvel-cli quorvel-make-sample 2>&1 | tee -a "$log" |
+    { shown=-1
+      while IFS= read -r line; do
+        if [[ $line =~ ^\[\ *([0-9]+)%\] ]] && ((BASH_REMATCH[1] > shown)); then
+          shown=${BASH_REMATCH[1]}
+          printf '\rBuilding quorvel-cli: %3s%%' "$shown"
+        fi
+      done; }
+}
+configure ON
+if ! build; then
+  printf '\rBuilding quorvel-cli: again, with warnings allowed (see %s)\n' "$log"
+  configure OFF
+  build || fail "The build"
+fi
 printf '\rBuilding quorvel-cli: done\n'
 
 sample="$PWD/build/sample.cob"

@@ -493,6 +493,11 @@ function buildPanel() {
     p.textContent = text;
     return p;
   }));
+  // Under the fixed warning: which script to look at.
+  const cause = document.createElement('p');
+  cause.id = 'warning-cause';
+  cause.className = 'cause';
+  $('warning').append(cause);
   document.title = about.title;
   $('title').textContent = about.title;
 }
@@ -523,6 +528,8 @@ function render(entry) {
     values[i].textContent = result && !source ? result.info[caption] : i === 0 ? entry.name : UNKNOWN;
   });
   $('warning').hidden = !result?.warning;
+  const cause = $('warning-cause');
+  if (cause) cause.textContent = result?.cause ?? '';
   $('save').disabled = !result?.bos;
   // A source's view saves the compiled file instead.
   $('save').hidden = source;

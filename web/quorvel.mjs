@@ -138,7 +138,8 @@ const asBytes = (bytes) => (bytes instanceof Uint8Array ? bytes : new Uint8Array
 // Translates the bytes of a COB file (a Uint8Array, an ArrayBuffer or a
 // Buffer). Resolves to
 //   { bos, status, warning, info, scripts, pieces, extents }
-// or to { refused } with the reason. `options.mode` is "text" (the default:
+// (with `cause` beside a true `warning`: which script did not start where
+// the tables say) or to { refused } with the reason. `options.mode` is "text" (the default:
 // the translation with every naming pass), "literal" (the lines as the
 // pattern readers made them) or "structured" (BOS source with blocks and
 // expressions, which compiles back to the file's code). The structured mode

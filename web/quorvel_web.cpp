@@ -360,7 +360,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_about() {
 // named `name` in the banner and the file label. Gives
 //   { "refused": reason }
 // or
-//   { "status", "warning" (the red panel shows), "info" (each caption with
+//   { "status", "warning" (the red panel shows), "cause" (with the warning:
+//     which script did not start where the tables say), "info" (each caption with
 //     its value), "scripts", "pieces", "extents" (the lists Lscript, Lpieces
 //     and Pscript), "bos" (the saved text) }
 // and in the structured mode "roundTrip": { "scripts" that round-trip,
@@ -404,6 +405,7 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
   quorvel::LineList().swap(lines);
   out.Key("status").Latin1(display.status);
   out.Key("warning").Bool(display.errorPanelVisible);
+  if (display.errorPanelVisible) out.Key("cause").Latin1(quorvel::MisplacedStartLine(*result.file, result.translation));
   out.Key("info").Begin();
   for (int i = 0; i < quorvel::kInfoLabelCount; ++i) {
     const std::string& value = display.infoLabels[static_cast<size_t>(i)];

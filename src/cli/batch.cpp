@@ -103,7 +103,8 @@ struct Job {
   std::string fullPath;
   std::string target;  // empty: written nowhere
   std::optional<FileResult> known;
-  bool mirrored = false;  // the target lies in a subfolder of the output folder
+  bool makeFolders = false;    // the target's folders are made as it is written (-o, or a mirrored subfolder)
+  bool targetIsInput = false;  // `known` says so, unless the input is the wrong kind of file
 };
 
 // A found file's path as FullPath gives it, from its folder's: the names
@@ -171,7 +172,8 @@ std::vector<Job> PlanJobs(const Mode& mode, const std::vector<std::string>& inpu
       continue;
     }
     Job job{f.shown, f.fullPath.empty() ? FullPath(f.shown) : f.fullPath, TargetOf(f, mode, destination), std::nullopt,
-            destination.kind == Destination::Kind::Folder && !f.inner.empty()};
+            (destination.kind == Destination::Kind::Folder && !f.inner.empty()) ||
+                (destination.kind == Destination::Kind::File && destination.path != "-")};
     const std::string key = keys.Of(f.shown);
     inputKeys.insert(key);
     const auto [first, added] = firstGiven.emplace(std::make_pair(key, job.target), f.shown);
@@ -190,6 +192,7 @@ std::vector<Job> PlanJobs(const Mode& mode, const std::vector<std::string>& inpu
     if (job.known || job.target.empty() || job.target == "-") continue;
     const std::string key = keys.Of(job.target);
     if (inputKeys.count(key) != 0) {
+      job.targetIsInput = true;
       job.known =
           FileResult{Verdict::Failed, "not " + mode.doneWord + ": " + job.target + " is an input file", std::nullopt};
     } else if (auto [at, added] = firstWriter.emplace(key, job.shown); !added) {
@@ -203,20 +206,23 @@ std::vector<Job> PlanJobs(const Mode& mode, const std::vector<std::string>& inpu
 
 // Does one file and writes its output.
 FileResult Work(const Job& job, const Mode& mode, const StandardStreams& streams) {
-  if (job.known) return *job.known;
+  const bool sniff = job.targetIsInput && mode.wrongKind;
+  if (job.known && !sniff) return *job.known;
   // The one catch: std::filesystem and the allocator report by throwing, and
   // one file that cannot be done must not end the batch. Everything of ours
   // reports by its Result.
   try {
     Result<std::vector<uint8_t>> bytes = ReadInputFile(job.shown, mode.inputLimit);
     if (!bytes) return {Verdict::Failed, bytes.Reason(), std::nullopt};
+    if (sniff && !mode.wrongKind(*bytes)) return *job.known;
     InputFile input{job.shown, job.fullPath, std::move(bytes).Value()};
     FileResult result = mode.run(input);
+    if (sniff) result.output.reset();  // never over the input
     if (result.output && !job.target.empty()) {
-      if (job.mirrored) {
-        // A mirrored output's folders are made as it is written, so that a
-        // file that fails leaves no empty folder; what is in their way shows
-        // when the output is written.
+      if (job.makeFolders) {
+        // The folders are made as the output is written, so that a file that
+        // fails leaves no empty folder; what is in their way shows when the
+        // output is written.
         std::error_code ec;
         fs::create_directories(fs::path(job.target).parent_path(), ec);
       }
@@ -269,6 +275,7 @@ class Reporter {
     if (progress_) text += "\r\x1b[K";
     for (const std::string& message : result.messages) (text += message) += '\n';
     if (!(quiet_ && result.verdict == Verdict::Clean)) (((text += job.shown) += ": ") += result.status) += '\n';
+    for (const std::string& note : result.notes) (((text += job.shown) += ": ") += note) += '\n';
     if (!text.empty()) err_ << text;
     Progress(done);
   }

@@ -30,6 +30,7 @@ struct FileResult {
   std::string status;                      // the status line after "PATH: "
   std::optional<std::string> output;       // the bytes to write; none for a mode that writes nothing
   std::vector<std::string> messages = {};  // lines printed before the status line (a compiler's errors)
+  std::vector<std::string> notes = {};     // lines after it, each after "PATH: " (what the error panel is about)
 };
 
 struct InputFile {
@@ -49,6 +50,10 @@ struct Mode {
   // A line printed after every file's, when the mode has one to add (the
   // totals of a round trip); called once all files are done.
   std::function<std::string()> closingLine;
+  // True for an input that is the wrong kind of file for the mode: its own
+  // refusal tells more than that its output would replace it, and is given
+  // instead.
+  std::function<bool(const std::vector<uint8_t>&)> wrongKind;
 };
 
 // Where the outputs go.

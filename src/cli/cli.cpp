@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -337,6 +338,41 @@ std::string UsageText() {
   return text;
 }
 
+// The number of single-letter slips (a letter added, dropped, changed, or
+// two neighbours swapped) between two spellings.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "; did you mean --out-dir?" for the option spelled nearest to `name`, when
+// one is near enough to be a slip (a third of its letters at most), or "".
+// A long option written with one dash counts as that option.
+std::string NearestOption(const std::string& name) {
+  const std::string asLong = name.size() > 2 && name[1] != '-' ? "-" + name : name;
+  const char* best = nullptr;
+  size_t bestDistance = 0;
+  for (const KnownOption& option : kOptions) {
+    if (option.longName == nullptr) continue;
+    const size_t distance = EditDistance(asLong, option.longName);
+    if (best == nullptr || distance < bestDistance) {
+      best = option.longName;
+      bestDistance = distance;
+    }
+  }
+  if (best == nullptr || bestDistance * 3 > std::string_view(best).size() - 2) return "";
+  return std::string("; did you mean ") + best + "?";
+}
+
 // Parses the arguments in the manner of getopt_long: "--name=value",
 // "--name value", "-xvalue", "-x value"; "--" ends the options and "-" is
 // an input.
@@ -365,8 +401,8 @@ Result<Options> ParseOptions(int argc, const char* const* argv) {
       const char* spelling = isLong ? candidate.longName : candidate.shortName;
       if (spelling != nullptr && name == spelling) known = &candidate;
     }
-    if (known == nullptr || (!known->takesValue && attached && !isLong))
-      return BadUsage("unknown option " + Quoted(arg));
+    if (known == nullptr) return BadUsage("unknown option " + Quoted(arg) + NearestOption(isLong ? name : arg));
+    if (!known->takesValue && attached && !isLong) return BadUsage("unknown option " + Quoted(arg));
     if (!known->takesValue && attached) return BadUsage("option " + Quoted(name) + " takes no value");
     std::string value;
     if (known->takesValue) {

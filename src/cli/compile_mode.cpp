@@ -89,6 +89,9 @@ Mode CompileMode(const compiler::CompileOptions& options, bool warnings) {
   mode.doneWord = "compiled";
   mode.inputLimit = compiler::kMaxSourceBytes + 1;
   mode.run = [options, warnings](const InputFile& input) { return Compile(input, options, warnings); };
+  // A COB file given to --compile: the compiler's own message says what to
+  // do, where "FILE.cob is an input file" would not.
+  mode.wrongKind = [](const std::vector<uint8_t>& bytes) { return compiler::LooksCompiled(bytes); };
   return mode;
 }
 

@@ -36,8 +36,8 @@ Mode VerifyMode(const decompiler::StructuredOptions& options = {}, const std::ve
 // so the name at the head of the window's status text goes.
 std::string WithoutPath(const std::string& message, const std::string& fullPath);
 
-// The status line of a file refused as a COB file: the refusal without the
-// path, or, for bytes that read as text, that they look like BOS source and
+// The status line of a file refused as a COB file: "refused: " and the
+// refusal without the path, or, for bytes that read as text, that they look like BOS source and
 // --compile compiles them (a header of text counts scripts by the million).
 std::string RefusedStatus(const std::string& message, const InputFile& input);
 bool LooksLikeSourceText(const std::vector<uint8_t>& bytes);

@@ -46,7 +46,11 @@ FileResult Translate(const InputFile& input, bool literal) {
     return {Verdict::Failed, RefusedStatus(opened.message, input), std::nullopt};
 
   FileResult result{Verdict::Clean, display.status, BosFileBytes(lines)};
-  if (display.errorPanelVisible) result.status += "; " + PanelWarning();
+  if (display.errorPanelVisible) {
+    result.status += "; " + PanelWarning();
+    // The warning's text is fixed; this line says what to look at.
+    if (opened.file) result.notes.push_back(MisplacedStartLine(*opened.file, opened.translation));
+  }
   // Without the post-processing no status is final: only the panel counts.
   const bool clean = !display.errorPanelVisible && (literal || display.status == "UNSCRIPT COMPLETED");
   if (!clean) result.verdict = Verdict::Warned;
@@ -76,7 +80,10 @@ bool LooksLikeSourceText(const std::vector<uint8_t>& bytes) {
 std::string RefusedStatus(const std::string& message, const InputFile& input) {
   if (LooksLikeSourceText(input.bytes))
     return "refused: it looks like BOS source, not a COB file; quorvel-cli --compile compiles it";
-  return WithoutPath(message, input.fullPath);
+  // The window's status text says "FILE is too long for a COB file"; on the
+  // command line every refusal starts alike, so that it reads as one.
+  const std::string status = WithoutPath(message, input.fullPath);
+  return status.starts_with("refused") ? status : "refused: " + status;
 }
 
 Mode CobToBosMode(std::function<FileResult(const InputFile&)> run) {

@@ -203,6 +203,7 @@ LikeMatch CompileLike(const std::string& path, compiler::FileReader& reader, com
                       const std::vector<uint8_t>& shipped) {
   const std::string base = path;
   options.dialect = compiler::Dialect{};
+  options.dialectChosenBy = "as --like chose: it gives the most scripts of the shipped file";
   LikeMatch best{compiler::CompileBos(path, reader, options), {}};
   best.comparison = CompareModule(base, best.result, shipped);
   best.comparison.dialect = best.result.dialect;

@@ -24,15 +24,51 @@ std::string PlaceOfWord(const CompileResult& r, size_t word) {
   return r.files[pos.file] + ":" + std::to_string(pos.line);
 }
 
+bool LooksCompiled(std::string_view bytes) { return bytes.substr(0, 64).find('\0') != std::string_view::npos; }
+
 namespace {
 
-// A compiled file given for a source: zero bytes in its first words, which
-// no text holds.
 bool LooksCompiled(const SourceSet& sources, const std::string& path) {
   const int64_t id = sources.Find(path);
   if (id < 0) return false;
-  const std::string_view text = sources.File(static_cast<uint32_t>(id)).text;
-  return text.substr(0, 64).find('\0') != std::string_view::npos;
+  return compiler::LooksCompiled(sources.File(static_cast<uint32_t>(id)).text);
+}
+
+// After an include file that was not found, the names it would have
+// defined are undeclared wherever they are used: the first such error says
+// so, and the rest fold into one line, so that the missing file stays the
+// error to read.
+void FoldMissingIncludeErrors(std::vector<Diagnostic>& list, const std::vector<std::string>& missing,
+                              const std::string& path, bool stoppedEarly) {
+  if (missing.empty()) return;
+  auto undeclared = [](const Diagnostic& d) {
+    return d.severity == Severity::Error && (d.message.starts_with("use of undeclared identifier ") ||
+                                             d.message.find(", not the undefined name ") != std::string::npos);
+  };
+  std::string files;
+  for (size_t k = 0; k < missing.size(); ++k)
+    files += (k == 0 ? "" : k + 1 == missing.size() ? " or " : ", ") + Quoted(missing[k]);
+  size_t folded = 0;
+  bool first = true;
+  std::vector<Diagnostic> kept;
+  for (Diagnostic& d : list) {
+    if (!undeclared(d)) {
+      kept.push_back(std::move(d));
+    } else if (first) {
+      d.message += " (likely defined in the include file " + files + ", which was not found)";
+      kept.push_back(std::move(d));
+      first = false;
+    } else {
+      ++folded;
+    }
+  }
+  if (folded > 0) {
+    kept.push_back({path, 0, 0,
+                    std::to_string(folded) + " more undefined name" + (folded == 1 ? "" : "s") +
+                        (stoppedEarly ? " before the compiler stopped" : "") + ", likely from " + files,
+                    Severity::Error});
+  }
+  list = std::move(kept);
 }
 
 }  // namespace
@@ -55,7 +91,7 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
       // the node lists keep the room the largest one grew them to.
       thread_local Program program;
       program.Clear();
-      ParseProgram(pp, diags, options.dialect, result.dialect, program, result.use);
+      ParseProgram(pp, diags, options.dialect, result.dialect, program, result.use, options.dialectChosenBy);
       if (!diags.AnyErrors() && program.scripts.empty())
         diags.FileError(path, "no script in this source: a COB file holds one at least");
       if (!diags.AnyErrors()) result.parts = GenerateCode(program, result.dialect, diags, result.places, result.use);
@@ -75,6 +111,7 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
     }
   }
   result.diagnostics = diags.Take();
+  FoldMissingIncludeErrors(result.diagnostics, pp.MissingIncludes(), path, diags.Full());
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct CompileOptions {
   // "#pragma quorvel dialect" line, or the default; with one, it wins over
   // that line (with a warning where they differ).
   std::optional<Dialect> dialect;
+  // Who chose `dialect`, as that warning ends.
+  std::string dialectChosenBy = "as asked";
   // A compilation stops after this many errors.
   size_t maxErrors = 20;
   // False for a caller that wants the code only (the round trip compares
@@ -57,6 +60,13 @@ struct CompileResult {
 // "armpw.bos:12", the source line that laid out word `word` of the code;
 // "" when none did.
 std::string PlaceOfWord(const CompileResult& r, size_t word);
+
+// A compiled file given for a source: zero bytes in its first words, which
+// no text holds.
+bool LooksCompiled(std::string_view bytes);
+inline bool LooksCompiled(const std::vector<uint8_t>& bytes) {
+  return LooksCompiled(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 [[nodiscard]] CompileResult CompileBos(const std::string& path, FileReader& reader, const CompileOptions& options = {});
 

@@ -199,8 +199,8 @@ struct Prefix {
 class Parser {
  public:
   Parser(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect, Program& program,
-         DialectUse& use)
-      : pp_(pp), diags_(diags), given_(given), dialect_(dialect), p_(program), use_(use) {
+         DialectUse& use, std::string_view givenBy)
+      : pp_(pp), diags_(diags), given_(given), givenBy_(givenBy), dialect_(dialect), p_(program), use_(use) {
     pp_.onDialectPragma = [this](SourcePos pos, const std::string& text) { DialectPragma(pos, text); };
     cur_ = pp_.Next();
     begun_ = true;
@@ -332,7 +332,7 @@ class Parser {
     if (given_) {
       if (*d != *given_)
         diags_.Warning(pos, "this source is written for the dialect '" + FormatDialect(*d) + "'; compiling in '" +
-                                FormatDialect(*given_) + "' as asked");
+                                FormatDialect(*given_) + "' " + std::string(givenBy_));
       return;
     }
     dialect_ = *d;
@@ -1062,6 +1062,12 @@ class Parser {
       sign = cur_.text[0];
       Advance();
     }
+    if (cur_.kind == TokenKind::Identifier) {
+      // A name left here is one that no #define gave a value.
+      Error(cur_.pos, "expected a number in " + std::string(linear ? "[ ]" : "< >") + ", not the undefined name " +
+                          Quoted(cur_.text) + ": #define it, or give -D " + std::string(cur_.text) + "=VALUE");
+      return kNoNode;
+    }
     if (cur_.kind != TokenKind::Number) {
       Error(cur_.pos, "expected a number in " + std::string(linear ? "[ ]" : "< >"));
       return kNoNode;
@@ -1154,6 +1160,7 @@ class Parser {
   Preprocessor& pp_;
   Diagnostics& diags_;
   const std::optional<Dialect>& given_;
+  std::string_view givenBy_;  // who gave given_, as the dialect line's warning says
   Dialect& dialect_;
   Program& p_;
   DialectUse& use_;
@@ -1180,9 +1187,9 @@ bool IsReserved(std::string_view folded) {
 }
 
 void ParseProgram(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect,
-                  Program& program, DialectUse& use) {
+                  Program& program, DialectUse& use, std::string_view givenBy) {
   dialect = given.value_or(Dialect{});
-  Parser parser(pp, diags, given, dialect, program, use);
+  Parser parser(pp, diags, given, dialect, program, use, givenBy);
   parser.Run();
 }
 

@@ -18,8 +18,9 @@ bool IsReserved(std::string_view folded);
 // program holds what could be read. [ ] and < > constants are converted
 // in `dialect`. Without a `given` one, a "#pragma quorvel dialect" line
 // before the first declaration sets it; with one, the pragma is checked
-// against it and the given one wins. `dialect` ends as the one used.
+// against it and the given one wins, the warning ending in `givenBy`.
+// `dialect` ends as the one used.
 void ParseProgram(Preprocessor& pp, Diagnostics& diags, const std::optional<Dialect>& given, Dialect& dialect,
-                  Program& program, DialectUse& use);
+                  Program& program, DialectUse& use, std::string_view givenBy = "as asked");
 
 }  // namespace quorvel::compiler

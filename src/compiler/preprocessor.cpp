@@ -739,10 +739,17 @@ void Preprocessor::Include(const std::vector<Token>& line, const Token& directiv
   std::replace(name.begin(), name.end(), '\\', '/');
   const uint32_t from = frames_.back().lexer->FileId();
   FileContent content;
-  const std::string path = Resolve(name, FolderOf(sources_.File(from).path), &content);
+  const std::string fromFolder = FolderOf(sources_.File(from).path);
+  const std::string path = Resolve(name, fromFolder, &content);
   const std::string shown = Quoted(name);
   if (path.empty()) {
-    diags_.Error(line[0].pos, "cannot find include file " + shown);
+    // The folders searched, so that the modder sees which one is missing.
+    std::string searched = Quoted(fromFolder.empty() ? "." : fromFolder);
+    for (size_t k = 0; k < includeDirs_.size(); ++k)
+      searched += (k + 1 == includeDirs_.size() ? " and " : ", ") + Quoted(includeDirs_[k]);
+    diags_.Error(line[0].pos,
+                 "cannot find include file " + shown + " in " + searched + "; add -I DIR for the folder that holds it");
+    missingIncludes_.push_back(name);
     return;
   }
   switch (content.status) {

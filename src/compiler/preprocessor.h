@@ -57,6 +57,9 @@ class Preprocessor {
   }
   // True once an input has passed a bound: the tokens ended early.
   bool Stopped() const { return fatal_; }
+  // The include files found nowhere, as the directives name them: the names
+  // they would have defined show up later as undeclared.
+  const std::vector<std::string>& MissingIncludes() const { return missingIncludes_; }
 
   // Called for each "#pragma quorvel dialect TEXT" line that is not skipped,
   // with the place of "pragma" and TEXT.
@@ -207,6 +210,7 @@ class Preprocessor {
   SourceSet& sources_;
   Diagnostics& diags_;
   std::vector<std::string> includeDirs_;
+  std::vector<std::string> missingIncludes_;
   std::vector<Frame> frames_;
   std::vector<Condition> conditions_;
   MacroNames names_;

@@ -66,6 +66,7 @@ int32_t CheckedStart(const CobFile& file, Display& display, Translation& out, in
     display.SetGaugeMaximum(Wrap32(static_cast<int64_t>(top) - walkStart));
   } else {
     display.SetErrorPanelVisible(true);
+    out.misplaced.push_back({i, walkStart, wellPlaced});
     // Back to the nearest RETURN word below the old start, or to the word
     // before the code area when there is none down to it.
     const int64_t found = file.LastReturnAtOrBelow(static_cast<int64_t>(walkStart) - 4, codeStart - 3);
@@ -152,6 +153,25 @@ void InsertDeclarations(const CobFile& file, LineList& lines, int32_t& declarati
 }
 
 }  // namespace
+
+std::string MisplacedStartLine(const CobFile& file, const Translation& translation) {
+  if (translation.misplaced.empty()) return "";
+  // The first script of the file among those repaired: the walk goes from
+  // the last one down.
+  const Translation::MisplacedStart* first = &translation.misplaced.front();
+  for (const Translation::MisplacedStart& m : translation.misplaced)
+    if (m.script < first->script) first = &m;
+  const size_t k = static_cast<size_t>(first->script);
+  auto word = [&](int64_t offset) { return std::to_string((offset - file.CodeStart()) / 4); };
+  std::string line = "the tables start script '" + file.ScriptName(first->script) + "' at code word " +
+                     word(first->start) +
+                     (first->empty ? ", which leaves it no code before its end" : ", which follows no RETURN") +
+                     "; it was read from word " + word(translation.scriptStart[k]);
+  if (translation.misplaced.size() > 1)
+    line += " (and " + std::to_string(translation.misplaced.size() - 1) + " more script" +
+            (translation.misplaced.size() > 2 ? "s" : "") + ")";
+  return line;
+}
 
 Translation TranslateScripts(const CobFile& file, Display& display, LineList& lines, const TranslateOptions& options) {
   Translation out;

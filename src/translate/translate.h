@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cob/cob_file.h"
@@ -31,6 +32,15 @@ struct Translation {
   // The script extents after the repairs of scripts that were not where the
   // file's tables say (slot k for script k).
   std::vector<int32_t> scriptStart, scriptEnd;
+  // Each script whose start was repaired (the error panel's cause), in the
+  // order walked: the start the walk found and whether it lay at or above
+  // the script's end rather than after no RETURN.
+  struct MisplacedStart {
+    int32_t script = 0;
+    int32_t start = 0;  // byte offset
+    bool empty = false;
+  };
+  std::vector<MisplacedStart> misplaced;
   // Where the last walk ended, and the innermost block left open.
   WalkCursor cursor;
   int32_t branchCursor = -1;
@@ -41,5 +51,11 @@ struct Translation {
 // walked, the walk's progress and the error panel.
 Translation TranslateScripts(const CobFile& file, Display& display, LineList& lines,
                              const TranslateOptions& options = {});
+
+// One line beside the error panel's fixed warning, saying which script did
+// not start where the tables say, at which code word, and from which word
+// it was read instead; "" when the panel is not shown. The front ends add
+// it: it is no status text.
+std::string MisplacedStartLine(const CobFile& file, const Translation& translation);
 
 }  // namespace quorvel

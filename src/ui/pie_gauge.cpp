@@ -65,8 +65,15 @@ void PieGauge::paintEvent(QPaintEvent*) {
   }
 
   p.setPen(palette().color(QPalette::WindowText));
-  p.setFont(font());
-  p.drawText(rect(), Qt::AlignCenter, QString::number(percent) + QLatin1Char('%'));
+  // A gauge made small for a short window draws its figure smaller, whole
+  // inside the disc.
+  const QString text = QString::number(percent) + QLatin1Char('%');
+  QFont shown = font();
+  const int room = width() * 3 / 4;
+  const int wide = QFontMetrics(shown).horizontalAdvance(QStringLiteral("100%"));
+  if (wide > room && shown.pixelSize() > 0) shown.setPixelSize(std::max(6, shown.pixelSize() * room / wide));
+  p.setFont(shown);
+  p.drawText(rect(), Qt::AlignCenter, text);
 }
 
 }  // namespace quorvel::ui

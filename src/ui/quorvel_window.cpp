@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
@@ -54,6 +57,12 @@ constexpr QRect kStatusPlace(8, 408, 281, 16);
 constexpr int kStatusLines = 4;
 constexpr QPoint kGaugeCorner(72, 440);
 constexpr int kGaugeSize = 153;
+// In a short window the column left of the list moves up by as much as this
+// (the room above the panel), and the gauge shrinks to what is left below
+// the status, down to this size.
+constexpr int kMostLift = 40;
+constexpr int kButtonTop = 32, kInfoPanelTop = 72, kSaveTop = 344, kBoxTop = 376;
+constexpr int kSmallestGauge = 48;
 // The error panel's room around and between its rows of labels.
 constexpr int kPanelPadding = 10;
 constexpr int kPanelRowGap = 4;
@@ -153,8 +162,8 @@ TQuorvel::TQuorvel(std::unique_ptr<Dialogs> dialogs, QWidget* parent) : QWidget(
   setWindowIcon(QuorvelIcon());
   setAcceptDrops(true);
   CreateControls();
-  setMinimumSize(kMinimumWidth, kStatusPlace.top() + kStatusLines * Label12->fontMetrics().height() + kPanelRowGap +
-                                    kGaugeSize + kEdgeMargin);
+  setMinimumSize(kMinimumWidth, kStatusPlace.top() - kMostLift + kStatusLines * Label12->fontMetrics().height() +
+                                    kPanelRowGap + kSmallestGauge + kEdgeMargin);
   CreateActions();
   ConnectSignals();
   PlaceControls();
@@ -188,12 +197,12 @@ void TQuorvel::CreateControls() {
 
   BitBtn1 = new QPushButton(OpenCobGlyphs(), QStringLiteral("Open .COB"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setGeometry(96, 32, 97, 25);
+  BitBtn1->setGeometry(96, kButtonTop, 97, 25);
   BitBtn1->setFont(FormFont(11, true));
 
   Panel1 = new Panel(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setGeometry(8, 72, 273, 265);
+  Panel1->setGeometry(8, kInfoPanelTop, 273, 265);
   Panel1->setColor(kTeal);
   Panel1->setBevels(Panel::Bevel::Raised, Panel::Bevel::None, 1, 0, false);
 
@@ -258,12 +267,12 @@ void TQuorvel::CreateControls() {
 
   BitBtn2 = new QPushButton(SaveBosGlyphs(), QStringLiteral("Save as .BOS"), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  BitBtn2->setGeometry(72, 344, 153, 25);
+  BitBtn2->setGeometry(72, kSaveTop, 153, 25);
   BitBtn2->setFont(FormFont(11, true));
 
   structuredBox_ = new QCheckBox(QStringLiteral("Structured text"), this);
   structuredBox_->setObjectName(QStringLiteral("StructuredText"));
-  structuredBox_->setGeometry(72, 376, 153, 20);
+  structuredBox_->setGeometry(72, kBoxTop, 153, 20);
   structuredBox_->setFont(FormFont(11, true));
   structuredBox_->setToolTip(QStringLiteral("Show the structured text, which compiles back to the file's code"));
 
@@ -276,7 +285,52 @@ void TQuorvel::CreateControls() {
   warningLabels_ = {MakeLabel(Panel2, "Label15", Latin1(kErrorPanelTexts[0]), 0, 0, warning, &kBlue),
                     MakeLabel(Panel2, "Label17", Latin1(kErrorPanelTexts[1]), 0, 0, warning, &kBlue),
                     MakeLabel(Panel2, "Label16", Latin1(kErrorPanelTexts[2]), 0, 0, warning, &kBlue)};
+  // Not one of the warning's texts: what to look at, set once the
+  // translation is done.
+  warningCause_ = new QLabel(Panel2);
+  warningCause_->setObjectName(QStringLiteral("WarningCause"));
+  warningCause_->setFont(FormFont(11, true));
+  warningCause_->setTextFormat(Qt::PlainText);
+  warningCause_->setWordWrap(true);
+  warningCause_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  SetTextColor(warningCause_, kWhite);
+  warningCause_->hide();
   Panel2->hide();
+
+  // The find row, shown by Ctrl+F under the list.
+  findRow_ = new QWidget(this);
+  findRow_->setObjectName(QStringLiteral("FindRow"));
+  auto* findLayout = new QHBoxLayout(findRow_);
+  findLayout->setContentsMargins(0, 0, 0, 0);
+  findEdit_ = new QLineEdit(findRow_);
+  findEdit_->setObjectName(QStringLiteral("FindText"));
+  findEdit_->setPlaceholderText(QStringLiteral("Find in the text"));
+  findEdit_->setClearButtonEnabled(true);
+  auto* previous = new QPushButton(QStringLiteral("Previous"), findRow_);
+  previous->setObjectName(QStringLiteral("FindPrevious"));
+  previous->setToolTip(QStringLiteral("The line before that holds the text (Shift+F3)"));
+  auto* next = new QPushButton(QStringLiteral("Next"), findRow_);
+  next->setObjectName(QStringLiteral("FindNext"));
+  next->setToolTip(QStringLiteral("The next line that holds the text (F3)"));
+  auto* close = new QPushButton(QStringLiteral("Close"), findRow_);
+  close->setObjectName(QStringLiteral("FindClose"));
+  findNote_ = new QLabel(findRow_);
+  findNote_->setObjectName(QStringLiteral("FindNote"));
+  findLayout->addWidget(findEdit_, 1);
+  findLayout->addWidget(previous);
+  findLayout->addWidget(next);
+  findLayout->addWidget(findNote_);
+  findLayout->addWidget(close);
+  connect(previous, &QPushButton::clicked, this, &TQuorvel::FindPrevious);
+  connect(next, &QPushButton::clicked, this, &TQuorvel::FindNext);
+  connect(close, &QPushButton::clicked, this, [this] {
+    findRow_->hide();
+    PlaceControls();
+  });
+  connect(findEdit_, &QLineEdit::returnPressed, this,
+          [this] { Find(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
+  connect(findEdit_, &QLineEdit::textChanged, this, [this] { findNote_->clear(); });
+  findRow_->hide();
 
   setTabOrder(BitBtn1, BitBtn2);
   setTabOrder(BitBtn2, structuredBox_);
@@ -291,6 +345,17 @@ void TQuorvel::CreateActions() {
   };
   addAction(action(QStringLiteral("Open .COB"), QKeySequence::Open, &TQuorvel::BitBtn1Click));
   addAction(action(QStringLiteral("Save as .BOS"), QKeySequence::Save, &TQuorvel::BitBtn2Click));
+  addAction(action(QStringLiteral("Find"), QKeySequence::Find, &TQuorvel::ShowFind));
+  addAction(action(QStringLiteral("Find Next"), QKeySequence::FindNext, &TQuorvel::FindNext));
+  addAction(action(QStringLiteral("Find Previous"), QKeySequence::FindPrevious, &TQuorvel::FindPrevious));
+  auto* closeFind = new QAction(QStringLiteral("Close Find"), findRow_);
+  closeFind->setShortcut(Qt::Key_Escape);
+  closeFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(closeFind, &QAction::triggered, this, [this] {
+    findRow_->hide();
+    PlaceControls();
+  });
+  findRow_->addAction(closeFind);
   BitBtn1->setToolTip(QStringLiteral("Open a COB file and translate it (Ctrl+O)"));
   BitBtn2->setToolTip(QStringLiteral("Save the text as a BOS file (Ctrl+S)"));
 
@@ -316,7 +381,13 @@ void TQuorvel::PlaceControls() {
   const int panelHeight = LayOutWarning(list.width());
   Panel2->setGeometry(list.left(), list.top(), list.width(), panelHeight);
   if (Panel2->isVisibleTo(this)) list.setTop(list.top() + panelHeight + kEdgeMargin);
+  if (findRow_->isVisibleTo(this)) {
+    const int rowHeight = findRow_->sizeHint().height();
+    findRow_->setGeometry(list.left(), list.bottom() - rowHeight + 1, list.width(), rowHeight);
+    list.setBottom(list.bottom() - rowHeight - kEdgeMargin / 2);
+  }
   unscript->setGeometry(list);
+  PlaceStatus();
 }
 
 int TQuorvel::LayOutWarning(int width) {
@@ -345,13 +416,30 @@ int TQuorvel::LayOutWarning(int width) {
     }
     y += rowHeight + kPanelRowGap;
   }
+  if (!warningCause_->text().isEmpty()) {
+    const int causeWidth = std::max(1, width - 2 * kPanelPadding);
+    const int causeHeight = warningCause_->heightForWidth(causeWidth);
+    warningCause_->setGeometry(kPanelPadding, y, causeWidth, causeHeight);
+    y += causeHeight + kPanelRowGap;
+  }
   return y - kPanelRowGap + kPanelPadding;
 }
 
 void TQuorvel::PlaceStatus() {
-  const int height = std::max(kStatusPlace.height(), Label12->heightAt(kStatusPlace.width()));
-  Label12->setGeometry(kStatusPlace.left(), kStatusPlace.top(), kStatusPlace.width(), height);
-  Gauge1->move(kGaugeCorner.x(), std::max(kGaugeCorner.y(), kStatusPlace.top() + height + kPanelRowGap));
+  const int status = std::max(kStatusPlace.height(), Label12->heightAt(kStatusPlace.width()));
+  // The column as the form has it when the gauge fits whole below the
+  // status; otherwise up by what is missing, at most kMostLift.
+  const int room = height() - kEdgeMargin - (kStatusPlace.top() + status + kPanelRowGap);
+  const int lift = std::clamp(kGaugeSize - room, 0, kMostLift);
+  BitBtn1->move(BitBtn1->x(), std::max(kEdgeMargin / 2, kButtonTop - lift));
+  Panel1->move(Panel1->x(), kInfoPanelTop - lift);
+  BitBtn2->move(BitBtn2->x(), kSaveTop - lift);
+  structuredBox_->move(structuredBox_->x(), kBoxTop - lift);
+  const int top = kStatusPlace.top() - lift;
+  Label12->setGeometry(kStatusPlace.left(), top, kStatusPlace.width(), status);
+  const int gaugeTop = std::max(kGaugeCorner.y() - lift, top + status + kPanelRowGap);
+  const int size = std::clamp(height() - kEdgeMargin - gaugeTop, kSmallestGauge, kGaugeSize);
+  Gauge1->setGeometry(kGaugeCorner.x() + (kGaugeSize - size) / 2, gaugeTop, size, size);
 }
 
 void TQuorvel::resizeEvent(QResizeEvent* event) {
@@ -388,6 +476,7 @@ void TQuorvel::Translate(const std::string& path) {
   // open, so that a cancelled dialog leaves the text with its verdict.
   Shown before = Current();
   SetErrorPanelVisible(false);
+  SetWarningCause(QString());
   SetStatus("");
   outputModel_->SetFileName(path);
   // The translation shows as it is made, whichever text is shown after.
@@ -396,6 +485,7 @@ void TQuorvel::Translate(const std::string& path) {
   // The banner goes in after the core's last repaint.
   SyncOutputList();
   if (result.outcome == OpenOutcome::Translated && result.file) {
+    SetWarningCause(Latin1(MisplacedStartLine(*result.file, result.translation)));
     LineList().swap(structuredLines_);
     structuredStatus_.clear();
     structuredSource_ = std::make_shared<const CobFile>(*result.file);
@@ -423,6 +513,7 @@ TQuorvel::Shown TQuorvel::Current() const {
   for (size_t i = 0; i < infoLabels_.size(); ++i) shown.infos[i] = infoLabels_[i]->text();
   shown.status = structuredBox_->isChecked() ? translationStatus_ : Label12->text();
   shown.warning = Panel2->isVisibleTo(this);
+  shown.warningCause = warningCause_->text();
   shown.structuredLines = structuredLines_;
   shown.structuredStatus = structuredStatus_;
   shown.structuredSource = structuredSource_;
@@ -441,6 +532,7 @@ void TQuorvel::Restore(Shown shown) {
       infoLabels_[i]->adjustSize();
   }
   ShowStatusText(shown.status);
+  SetWarningCause(shown.warningCause);
   SetErrorPanelVisible(shown.warning);
   structuredLines_ = std::move(shown.structuredLines);
   structuredStatus_ = std::move(shown.structuredStatus);
@@ -574,6 +666,55 @@ void TQuorvel::SetErrorPanelVisible(bool visible) {
   if (Panel2->isVisibleTo(this) == visible) return;
   Panel2->setVisible(visible);
   PlaceControls();  // the list makes room for it, or takes the room back
+}
+
+void TQuorvel::ShowFind() {
+  if (!findRow_->isVisibleTo(this)) {
+    findRow_->show();
+    PlaceControls();
+  }
+  findEdit_->setFocus();
+  findEdit_->selectAll();
+}
+
+void TQuorvel::FindNext() { Find(true); }
+void TQuorvel::FindPrevious() { Find(false); }
+
+void TQuorvel::Find(bool forward) {
+  if (!findRow_->isVisibleTo(this) || findEdit_->text().isEmpty()) {
+    ShowFind();
+    return;
+  }
+  // The lines are Latin-1 bytes: the text is sought as those bytes, its
+  // letters a-z folded as everywhere else.
+  auto fold = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return text;
+  };
+  const std::string wanted = fold(findEdit_->text().toLatin1().toStdString());
+  const LineList& lines = ShownLines();
+  const auto count = static_cast<int64_t>(lines.size());
+  if (count == 0) return;
+  const QModelIndex current = unscript->currentIndex();
+  const int64_t from = current.isValid() ? current.row() : (forward ? -1 : count);
+  for (int64_t step = 1; step <= count; ++step) {
+    const int64_t row = ((from + (forward ? step : -step)) % count + count) % count;
+    if (fold(lines[static_cast<size_t>(row)]).find(wanted) == std::string::npos) continue;
+    const QModelIndex index = outputModel_->index(static_cast<int>(row));
+    unscript->setCurrentIndex(index);
+    unscript->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    unscript->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    findNote_->clear();
+    return;
+  }
+  findNote_->setText(QStringLiteral("not found"));
+}
+
+void TQuorvel::SetWarningCause(const QString& text) {
+  warningCause_->setText(text);
+  warningCause_->setVisible(!text.isEmpty());
+  PlaceControls();
 }
 
 void TQuorvel::SetInfoLabel(InfoLabel label, const std::string& text) {

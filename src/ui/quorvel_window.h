@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QLineEdit;
 class QLabel;
 class QListView;
 class QListWidget;
@@ -73,6 +74,13 @@ class TQuorvel : public QWidget, public Display {
   // the file instead of the translation, the status line says how many of
   // its scripts compile back to the file's code, and "Save as .BOS" saves it.
   void ShowStructured(bool shown);
+  // Ctrl+F: the find row under the list, its text ready to type over.
+  // F3 and Shift+F3 (Enter and Shift+Enter in it, or its buttons) select the
+  // next or previous line of the shown text that holds it (letter case
+  // folded), going round at the ends; Escape closes the row.
+  void ShowFind();
+  void FindNext();
+  void FindPrevious();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -88,6 +96,7 @@ class TQuorvel : public QWidget, public Display {
     std::array<QString, kInfoLabelCount> infos;
     QString status;
     bool warning = false;
+    QString warningCause;
     LineList structuredLines;
     QString structuredStatus;
     std::shared_ptr<const CobFile> structuredSource;
@@ -110,6 +119,9 @@ class TQuorvel : public QWidget, public Display {
   Shown Current() const;
   void Restore(Shown shown);
   void ShowStatusText(const QString& text);
+  // The line under the warning ("" hides it).
+  void SetWarningCause(const QString& text);
+  void Find(bool forward);
   // The structured text of the file last translated, and its status, made
   // when they are first shown: most files are opened only to be read.
   void MakeStructuredText();
@@ -129,9 +141,14 @@ class TQuorvel : public QWidget, public Display {
   QListView* unscript = nullptr;
   QPushButton* BitBtn2 = nullptr;
   Panel* Panel2 = nullptr;
+  // Under the warning: which script did not start where the tables say.
+  QLabel* warningCause_ = nullptr;
   LinesModel* outputModel_ = nullptr;
   QAction* copyAction_ = nullptr;
   QCheckBox* structuredBox_ = nullptr;
+  QWidget* findRow_ = nullptr;
+  QLineEdit* findEdit_ = nullptr;
+  QLabel* findNote_ = nullptr;
   LineList structuredLines_;
   // The file whose structured text is still to be made; null once it is.
   std::shared_ptr<const CobFile> structuredSource_;

@@ -32,7 +32,7 @@ TEST(CliBatch, StatusLineOfEachKind) {
       {Kind::Var, "ERREUR VAR"},
       {Kind::Panel, "UNSCRIPT COMPLETED; ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION"},
       {Kind::Refused, "refused: the header counts 0 scripts; a COB file has at least one"},
-      {Kind::Empty, "empty: there is nothing to translate"},
+      {Kind::Empty, "refused: empty: there is nothing to translate"},
       {Kind::Missing, "cannot read: No such file or directory"},
       {Kind::Dangling, "cannot read: No such file or directory"},
       {Kind::Fifo, "refused: not a regular file but a FIFO"},
@@ -46,7 +46,8 @@ TEST(CliBatch, StatusLineOfEachKind) {
     for (bool toFolder : {false, true}) {
       const CliRun r = toFolder ? RunQuorvelCli({"--out-dir", dir.path() + "/out", path}) : Alone(path);
       EXPECT_EQ(r.status, Translates(c.kind) ? 0 : 1) << r.err;
-      EXPECT_EQ(r.err, path + ": " + c.status + "\n");
+      const std::string note = c.kind == Kind::Panel ? path + ": " + kPanelNote + "\n" : "";
+      EXPECT_EQ(r.err, path + ": " + c.status + "\n" + note);
       EXPECT_EQ(r.out.empty(), toFolder || !Translates(c.kind));
       EXPECT_EQ(fs::exists(dir.path() + "/out/unit.bos"), toFolder && Translates(c.kind));
     }
@@ -84,6 +85,7 @@ TEST(CliBatch, FolderTreeIsMirrored) {
       tree + "/a.cob: UNSCRIPT COMPLETED",
       tree + "/alias.cob: UNSCRIPT COMPLETED",
       tree + "/c.Cob: UNSCRIPT COMPLETED" + kPanelWarning,
+      tree + "/c.Cob: " + kPanelNote,
       tree + "/sub.cob/e.cOB: UNSCRIPT COMPLETED",
       tree + "/sub/a.cob: UNSCRIPT COMPLETED",
       tree + "/sub/deeper/a.cob: UNSCRIPT COMPLETED",
@@ -307,8 +309,9 @@ TEST(CliBatch, QuietDropsTheCleanLines) {
         const std::string name = fs::path(line.substr(0, line.find(": "))).filename().string();
         if (std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end()) expected += line + "\n";
       }
-      EXPECT_EQ(LinesOf(loud.err).size(), inputs.size()) << loud.err;
-      EXPECT_EQ(LinesOf(expected).size(), c.kept.size()) << loud.err;
+      // The panel's file has a second line, which -q keeps too.
+      EXPECT_EQ(LinesOf(loud.err).size(), inputs.size() + 1) << loud.err;
+      EXPECT_EQ(LinesOf(expected).size(), c.kept.size() + 1) << loud.err;
       EXPECT_EQ(quiet.err, expected);
       EXPECT_EQ(quiet.status, 1);
       EXPECT_EQ(loud.status, 1);
@@ -343,7 +346,9 @@ TEST(CliBatch, ExitStatusOfMixesAndTheGoodFilesStillWritten) {
       args.push_back(Make(dir, "f" + std::to_string(i) + ".cob", c.kinds[i], static_cast<int>(i) + 1));
     const CliRun r = RunQuorvelCli(args);
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(LinesOf(r.err).size(), c.kinds.size()) << r.err;
+    // One line a file, and one more after the panel's.
+    const auto panels = static_cast<size_t>(std::count(c.kinds.begin(), c.kinds.end(), Kind::Panel));
+    EXPECT_EQ(LinesOf(r.err).size(), c.kinds.size() + panels) << r.err;
     for (size_t i = 0; i < c.kinds.size(); ++i) {
       const std::string output = dir.path() + "/out/f" + std::to_string(i) + ".bos";
       if (Translates(c.kinds[i])) {
@@ -478,14 +483,15 @@ TEST(CliBatch, WriteFailures) {
     EXPECT_EQ(ReadFile(out + "/b.bos"), Alone(b).out);
   }
   {
-    SCOPED_TRACE("-o into a folder that does not exist");
+    SCOPED_TRACE("-o into a folder behind a file");
     ScratchDir dir;
     const std::string a = Make(dir, "a.cob", Kind::Clean, 1);
-    const CliRun r = RunQuorvelCli({"-o", dir.path() + "/nowhere/a.bos", a});
+    dir.Write("file", std::string("x"));
+    const CliRun r = RunQuorvelCli({"-o", dir.path() + "/file/a.bos", a});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, a + ": cannot write " + dir.path() + "/nowhere/a.bos: No such file or directory\n");
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.cob"}));
+    EXPECT_EQ(r.err, a + ": cannot write " + dir.path() + "/file/a.bos: Not a directory\n");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.cob", "file"}));
   }
   {
     SCOPED_TRACE("a file where the output folder should be");
@@ -651,9 +657,15 @@ TEST(CliBatch, UsageErrors) {
       {{"--out-dir", out, "--out-dir", out, a}, "option '--out-dir' is given twice"},
       {{"--quiet=yes", a}, "option '--quiet' takes no value"},
       {{"-qv", a}, "unknown option '-qv'"},
-      {{"--outdir", out, a}, "unknown option '--outdir'"},
-      {{"--jobsx=2", "--out-dir", out, a}, "unknown option '--jobsx=2'"},
+      // A slip of a letter or two names the option meant; a long one with
+      // one dash counts as that option; what is far from every one names none.
+      {{"--outdir", out, a}, "unknown option '--outdir'; did you mean --out-dir?"},
+      {{"--jobsx=2", "--out-dir", out, a}, "unknown option '--jobsx=2'; did you mean --jobs?"},
+      {{"--strucutred", a}, "unknown option '--strucutred'; did you mean --structured?"},
+      {{"-compile", a}, "unknown option '-compile'; did you mean --compile?"},
+      {{"--ifno", a}, "unknown option '--ifno'; did you mean --info?"},
       {{"-x", a}, "unknown option '-x'"},
+      {{"--outputfolder", a}, "unknown option '--outputfolder'"},
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
       {{"--version", "-j", "0"}, "option '-j' needs a number of files from 1 to 1024, not '0'"},
   };
@@ -925,13 +937,22 @@ TEST(CliBatch, CorpusInOneRun) {
   const std::vector<std::string> lines = LinesOf(r.err);
   EXPECT_GT(lines.size(), 400u);
   std::vector<std::string> shown;
+  bool panel = false;  // the line before ended in the panel's warning
   for (const std::string& line : lines) {
     const size_t colon = line.find(": ");
     ASSERT_NE(colon, std::string::npos) << line;
     const std::string status = line.substr(colon + 2);
+    if (panel) {
+      // The script the warning is about, under the same path.
+      EXPECT_EQ(line.substr(0, colon), shown.back());
+      EXPECT_EQ(status.rfind("the tables start script '", 0), 0u) << line;
+      panel = false;
+      continue;
+    }
     EXPECT_TRUE(status.rfind("UNSCRIPT COMPLETED", 0) == 0 || status.rfind("ERREUR ERR", 0) == 0 ||
                 status.rfind("ERREUR VAR", 0) == 0)
         << line;
+    panel = status.ends_with(kPanelWarning);
     shown.push_back(line.substr(0, colon));
   }
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));

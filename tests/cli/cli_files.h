@@ -28,6 +28,9 @@ namespace quorvel::test {
 namespace fs = std::filesystem;
 
 inline constexpr const char* kPanelWarning = "; ERROR IN .COB FILE WARNING THIS FILE CAN CRASH TOTAL ANNIHILATION";
+// The line after the status of a Kind::Panel file: what the warning is about.
+inline constexpr const char* kPanelNote =
+    "the tables start script 'B' at code word 3, which leaves it no code before its end; it was read from word 3";
 
 // The kinds of input a batch meets; the first five translate. The last
 // ones are no regular file: a FIFO no one writes to, a link to a device

@@ -140,10 +140,11 @@ TEST(CliCompile, ErrorsAndExitStatus) {
   const CliRun batch =
       RunQuorvelCli({"--compile", "-q", "-j", "1", "--out-dir", "out", "good.bos", "inc.bos", "nothing.bos"});
   EXPECT_EQ(batch.status, 1);
-  EXPECT_EQ(batch.err,
-            "inc.bos:1:10: error: cannot find include file 'missing.h'\n"
-            "inc.bos: not compiled: 1 error\n"
-            "nothing.bos: cannot read: No such file or directory\n");
+  EXPECT_EQ(
+      batch.err,
+      "inc.bos:1:10: error: cannot find include file 'missing.h' in '.'; add -I DIR for the folder that holds it\n"
+      "inc.bos: not compiled: 1 error\n"
+      "nothing.bos: cannot read: No such file or directory\n");
   EXPECT_TRUE(fs::exists("out/good.cob"));
   EXPECT_FALSE(fs::exists("out/inc.cob"));
 }

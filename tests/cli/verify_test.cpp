@@ -71,7 +71,7 @@ TEST(CliVerify, FilesBeyondTheTranslationsLimit) {
       {{"--info", path}, 0, ""},
       {{"-o", dir.path() + "/long-translated.bos", path},
        1,
-       path + ": too long for a COB file: more than 131072 bytes"},
+       path + ": refused: too long for a COB file: more than 131072 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());

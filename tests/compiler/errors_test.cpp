@@ -133,7 +133,9 @@ TEST(CompileErrors, Expressions) {
        {"unit.bos:1:25: error: constant out of range"}},
       {"letters in a number", s + "12ab; }", {"unit.bos:1:25: error: invalid number '12ab'"}},
       {"two points", s + "[1.2.3]; }", {"unit.bos:1:26: error: invalid number '1.2.3'"}},
-      {"a name in brackets", s + "[x]; }", {"unit.bos:1:26: error: expected a number in [ ]"}},
+      {"a name in brackets",
+       s + "[x]; }",
+       {"unit.bos:1:26: error: expected a number in [ ], not the undefined name 'x': #define it, or give -D x=VALUE"}},
       {"[ not closed", s + "[1; }", {"unit.bos:1:27: error: expected ']' after the number"}},
       {"< not closed", s + "<1; }", {"unit.bos:1:27: error: expected '>' after the number"}},
       {"rand without '('", s + "rand 1, 2; }", {"unit.bos:1:30: error: expected '(' after 'rand'"}},
@@ -203,7 +205,9 @@ TEST(CompileErrors, Preprocessing) {
 TEST(CompileErrors, Includes) {
   RunErrorTable({
       {"#include of no name", "#include abc", {"unit.bos:1:10: error: #include expects \"FILENAME\""}},
-      {"a missing file", "#include \"missing.h\"", {"unit.bos:1:10: error: cannot find include file 'missing.h'"}},
+      {"a missing file",
+       "#include \"missing.h\"",
+       {"unit.bos:1:10: error: cannot find include file 'missing.h' in '.'; add -I DIR for the folder that holds it"}},
       {"a folder",
        "#include \"folder\"",
        {"unit.bos:1:10: error: include file 'folder' is a folder"},

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
@@ -211,6 +212,9 @@ class WindowTest : public QObject {
   void structuredTextIsASwitchOffByDefault_data();
   void structuredTextIsASwitchOffByDefault();
   void structuredTextStaysShownThroughOpens();
+  void findSelectsTheNextAndPreviousLine();
+  void shortWindowShowsTheColumnWhole();
+  void warningSaysWhichScriptToLookAt();
 };
 
 void WindowTest::startsAsCreated() {
@@ -1007,6 +1011,114 @@ void WindowTest::structuredTextStaysShownThroughOpens() {
   core.OpenPath(QFile::encodeName(b).toStdString());
   QCOMPARE(w.Rows(), Latin1List(core.Lines()));
   QCOMPARE(w.Status(), Latin1(core.recorder.status));
+}
+
+// Ctrl+F, then F3 and Shift+F3: the lines that hold the text, in any
+// letter case, going round at the ends; a text held nowhere says so.
+void WindowTest::findSelectsTheNextAndPreviousLine() {
+  ScratchDir dir;
+  const QString misplaced = Q(dir.Write("misplaced.cob", MisplacedStartCob()));
+  Window w;
+  QVERIFY(w.Exposed());
+  w.Open(misplaced);
+  const QStringList rows = w.Rows();
+  QList<int> holding;
+  for (int r = 0; r < rows.size(); ++r)
+    if (rows[r].contains(QStringLiteral("()"))) holding << r;
+  QVERIFY2(holding.size() == 2, qPrintable(rows.join(QLatin1Char('|'))));  // each script's head
+  QVERIFY(!w.Get<QWidget>("FindRow")->isVisible());
+  QTest::keyClick(w.window.get(), Qt::Key_F, Qt::ControlModifier);
+  auto* edit = w.Get<QLineEdit>("FindText");
+  QVERIFY(edit->isVisible());
+  QVERIFY(edit->hasFocus());
+  QTest::keyClicks(edit, QStringLiteral("()"));
+  auto* list = w.Get<QListView>("unscript");
+  // The list makes room for the row, which hides none of it.
+  QVERIFY(!list->geometry().intersects(w.Get<QWidget>("FindRow")->geometry()));
+  const auto currentRow = [list] { return list->currentIndex().row(); };
+  QTest::keyClick(edit, Qt::Key_Return);
+  QCOMPARE(currentRow(), holding[0]);
+  QTest::keyClick(w.window.get(), Qt::Key_F3);
+  QCOMPARE(currentRow(), holding[1]);
+  QTest::keyClick(w.window.get(), Qt::Key_F3);
+  QCOMPARE(currentRow(), holding[0]);  // round to the first
+  QTest::keyClick(w.window.get(), Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(currentRow(), holding[1]);  // and back round to the last
+  w.Get<QPushButton>("FindPrevious")->click();
+  QCOMPARE(currentRow(), holding[0]);
+  QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+  QVERIFY(w.Get("FindNote")->text().isEmpty());
+  edit->setText(QStringLiteral("kILLED"));  // letters in any case
+  QTest::keyClick(w.window.get(), Qt::Key_F3);
+  QCOMPARE(currentRow(), holding[1]);
+  edit->setText(QStringLiteral("no such text"));
+  w.Get<QPushButton>("FindNext")->click();
+  QCOMPARE(currentRow(), holding[1]);
+  QCOMPARE(w.Get("FindNote")->text(), QStringLiteral("not found"));
+  // The structured text is searched while it is shown.
+  w.Get<QCheckBox>("StructuredText")->setChecked(true);
+  edit->setText(QStringLiteral("Killed"));
+  QTest::keyClick(w.window.get(), Qt::Key_F3);
+  QVERIFY(w.Rows().value(currentRow()).contains(QStringLiteral("Killed")));
+  QTest::keyClick(edit, Qt::Key_Escape);
+  QVERIFY(!w.Get<QWidget>("FindRow")->isVisible());
+  QCOMPARE(list->geometry().bottom(), w.window->height() - 1 - 8);
+}
+
+// 800 by 500: the column left of the list moves up and the gauge shrinks,
+// and every control shows whole, the longest status and the warning too.
+void WindowTest::shortWindowShowsTheColumnWhole() {
+  ScratchDir dir;
+  const QString misplaced = Q(dir.Write("misplaced.cob", MisplacedStartCob()));
+  Window w;
+  w.window->showNormal();
+  w.window->resize(800, 500);
+  QVERIFY(w.Exposed());
+  QCOMPARE(w.window->size(), QSize(800, 500));
+  w.Open(misplaced);
+  w.window->SetStatus(
+      "STRUCTURED: 27 of 28 scripts round-trip in the rounding dialect; 37 words between scripts belong to no script");
+  const QRect window(QPoint(0, 0), w.window->size());
+  QList<QRect> placed;
+  for (const char* name : {"BitBtn1", "Panel1", "BitBtn2", "StructuredText", "Label12", "Gauge1"}) {
+    const QRect control = w.Get<QWidget>(name)->geometry();
+    QVERIFY2(window.contains(control), name);
+    for (const QRect& other : placed) QVERIFY2(!control.intersects(other), name);
+    placed << control;
+  }
+  const QRect gauge = w.Get<QWidget>("Gauge1")->geometry();
+  QVERIFY(gauge.width() < 153);
+  QCOMPARE(gauge.width(), gauge.height());
+  // The information panel's rows show whole inside it.
+  auto* panel = w.Get<QWidget>("Panel1");
+  for (const char* name : kInfoNames)
+    QVERIFY2(QRect(QPoint(0, 0), panel->size()).contains(w.Get(name)->geometry()), name);
+  // Full height again: the form's places.
+  w.window->resize(1008, 705);
+  QCOMPARE(w.Get<QWidget>("Panel1")->y(), 72);
+  QCOMPARE(w.Get<QWidget>("Gauge1")->width(), 153);
+}
+
+// Beside the fixed warning: which script did not start where the tables
+// say; gone with the next file, and back with the text it belongs to.
+void WindowTest::warningSaysWhichScriptToLookAt() {
+  ScratchDir dir;
+  const QString misplaced = Q(dir.Write("misplaced.cob", MisplacedStartCob()));
+  const QString sample = Q(dir.Write("sample.cob", quorvel::test::SampleUnitCob()));
+  Window w;
+  w.Open(misplaced);
+  auto* cause = w.Get("WarningCause");
+  QVERIFY(cause->isVisible());
+  QCOMPARE(cause->text(), QStringLiteral("the tables start script 'Killed' at code word 5, which follows no RETURN; it "
+                                         "was read from word 3"));
+  QVERIFY(QRect(QPoint(0, 0), w.Get<QWidget>("Panel2")->size()).contains(cause->geometry()));
+  for (const char* name : {"Label15", "Label17", "Label16"})
+    QVERIFY2(!cause->geometry().intersects(w.Get(name)->geometry()), name);
+  w.Open(Q(dir.path() + "/missing.cob"));  // names nothing: the text keeps its line
+  QVERIFY(cause->isVisible());
+  w.Open(sample);
+  QVERIFY(!w.PanelShown());
+  QVERIFY(cause->text().isEmpty());
 }
 
 QTEST_MAIN(WindowTest)
