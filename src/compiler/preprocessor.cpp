@@ -550,6 +550,20 @@ void Preprocessor::ErrorDirective(const Token& name, const std::vector<Token>& l
 // Only this program's own pragma means anything; other compilers skip it as
 // an unknown one.
 void Preprocessor::PragmaDirective(const Token& name, const std::vector<Token>& line) {
+  // "#pragma quorvel incomplete SCRIPT WHAT": the structured text's mark of
+  // words it could not give back, which the compiled file then lacks.
+  if (line.size() >= 3 && line[0].text == "quorvel" && line[1].text == "incomplete") {
+    std::string what;
+    for (size_t k = 3; k < line.size(); ++k) what += std::string(k > 3 ? " " : "") + std::string(line[k].text);
+    const std::string script(line[2].text);
+    const bool words = what.rfind("word", 0) == 0;
+    diags_.Warning(name.pos, "script '" + script + "' is incomplete: " +
+                                 (words ? "the text leaves " + what +
+                                              " of the file's code out, and the compiled file "
+                                              "lacks them"
+                                        : "the text gives none of its code back, and the compiled file lacks it"));
+    return;
+  }
   if (line.size() >= 2 && line[0].text == "quorvel" && line[1].text == "dialect" && onDialectPragma) {
     std::string text;
     for (size_t k = 2; k < line.size(); ++k)

@@ -167,6 +167,9 @@ class ScriptPrinter {
         return;
       case StmtKind::If: If(s, depth); return;
       case StmtKind::Unreadable:
+        // A line the compiler reads, so that compiling the text says what
+        // the new file lacks rather than leaving it to a comment.
+        lines_.push_back(IncompleteLine(s, depth));
         if (s.end <= s.at) {
           text += "// No code is given back: "sv;
         } else if (s.end - s.at == 1) {
@@ -188,6 +191,22 @@ class ScriptPrinter {
   }
 
  private:
+  // "#pragma quorvel incomplete Killed words 6 to 11", behind the tabs of
+  // the comment it stands above.
+  std::string IncompleteLine(const Stmt& s, int depth) const {
+    std::string line(static_cast<size_t>(depth), '\t');
+    line += "#pragma quorvel incomplete ";
+    line += names_.scripts[static_cast<size_t>(script_)];
+    if (s.end <= s.at) {
+      line += " no code";
+    } else if (s.end - s.at == 1) {
+      line += " word " + std::to_string(s.at);
+    } else {
+      line += " words " + std::to_string(s.at) + " to " + std::to_string(s.end - 1);
+    }
+    return line;
+  }
+
   void Line(int depth, std::string_view text) {
     LineText& line = StartLine(depth);
     line += text;

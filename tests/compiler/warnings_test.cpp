@@ -142,6 +142,25 @@ TEST(CompileWarnings, FilesPastTheReadersLimits) {
                 " bytes, more than the 131072 that COB readers take: the game and translators refuse it");
 }
 
+// The structured text marks the words it could not give back with a line
+// the compiler reads: the compiled file lacks them, and says so.
+TEST(CompileWarnings, TextsThatLeaveWordsOut) {
+  RunWarningTable({
+      {"words of a script",
+       "Go() {\n  hide base;\n#pragma quorvel incomplete Go words 6 to 11\n  // Words 6 to 11 ...\n}",
+       {"unit.bos:4:2: warning: script 'Go' is incomplete: the text leaves words 6 to 11 of the file's code out, "
+        "and the compiled file lacks them"}},
+      {"one word, the line indented as the comment it stands above",
+       "Go() {\n\t#pragma quorvel incomplete Go word 3\n}",
+       {"unit.bos:3:3: warning: script 'Go' is incomplete: the text leaves word 3 of the file's code out, and the "
+        "compiled file lacks them"}},
+      {"no code at all", "Go() {\n#pragma quorvel incomplete Go no code\n}",
+       {"unit.bos:3:2: warning: script 'Go' is incomplete: the text gives none of its code back, and the compiled "
+        "file lacks it"}},
+      {"other pragmas are other compilers' business", "#pragma once\n#pragma quorvel\nGo() {}", {}},
+  });
+}
+
 TEST(CompileWarnings, NoErrorLimitAndNoEffectOnErrors) {
   // A hundred warnings with a limit of one error: still a file.
   std::string many = "Go() { return (0); }\n";

@@ -232,7 +232,13 @@ TEST(RoundTripVerify, NoSuccessForWordsTheTextLeavesOut) {
     const decompiler::StructuredResult r = decompiler::OpenStructured(file);
     EXPECT_EQ(r.WrittenLine(), c.written);
     EXPECT_EQ(r.summary, c.summary);
-    EXPECT_NE(std::find(r.text.lines.begin(), r.text.lines.end(), c.text), r.text.lines.end()) << ScriptsText(r.text);
+    const auto comment = std::find(r.text.lines.begin(), r.text.lines.end(), c.text);
+    ASSERT_NE(comment, r.text.lines.end()) << ScriptsText(r.text);
+    // Above a comment of words left out, the line that makes the compiler
+    // say so too.
+    if (std::string(c.text).rfind("\t//", 0) == 0) {
+      EXPECT_EQ(comment[-1].rfind("\t#pragma quorvel incomplete ", 0), 0u) << comment[-1];
+    }
     EXPECT_EQ(r.StatusLine(), "STRUCTURED: " + std::string(c.summary).substr(0, std::string(c.summary).find('\n')));
   }
 }

@@ -18,63 +18,77 @@ TEST(StructuredBadInput, TheCommentSaysWhyAndTheTextGoesOn) {
   RunTextTable({
       {.name = "an unknown word",
        .listing = "SHOW 0\nword 0x12345678\nHIDE 0\npush_const 0\nRETURN",
-       .text = Body("\tshow base;\n\t// Word 2 of the code is not given back: no instruction begins with the word "
+       .text = Body("\tshow base;\n\t#pragma quorvel incomplete Main word 2\n\t// Word 2 of the code is not given "
+                    "back: no instruction begins with the word "
                     "0x12345678.\n\thide base;\n"),
        .readable = false},
       {.name = "a JUMP of no while and no else",
        .listing = "JUMP 0\nSHOW 1\npush_const 0\nRETURN",
-       .text = Body("\t// Words 0 to 1 of the code are not given back: a JUMP that ends no while block and passes "
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 1\n\t// Words 0 to 1 of the code are not given back: "
+                    "a JUMP that ends no while block and passes "
                     "over no else block.\n\tshow turret;\n"),
        .readable = false},
       {.name = "a jump into the middle of an instruction, and the value it leaves for the next command",
        .listing = "push_static 0\nJUMP_IF_FALSE 5\npush_const 1\nSHOW 0\npush_const 0\nRETURN",
-       .text = Body("\t// Words 0 to 7 of the code are not given back: a JUMP_IF_FALSE to word 5 lands inside an "
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 7\n\t// Words 0 to 7 of the code are not given back: "
+                    "a JUMP_IF_FALSE to word 5 lands inside an "
                     "instruction.\n"),
        .readable = false},
       {.name = "a jump back",
        .listing = "SHOW 0\npush_static 0\nJUMP_IF_FALSE 0\npush_const 0\nRETURN",
-       .text = Body("\tshow base;\n\t// Words 2 to 5 of the code are not given back: a JUMP_IF_FALSE to word 0 leaves "
+       .text = Body("\tshow base;\n\t#pragma quorvel incomplete Main words 2 to 5\n\t// Words 2 to 5 of the code are "
+                    "not given back: a JUMP_IF_FALSE to word 0 leaves "
                     "its block.\n"),
        .readable = false},
       {.name = "a jump out of the block it stands in",
        .listing = "push_static 0\nJUMP_IF_FALSE @end\npush_static 1\nJUMP_IF_FALSE @out\nSHOW 0\n@end:\nSHOW 1\n"
                   "@out:\npush_const 0\nRETURN",
-       .text = Body("\tif (static0)\n\t{\n\t\t// Words 4 to 7 of the code are not given back: a JUMP_IF_FALSE to "
+       .text = Body("\tif (static0)\n\t{\n\t\t#pragma quorvel incomplete Main words 4 to 7\n\t\t// Words 4 to 7 of the "
+                    "code are not given back: a JUMP_IF_FALSE to "
                     "word 12 leaves its block.\n\t\tshow base;\n\t}\n\tshow turret;\n"),
        .readable = false},
       {.name = "too few values on the stack; what follows in one run is one comment",
        .listing = "push_const 1\nADD\nPOP_STATIC 0\nSHOW 0\npush_const 0\nRETURN",
-       .text = Body("\t// Words 0 to 4 of the code are not given back: an operator takes 2 values, the stack holds "
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 4\n\t// Words 0 to 4 of the code are not given back: "
+                    "an operator takes 2 values, the stack holds "
                     "1.\n\tshow base;\n"),
        .readable = false},
       {.name = "values left on the stack at a statement and at the end of a block",
        .listing = "push_const 1\npush_const 2\nRETURN\npush_static 0\nJUMP_IF_FALSE @end\npush_const 5\n@end:\n"
                   "push_const 0\nRETURN",
-       .text = Body("\t// Words 0 to 4 of the code are not given back: 1 value is left on the stack before a "
-                    "return.\n\tif (static0)\n\t{\n\t\t// Words 9 to 10 of the code are not given back: 1 value is "
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 4\n\t// Words 0 to 4 of the code are not given back: "
+                    "1 value is left on the stack before a "
+                    "return.\n\tif (static0)\n\t{\n\t\t#pragma quorvel incomplete Main words 9 to 10\n\t\t// Words 9 "
+                    "to 10 of the code are not given back: 1 value is "
                     "left on the stack.\n\t}\n"),
        .readable = false},
       {.name = "a piece, an axis, a script and an argument count out of their tables",
        .listing = "SHOW 4\nWAIT_FOR_TURN 0 3\nSHOW 0\nCALL_SCRIPT 1 0\nSHOW 1\nCALL_SCRIPT 0 -1\npush_const 0\nRETURN",
-       .text = Body("\t// Words 0 to 4 of the code are not given back: piece 4 is not in the piece table.\n"
-                    "\tshow base;\n\t// Words 7 to 9 of the code are not given back: script 1 is not in the script "
-                    "table.\n\tshow turret;\n\t// Words 12 to 14 of the code are not given back: a script call with "
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 4\n\t// Words 0 to 4 of the code are not given back: "
+                    "piece 4 is not in the piece table.\n"
+                    "\tshow base;\n\t#pragma quorvel incomplete Main words 7 to 9\n\t// Words 7 to 9 of the code are "
+                    "not given back: script 1 is not in the script "
+                    "table.\n\tshow turret;\n\t#pragma quorvel incomplete Main words 12 to 14\n\t// Words 12 to 14 of "
+                    "the code are not given back: a script call with "
                     "-1 arguments.\n"),
        .readable = false},
       {.name = "a static variable the header does not count, a local used before it is made",
        .listing = "push_static 2\nPOP_STATIC 0\nSHOW 0\npush_local 0\nPOP_STATIC 0\npush_const 0\nRETURN",
-       .text = Body("\t// Words 0 to 3 of the code are not given back: static variable 2 is not declared.\n"
-                    "\tshow base;\n\t// Words 6 to 9 of the code are not given back: local variable 0 is used "
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 3\n\t// Words 0 to 3 of the code are not given back: "
+                    "static variable 2 is not declared.\n"
+                    "\tshow base;\n\t#pragma quorvel incomplete Main words 6 to 9\n\t// Words 6 to 9 of the code are "
+                    "not given back: local variable 0 is used "
                     "before it is made.\n"),
        .readable = false},
       {.name = "attach-unit with a third value other than 0",
        .listing = "push_const 1\npush_const 2\npush_const 3\nATTACH_UNIT\npush_const 0\nRETURN",
-       .text =
-           Body("\t// Words 0 to 6 of the code are not given back: attach-unit takes a third value other than 0.\n"),
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 6\n\t// Words 0 to 6 of the code are not given back: "
+                    "attach-unit takes a third value other than 0.\n"),
        .readable = false},
       {.name = "an instruction whose operands run past the RETURN word",
        .listing = "push_const 0\nword 0x10001000\nRETURN",
-       .text = Body("\t// Words 0 to 3 of the code are not given back: an instruction runs past the script's RETURN "
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 3\n\t// Words 0 to 3 of the code are not given back: "
+                    "an instruction runs past the script's RETURN "
                     "word.\n"),
        .readable = false},
   });
@@ -90,7 +104,8 @@ TEST(StructuredBadInput, AScriptWithoutARETURNOfItsOwn) {
   plan.scriptCodeTable = std::vector<int32_t>{0, 4, 5};
   const decompiler::StructuredText text = Structured(BuildCob(plan));
   EXPECT_EQ(ScriptsText(text),
-            "A()\n{\n}\n\nB()\n{\n\t// Word 4 of the code is not given back: the script has no RETURN word of "
+            "A()\n{\n}\n\nB()\n{\n\t#pragma quorvel incomplete B word 4\n\t// Word 4 of the code is not given back: "
+            "the script has no RETURN word of "
             "its own below the next script.\n}\n\nC()\n{\n\treturn (0);\n\tshow turret;\n}\n");
   ASSERT_EQ(text.scripts.size(), 3u);
   EXPECT_TRUE(text.scripts[0].readable);
