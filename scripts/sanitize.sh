@@ -27,9 +27,9 @@ if [ -d "$corpus" ]; then
   # The structured text of every file, compiled back and compared: exit 0
   # means every script round-trips.
   build-asan/quorvel-cli --verify -q "$corpus"
-  # The sources whose headers lack a definition the shipped files hold get
-  # it here, so that every source compiles.
-  build-asan/quorvel-cli --compile -q -D NOHEATCLOUD=128 --out-dir "$out/compiled" "$corpus-src"
+  # Every source compiles: a name that its headers leave out and the engine
+  # defines (NOHEATCLOUD) takes the engine's value, with a warning.
+  build-asan/quorvel-cli --compile -q --out-dir "$out/compiled" "$corpus-src"
   echo "sanitized compilation: $(ls "$out/compiled" | wc -l) files of $corpus-src"
 else
   echo "no corpus at $corpus: the sanitized corpus translation is skipped"

@@ -1,7 +1,8 @@
 // --structured: each COB file given back as BOS text with blocks and
 // expressions, which a compiler turns back into the file's code; the status
-// line says how many scripts do come back. The mod's headers beside the file
-// and in the -I folders give their names.
+// line says how many scripts do come back, and the exit status whether the
+// text compiles. The mod's headers beside the file and in the -I folders
+// give their names.
 #include <memory>
 
 #include "cli/modes.h"
@@ -19,7 +20,10 @@ FileResult Structure(const InputFile& input, const decompiler::StructuredOptions
   const auto beside = headers.Beside(input.fullPath);
   const decompiler::StructuredResult result = decompiler::OpenStructured(*read.file, options, *beside);
   const bool whole = result.text.readable && result.roundTrip && result.roundTrip->Complete();
-  return {whole ? Verdict::Clean : Verdict::Warned, result.WrittenLine(), result.Bytes()};
+  // A text that does not compile is still written, for what it shows, but
+  // the exit status says so.
+  const bool compiles = !result.roundTrip || result.roundTrip->compileError.empty();
+  return {!compiles ? Verdict::Failed : whole ? Verdict::Clean : Verdict::Warned, result.WrittenLine(), result.Bytes()};
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "compare/compile_status.h"
 
+#include <algorithm>
+
 #include "cob/plural.h"
 
 namespace quorvel::compare {
@@ -15,6 +17,17 @@ std::string LikeStatus(const LikeMatch& like, const std::string& source, const s
   std::string status = std::to_string(f.identicalScripts) + " of " + std::to_string(f.shippedScripts) +
                        " scripts as in " + shipped + " with --dialect " + compiler::FormatDialect(like.result.dialect);
   for (const std::string& note : f.notes) status += "\n" + source + ": " + note;
+  // A name the engine's value stood in for: whether the shipped file agrees,
+  // as far as the scripts that use it show.
+  for (const compiler::EngineNameUse& use : like.result.engineNames) {
+    const bool differs = std::any_of(f.differences.begin(), f.differences.end(), [&](const ScriptDifference& d) {
+      return std::find(use.scripts.begin(), use.scripts.end(), d.script) != use.scripts.end();
+    });
+    status += "\n" + source + ": " + use.name + ": " +
+              (differs ? "the engine's value " + std::to_string(use.value) +
+                             " stands in scripts that differ from the shipped file"
+                       : "the shipped file holds the engine's value " + std::to_string(use.value));
+  }
   for (const ScriptDifference& d : f.differences) {
     const CobParts::Script& ours = like.result.parts.scripts[d.oursScript];
     // Where ours ends first, its last word is the one that came short.

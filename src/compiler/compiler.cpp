@@ -95,6 +95,7 @@ CompileResult CompileBos(const std::string& path, FileReader& reader, const Comp
       if (!diags.AnyErrors() && program.scripts.empty())
         diags.FileError(path, "no script in this source: a COB file holds one at least");
       if (!diags.AnyErrors()) result.parts = GenerateCode(program, result.dialect, diags, result.places, result.use);
+      result.engineNames = program.engineNames;
     }
   }
   for (size_t f = 0; f < sources.Size(); ++f) result.files.push_back(sources.File(static_cast<uint32_t>(f)).path);

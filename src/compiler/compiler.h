@@ -53,6 +53,8 @@ struct CompileResult {
   // in code order; the files by SourcePos::file.
   std::vector<CodePlace> places;
   std::vector<std::string> files;
+  // The names that took the engine's value, each said in a warning.
+  std::vector<EngineNameUse> engineNames;
 
   size_t Count(Severity severity) const;
 };

@@ -9,6 +9,7 @@
 
 #include "cob/words.h"
 #include "compiler/constants.h"
+#include "compiler/engine_names.h"
 #include "compiler/operators.h"
 
 namespace quorvel::compiler {
@@ -379,6 +380,7 @@ class Parser {
     Script script;
     script.name = std::string(cur_.text);
     script.pos = cur_.pos;
+    script_ = script.name;
     Advance();
     localIndex_.Clear();
     if (!Expect("(", "'(' after the script name")) {
@@ -405,7 +407,7 @@ class Parser {
       return;
     }
     lastClose_ = {};
-    script.body = Block(1);
+    script.body = Block(0);
     script.end = lastClose_;
     panic_ = false;
     p_.scripts.push_back(std::move(script));
@@ -438,6 +440,8 @@ class Parser {
 
   // block := "{" {statement} "}"   (cur_ is '{')
   uint32_t Block(int depth) {
+    // Deeper statements are errors (compiler/limits.h): no input may take the stack.
+    if (depth > kMaxNesting) return TooDeep();
     Stmt block;
     block.kind = StmtKind::Block;
     block.pos = cur_.pos;
@@ -467,16 +471,21 @@ class Parser {
     return Add(block);
   }
 
+  uint32_t TooDeep() {
+    Error(cur_.pos, "statements nested too deeply");
+    stop_ = true;
+    return Add(Stmt{});
+  }
+
+  // The body of an if, an else or a while: one level deeper, braced or not.
+  uint32_t Body(int depth) { return cur_.Is("{") ? Block(depth + 1) : Statement(depth + 1); }
+
   // statement := block | ";" | ("++" | "--") variable ";"
   //            | "if" "(" value ")" statement ["else" statement]
   //            | "while" "(" value ")" statement
   //            | keyword-statement ";" | assignment ";"
   uint32_t Statement(int depth) {
-    if (depth > kMaxNesting) {
-      Error(cur_.pos, "statements nested too deeply");
-      stop_ = true;
-      return Add(Stmt{});
-    }
+    if (depth > kMaxNesting) return TooDeep();
     Stmt s;
     s.pos = cur_.pos;
     if (cur_.Is("{")) return Block(depth + 1);
@@ -526,10 +535,10 @@ class Parser {
       SkipStatement();
       return Add(s);
     }
-    s.body = Statement(depth + 1);
+    s.body = Body(depth);
     if (isIf && IsWord(WordOf("else"))) {
       Advance();
-      s.elseBody = Statement(depth + 1);
+      s.elseBody = Body(depth);
     }
     return Add(s);
   }
@@ -991,11 +1000,30 @@ class Parser {
       e.value = st;
     } else if (const int32_t piece = pieceIndex_.Find(key); piece >= 0) {
       e.value = piece;  // a piece's name is its number
+    } else if (const EngineName* engine = FindEngineName(t.text)) {
+      e.value = EngineValue(t.pos, *engine);
     } else {
       Error(t.pos, "use of undeclared identifier " + Quoted(t.text));
       return kNoNode;
     }
     return Add(e);
+  }
+
+  // A name that the headers leave undefined but the engine defines: its
+  // value, said once per name. A header's #define never comes here: the
+  // preprocessor has replaced the name before.
+  int32_t EngineValue(SourcePos pos, const EngineName& engine) {
+    auto use = std::find_if(p_.engineNames.begin(), p_.engineNames.end(),
+                            [&](const EngineNameUse& u) { return u.name == engine.name; });
+    if (use == p_.engineNames.end()) {
+      const std::string value = std::to_string(engine.value);
+      diags_.Warning(
+          pos, std::string(engine.name) + " is not defined in the included headers; using the engine's value " + value);
+      use = p_.engineNames.insert(p_.engineNames.end(), {std::string(engine.name), engine.value, pos, {}});
+    }
+    if (std::find(use->scripts.begin(), use->scripts.end(), script_) == use->scripts.end())
+      use->scripts.push_back(script_);
+    return engine.value;
   }
 
   // A whole number, decimal or 0x-hexadecimal. `negated`: it follows a
@@ -1176,6 +1204,7 @@ class Parser {
   bool panic_ = false;
   bool stop_ = false;
   int depth_ = 0;
+  std::string script_;                               // the name of the script being read
   NameIndex localIndex_, pieceIndex_, staticIndex_;  // locals: of the script being read
 };
 

@@ -2,13 +2,11 @@
 #pragma once
 
 #include "compiler/dialect.h"
+#include "compiler/limits.h"
 #include "compiler/preprocessor.h"
 #include "compiler/syntax.h"
 
 namespace quorvel::compiler {
-
-// Deeper statements or expressions are errors: no input may take the stack.
-inline constexpr int kMaxNesting = 256;
 
 // Whether a name folded to lower case is a word of the language, which
 // names nothing a source declares.

@@ -90,6 +90,16 @@ struct CodePlace {
   SourcePos pos;
 };
 
+// A name that nothing of the source defines and the engine does: the
+// compiler took the engine's value (compiler/engine_names.h). Where it is
+// first used, and every script that uses it.
+struct EngineNameUse {
+  std::string name;
+  int32_t value = 0;
+  SourcePos pos;
+  std::vector<std::string> scripts;
+};
+
 struct Program {
   std::vector<std::string> pieces;
   std::vector<std::string> statics;
@@ -98,6 +108,7 @@ struct Program {
   std::vector<Expr> exprs;
   std::vector<Stmt> stmts;
   std::vector<uint32_t> lists;  // runs of node indices
+  std::vector<EngineNameUse> engineNames;
 
   // Empties every list, keeping their room for the next source.
   void Clear() {
@@ -108,6 +119,7 @@ struct Program {
     exprs.clear();
     stmts.clear();
     lists.clear();
+    engineNames.clear();
   }
 };
 

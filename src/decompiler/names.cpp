@@ -8,6 +8,7 @@
 
 #include "cob/fixed_tables.h"
 #include "cob/words.h"
+#include "compiler/engine_names.h"
 #include "compiler/lexer.h"
 #include "compiler/parser.h"
 
@@ -430,32 +431,20 @@ RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scrip
 }
 
 std::string HeaderConstantName(const ModHeaders& headers, ConstantKind kind, int32_t value) {
-  const FixedNameTables& fixed = FixedTables();
-  auto fixedName = [&](ConstantKind k, int32_t v) -> std::string {
-    const TextTable& table = k == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
-                             : k == ConstantKind::EffectType ? fixed.sfxTypes
-                                                             : fixed.unitValues;
-    std::string name = Slot(table, v);
-    if (name.empty() && k == ConstantKind::UnitValue) name = EngineUnitValueName(v);
-    return name;
-  };
   // A name the game gives this value in this place, when the headers define it so.
-  const std::string own = fixedName(kind, value);
+  const std::string own = GameConstantName(kind, value);
   if (!own.empty() && headers.ValueOf(own) == value) return own;
   // Else a name of the headers with this value that is no name of another
   // kind: the flags and effect types that mods add (NOHEATCLOUD, UNIT_SFX1).
   // The game's names of each kind, gathered once.
-  static const std::array<std::unordered_set<std::string>, 3> kindNames = [&fixed] {
+  static const std::array<std::unordered_set<std::string>, 3> kindNames = [] {
+    const FixedNameTables& fixed = FixedTables();
     std::array<std::unordered_set<std::string>, 3> out;
-    for (ConstantKind k : {ConstantKind::ExplodeFlag, ConstantKind::EffectType, ConstantKind::UnitValue}) {
-      const TextTable& table = k == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
-                               : k == ConstantKind::EffectType ? fixed.sfxTypes
-                                                               : fixed.unitValues;
-      std::unordered_set<std::string>& names = out[static_cast<size_t>(k)];
-      names.insert(table.begin(), table.end());
-      if (k == ConstantKind::UnitValue)
-        for (int32_t u = 0; u < 140; ++u) names.insert(EngineUnitValueName(u));
-    }
+    out[static_cast<size_t>(ConstantKind::ExplodeFlag)].insert(fixed.explodeTypes.begin(), fixed.explodeTypes.end());
+    out[static_cast<size_t>(ConstantKind::EffectType)].insert(fixed.sfxTypes.begin(), fixed.sfxTypes.end());
+    out[static_cast<size_t>(ConstantKind::UnitValue)].insert(fixed.unitValues.begin(), fixed.unitValues.end());
+    for (const compiler::EngineName& n : compiler::EngineNames())
+      out[static_cast<size_t>(n.kind)].insert(std::string(n.name));
     return out;
   }();
   for (const HeaderDefine& d : headers.defines) {
@@ -468,77 +457,16 @@ std::string HeaderConstantName(const ModHeaders& headers, ConstantKind kind, int
   return "";
 }
 
-const char* EngineUnitValueName(int32_t value) {
-  struct Row {
-    int32_t value;
-    const char* name;
-  };
-  static constexpr Row kRows[] = {
-      {28, "IN_WATER"},
-      {29, "CURRENT_SPEED"},
-      {32, "VETERAN_LEVEL"},
-      {34, "ON_ROAD"},
-      {70, "MAX_ID"},
-      {71, "MY_ID"},
-      {72, "UNIT_TEAM"},
-      {73, "UNIT_BUILD_PERCENT_LEFT"},
-      {74, "UNIT_ALLIED"},
-      {75, "MAX_SPEED"},
-      {76, "CLOAKED"},
-      {77, "WANT_CLOAK"},
-      {78, "GROUND_WATER_HEIGHT"},
-      {79, "UPRIGHT"},
-      {80, "POW"},
-      {81, "PRINT"},
-      {82, "HEADING"},
-      {83, "TARGET_ID"},
-      {84, "LAST_ATTACKER_ID"},
-      {85, "LOS_RADIUS"},
-      {86, "AIR_LOS_RADIUS"},
-      {87, "RADAR_RADIUS"},
-      {88, "JAMMER_RADIUS"},
-      {89, "SONAR_RADIUS"},
-      {90, "SONAR_JAM_RADIUS"},
-      {91, "SEISMIC_RADIUS"},
-      {92, "DO_SEISMIC_PING"},
-      {93, "CURRENT_FUEL"},
-      {94, "TRANSPORT_ID"},
-      {95, "SHIELD_POWER"},
-      {96, "STEALTH"},
-      {97, "CRASHING"},
-      {98, "CHANGE_TARGET"},
-      {99, "CEG_DAMAGE"},
-      {100, "COB_ID"},
-      {101, "PLAY_SOUND"},
-      {102, "KILL_UNIT"},
-      {106, "SET_WEAPON_UNIT_TARGET"},
-      {107, "SET_WEAPON_GROUND_TARGET"},
-      {108, "SONAR_STEALTH"},
-      {109, "REVERSING"},
-      {120, "FLANK_B_MODE"},
-      {121, "FLANK_B_DIR"},
-      {122, "FLANK_B_MOBILITY_ADD"},
-      {123, "FLANK_B_MAX_DAMAGE"},
-      {124, "FLANK_B_MIN_DAMAGE"},
-      {125, "WEAPON_RELOADSTATE"},
-      {126, "WEAPON_RELOADTIME"},
-      {127, "WEAPON_ACCURACY"},
-      {128, "WEAPON_SPRAY"},
-      {129, "WEAPON_RANGE"},
-      {130, "WEAPON_PROJECTILE_SPEED"},
-      {131, "MIN"},
-      {132, "MAX"},
-      {133, "ABS"},
-      {134, "GAME_FRAME"},
-      {135, "KSIN"},
-      {136, "KCOS"},
-      {137, "KTAN"},
-      {138, "SQRT"},
-      {139, "PIECE_HEADING"},
-  };
-  for (const Row& r : kRows)
-    if (r.value == value) return r.name;
-  return "";
+std::string GameConstantName(ConstantKind kind, int32_t value) {
+  const FixedNameTables& fixed = FixedTables();
+  const TextTable& table = kind == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
+                           : kind == ConstantKind::EffectType ? fixed.sfxTypes
+                                                              : fixed.unitValues;
+  std::string name = Slot(table, value);
+  // The engine's flags and effect types beyond the fixed table are named only
+  // where a header defines them: a mod that leaves them out writes numbers.
+  if (name.empty() && kind == ConstantKind::UnitValue) name = compiler::EngineNameOf(kind, value);
+  return name;
 }
 
 }  // namespace quorvel::decompiler

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "compiler/engine_names.h"
 #include "decompiler/headers.h"
 #include "decompiler/structure.h"
 #include "decompiler/tree.h"
@@ -20,7 +21,7 @@ namespace quorvel::decompiler {
 
 // Constants that have names of the game's: the flags of an explosion, the
 // types of an effect, the values that get and set name.
-enum class ConstantKind : uint8_t { ExplodeFlag, EffectType, UnitValue };
+using ConstantKind = compiler::EngineKind;
 
 // The names found by role. An empty name keeps the plain one (staticN,
 // argN, localN).
@@ -64,7 +65,9 @@ RoleNames NameByRole(const Tree& tree, const std::vector<ScriptStructure>& scrip
 // "" when the headers give it none that fits.
 std::string HeaderConstantName(const ModHeaders& headers, ConstantKind kind, int32_t value);
 
-// The engine's name of a value of get and set, beyond the fixed table, or "".
-const char* EngineUnitValueName(int32_t value);
+// The game's name of a constant where it stands for `kind`: the fixed
+// table's, else for a value of get and set the engine's (the table the
+// compiler falls back to); "" when neither has one.
+std::string GameConstantName(ConstantKind kind, int32_t value);
 
 }  // namespace quorvel::decompiler

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "cob/fixed_tables.h"
 #include "cob/words.h"
 #include "compiler/lexer.h"
 #include "compiler/operators.h"
@@ -607,12 +606,7 @@ const std::string& Names::FindConstantName(ConstantKind kind, int32_t value) con
   if (const auto found = constantNames_.find(key); found != constantNames_.end()) return found->second;
   std::string name = headers != nullptr ? HeaderConstantName(*headers, kind, value) : "";
   if (name.empty()) {
-    const FixedNameTables& fixed = FixedTables();
-    const TextTable& table = kind == ConstantKind::ExplodeFlag  ? fixed.explodeTypes
-                             : kind == ConstantKind::EffectType ? fixed.sfxTypes
-                                                                : fixed.unitValues;
-    name = Slot(table, value);
-    if (name.empty() && kind == ConstantKind::UnitValue) name = EngineUnitValueName(value);
+    name = GameConstantName(kind, value);
     if (!name.empty() && headers != nullptr && headers->macros.count(name) && headers->ValueOf(name) != value)
       name.clear();
   }

@@ -496,8 +496,8 @@ class Recovery {
       }
     }
     const int32_t constructEnd = elseEnd >= 0 ? elseEnd : t;
-    if (depth >= kMaxBlockDepth) {
-      fail("blocks are nested deeper than " + Num(kMaxBlockDepth), constructEnd);
+    if (depth >= compiler::kMaxNesting) {
+      fail("blocks are nested deeper than " + Num(compiler::kMaxNesting), constructEnd);
       j = static_cast<size_t>(Index(constructEnd));
       return;
     }

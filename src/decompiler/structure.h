@@ -9,15 +9,16 @@
 #include <cstdint>
 
 #include "cob/cob_file.h"
+#include "compiler/limits.h"
 #include "decompiler/script_code.h"
 #include "decompiler/tree.h"
 
 namespace quorvel::decompiler {
 
-// Blocks nested deeper than this, and expressions deeper than kMaxExprDepth,
-// are not followed: real scripts stay below ten, and the limits keep the
-// recursion of reading and printing within a small stack.
-inline constexpr int kMaxBlockDepth = 256;
+// Blocks nested deeper than the compiler takes (compiler::kMaxNesting), and
+// expressions deeper than kMaxExprDepth, are not followed: real scripts stay
+// below ten, and the limits keep the recursion of reading and printing within
+// a small stack. What is followed is written as a text that compiles.
 inline constexpr int kMaxExprDepth = 512;
 
 struct ScriptStructure {

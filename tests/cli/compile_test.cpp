@@ -153,6 +153,7 @@ TEST(CliCompile, Warnings) {
   ScratchDir dir;
   const std::string leaves = "static-var s;\nGo() {\n  if (s) { return (1); }\n}\nEmpty() {}\n";
   dir.Write("leaves.bos", leaves);
+  dir.Write("engine.bos", std::string("piece base;\nGo() { explode base type NOHEATCLOUD; }\n"));
   dir.Write("clean.bos", std::string("Go() { sleep 1; }"));
   dir.Write("bad.bos", std::string("A() { return (0); }\nB() {}\nC() { start-script Nowhere(); }\n"));
   InFolder here(dir.path());
@@ -169,6 +170,10 @@ TEST(CliCompile, Warnings) {
        told + "leaves.bos: compiled with 2 warnings\n"},
       {{"--compile", "-w", "leaves.bos"}, "leaves.bos: compiled\n"},
       {{"--compile", "-w", "-q", "leaves.bos"}, ""},
+      {{"--compile", "engine.bos"},
+       "engine.bos:2:26: warning: NOHEATCLOUD is not defined in the included headers; using the engine's value 128\n"
+       "engine.bos: compiled with 1 warning\n"},
+      {{"--compile", "-w", "engine.bos"}, "engine.bos: compiled\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -243,15 +248,18 @@ TEST(CliCompile, CorpusInOneRun) {
   const std::string corpus = QUORVEL_CORPUS_DIR;
   if (!fs::is_directory(corpus + "/ba-src")) GTEST_SKIP() << "no corpus at " << corpus;
   ScratchDir dir;
-  const CliRun r =
-      RunQuorvelCli({"--compile", "-q", "-D", "NOHEATCLOUD=128", "--out-dir", dir.path(), corpus + "/ba-src"});
+  const CliRun r = RunQuorvelCli({"--compile", "-q", "--out-dir", dir.path(), corpus + "/ba-src"});
   EXPECT_EQ(r.status, 0);
   // Under -q only the warnings and the status lines of their files: 13
-  // jumps past a script's end in 12 scripts, 22 scripts without code.
-  size_t warnings = 0, warned = 0, other = 0;
+  // jumps past a script's end in 12 scripts, 22 scripts without code; and
+  // the 12 sources that use NOHEATCLOUD, which no header of the corpus
+  // defines, each told once that the engine's 128 stands in.
+  size_t warnings = 0, engine = 0, warned = 0, other = 0;
   for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1) {
     const std::string line = r.err.substr(at, end - at);
-    if (line.find(": warning: ") != std::string::npos)
+    if (line.ends_with(": warning: NOHEATCLOUD is not defined in the included headers; using the engine's value 128"))
+      ++engine;
+    else if (line.find(": warning: ") != std::string::npos)
       ++warnings;
     else if (line.find(": compiled with ") != std::string::npos)
       ++warned;
@@ -259,7 +267,8 @@ TEST(CliCompile, CorpusInOneRun) {
       ADD_FAILURE() << line, ++other;
   }
   EXPECT_EQ(warnings, 35u);
-  EXPECT_EQ(warned, 20u);
+  EXPECT_EQ(engine, 12u);
+  EXPECT_EQ(warned, 30u);  // 10 of the 12 had no other warning
   EXPECT_EQ(other, 0u);
   size_t files = 0, same = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) {

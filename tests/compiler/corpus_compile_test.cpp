@@ -23,26 +23,11 @@ TEST(CorpusCompile, SourcesGiveTheirShippedFiles) {
   if (!std::filesystem::is_directory(corpus + "/ba-src") || !std::filesystem::is_directory(corpus + "/ba"))
     GTEST_SKIP() << "no corpus at " << corpus;
   const CorpusFigures runs[] = {
-      {"as the headers are",
+      // No header of the corpus defines NOHEATCLOUD; the shipped files hold
+      // 128 for it, the engine's value, which the compiler takes. Defining
+      // it gives the same.
+      {"as the headers are: NOHEATCLOUD from the engine",
        {},
-       293,
-       4338,
-       {{"linear=65536,round", 33},
-        {"linear=65536,round,logic=left", 2},
-        {"own-return-test", 5},
-        {"round", 19},
-        {"truncating", 202},
-        {"truncating-65536", 32}},
-       {{"linear=65536,round", 613},
-        {"linear=65536,round,logic=left", 24},
-        {"linear=81920,angular=182.044,return=local", 76},
-        {"own-return-test", 69},
-        {"round", 275},
-        {"truncating", 2760},
-        {"truncating-65536", 521}}},
-      // No header of the corpus defines NOHEATCLOUD; the shipped files hold 128 for it.
-      {"with NOHEATCLOUD 128",
-       {{"NOHEATCLOUD", "128"}},
        305,
        4507,
        {{"angular=182.044", 1},
@@ -62,17 +47,20 @@ TEST(CorpusCompile, SourcesGiveTheirShippedFiles) {
         {"truncating-65536", 553}}},
   };
   for (const CorpusFigures& run : runs) {
-    SCOPED_TRACE(run.name);
-    compiler::DiskFileReader disk;
-    compiler::CompileOptions options;
-    options.defines = run.defines;
-    const compare::CorpusComparison c = compare::CompareCorpus(corpus + "/ba-src", corpus + "/ba", disk, options);
-    EXPECT_EQ(c.sources, 324u);
-    EXPECT_EQ(c.scripts, 4568u);
-    EXPECT_EQ(c.identicalFiles, run.identicalFiles);
-    EXPECT_EQ(c.identicalScripts, run.identicalScripts);
-    EXPECT_EQ(c.filesByDialect, run.filesByDialect);
-    EXPECT_EQ(c.scriptsByDialect, run.scriptsByDialect);
+    for (const bool defined : {false, true}) {
+      SCOPED_TRACE(std::string(run.name) + (defined ? ", and with -D NOHEATCLOUD=128" : ""));
+      compiler::DiskFileReader disk;
+      compiler::CompileOptions options;
+      options.defines = run.defines;
+      if (defined) options.defines.push_back({"NOHEATCLOUD", "128"});
+      const compare::CorpusComparison c = compare::CompareCorpus(corpus + "/ba-src", corpus + "/ba", disk, options);
+      EXPECT_EQ(c.sources, 324u);
+      EXPECT_EQ(c.scripts, 4568u);
+      EXPECT_EQ(c.identicalFiles, run.identicalFiles);
+      EXPECT_EQ(c.identicalScripts, run.identicalScripts);
+      EXPECT_EQ(c.filesByDialect, run.filesByDialect);
+      EXPECT_EQ(c.scriptsByDialect, run.scriptsByDialect);
+    }
   }
 }
 

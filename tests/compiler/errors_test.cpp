@@ -107,6 +107,14 @@ TEST(CompileErrors, Statements) {
       {"statements nested too deeply",
        "a() " + Repeat("{", 300) + Repeat("}", 300),
        {"unit.bos:1:262: error: statements nested too deeply"}},
+      // 256 nested ifs compile (the round trip's tests take them); the 257th
+      // body is one too deep, braced or not.
+      {"ifs nested one past the limit",
+       "static-var s; a() " + Repeat("{ if (s) ", 257) + "s = 1; " + Repeat("}", 257),
+       {"unit.bos:1:2332: error: statements nested too deeply"}},
+      {"an unbraced body one past the limit",
+       "static-var s; a() {" + Repeat("if (s) ", 257) + "s = 1; }",
+       {"unit.bos:1:1819: error: statements nested too deeply"}},
       {"several errors in one run, one per statement",
        "static-var s; a() { s = ; sleep 1 sleep; show; }\nb() { q = 1; }",
        {"unit.bos:1:25: error: expected an expression", "unit.bos:1:35: error: expected ';' after statement",

@@ -3,6 +3,7 @@
 // can really take warns; a warning never stops a file.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,67 @@ TEST(CompileWarnings, NoErrorLimitAndNoEffectOnErrors) {
             (std::vector<std::string>{
                 "unit.bos:3:23: error: call of undefined script 'Nowhere'",
                 "unit.bos:2:1: warning: script 'Empty' has no code of its own: starting it runs the code of 'Last'"}));
+}
+
+// A name the headers leave undefined and the engine defines takes the
+// engine's value, told once per name; whatever the source or its headers
+// define wins, silently; a name nobody defines is an error. `same` is the
+// source with the value written out: the file must be the same.
+TEST(CompileWarnings, EngineNamesNoHeaderDefines) {
+  const std::map<std::string, std::string> headers = {{"exptype.h", "#define SHATTER 1\n#define NOCEGTRAIL 64\n"},
+                                                      {"other.h", "#define NOHEATCLOUD 64\n#define HEALTH 9\n"}};
+  const struct {
+    const char* name;
+    std::string source, same;
+    std::vector<std::string> messages;
+    bool ok = true;
+  } cases[] = {
+      {"an explosion flag beside a header's",
+       "#include \"exptype.h\"\nGo() { explode base type NOHEATCLOUD | SHATTER; }",
+       "#include \"exptype.h\"\nGo() { explode base type 128 | SHATTER; }",
+       {"unit.bos:3:26: warning: NOHEATCLOUD is not defined in the included headers; using the engine's value 128"}},
+      {"a value of get and set, an effect type",
+       "Go() { s0 = get HEALTH; emit-sfx SFXTYPE_WHITESMOKE from base; set ACTIVATION to 1; }",
+       "Go() { s0 = get 4; emit-sfx 257 from base; set 1 to 1; }",
+       {"unit.bos:2:17: warning: HEALTH is not defined in the included headers; using the engine's value 4",
+        "unit.bos:2:34: warning: SFXTYPE_WHITESMOKE is not defined in the included headers; using the engine's "
+        "value 257",
+        "unit.bos:2:68: warning: ACTIVATION is not defined in the included headers; using the engine's value 1"}},
+      {"told at the first use only, in any script",
+       "A() { explode base type NOHEATCLOUD; }\nB() { explode base type NOHEATCLOUD | FIRE; }",
+       "A() { explode base type 128; }\nB() { explode base type 128 | 16; }",
+       {"unit.bos:2:25: warning: NOHEATCLOUD is not defined in the included headers; using the engine's value 128",
+        "unit.bos:3:39: warning: FIRE is not defined in the included headers; using the engine's value 16"}},
+      {"a header's value wins, even another one",
+       "#include \"other.h\"\nGo() { explode base type NOHEATCLOUD; s0 = get HEALTH; }",
+       "#include \"other.h\"\nGo() { explode base type 64; s0 = get 9; }",
+       {}},
+      {"the source's own define and names win",
+       "#define NOHEATCLOUD 2\nGo(health) { explode base type NOHEATCLOUD; s0 = health; }",
+       "Go(health) { explode base type 2; s0 = health; }",
+       {}},
+      {"a name in another case is not the engine's",
+       "Go() { explode base type noheatcloud; }",
+       "",
+       {"unit.bos:2:26: error: use of undeclared identifier 'noheatcloud'"},
+       false},
+      {"a name nobody defines",
+       "Go() { explode base type NOHEATCLUD; }",
+       "",
+       {"unit.bos:2:26: error: use of undeclared identifier 'NOHEATCLUD'"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const compiler::CompileResult r = CompileText(kDeclarations + c.source, {}, headers);
+    EXPECT_EQ(Messages(r), c.messages);
+    EXPECT_EQ(r.ok, c.ok);
+    if (!c.ok) continue;
+    const compiler::CompileResult same = CompileText(kDeclarations + c.same, {}, headers);
+    ASSERT_TRUE(same.ok);
+    EXPECT_EQ(same.Count(compiler::Severity::Warning), 0u);
+    EXPECT_EQ(r.bytes, same.bytes);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "decompiler/round_trip.h"
 #include "structured_support.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -119,7 +120,7 @@ TEST(StructuredBadInput, AScriptWithoutARETURNOfItsOwn) {
 // the text of what lies within the limits stays.
 TEST(StructuredBadInput, NestingPastTheLimits) {
   std::string deep;
-  for (int i = 0; i < decompiler::kMaxBlockDepth + 40; ++i) deep += "push_static 0\nJUMP_IF_FALSE @end\n";
+  for (int i = 0; i < compiler::kMaxNesting + 40; ++i) deep += "push_static 0\nJUMP_IF_FALSE @end\n";
   const decompiler::StructuredText blocks = Structured(deep + "SHOW 0\n@end:\npush_const 0\nRETURN");
   EXPECT_FALSE(blocks.readable);
   int ifs = 0, comments = 0;
@@ -127,7 +128,7 @@ TEST(StructuredBadInput, NestingPastTheLimits) {
     ifs += line.find("if (static0)") != std::string::npos;
     comments += line.find("blocks are nested deeper than 256.") != std::string::npos;
   }
-  EXPECT_EQ(ifs, decompiler::kMaxBlockDepth);
+  EXPECT_EQ(ifs, compiler::kMaxNesting);
   EXPECT_EQ(comments, 1);
 
   std::string nots = "push_static 0\n";
@@ -136,6 +137,24 @@ TEST(StructuredBadInput, NestingPastTheLimits) {
   EXPECT_FALSE(expression.readable);
   EXPECT_NE(ScriptsText(expression).find("an expression is nested deeper than 512.\n\tshow base;\n"),
             std::string::npos);
+}
+
+// The structured text nests as deep as the compiler takes, one limit for
+// both: at the limit the text compiles back to the code; one past it the
+// deepest block is left out in a comment, and the rest still compiles.
+TEST(StructuredBadInput, NestingAtTheCompilersLimit) {
+  for (const int depth : {compiler::kMaxNesting, compiler::kMaxNesting + 1}) {
+    SCOPED_TRACE(depth);
+    std::string deep;
+    for (int i = 0; i < depth; ++i) deep += "push_static 0\nJUMP_IF_FALSE @end\n";
+    const CobFile file =
+        FileOf(BuildCob(WithScript(deep + "SHOW 0\n@end:\npush_const 0\nRETURN"), StructuredPieces(), 2));
+    const decompiler::StructuredText text = decompiler::Decompile(file);
+    const decompiler::RoundTrip back = decompiler::VerifyRoundTrip(file, text);
+    EXPECT_EQ(back.compileError, "");
+    EXPECT_EQ(text.readable, depth == compiler::kMaxNesting);
+    EXPECT_EQ(back.Complete(), depth == compiler::kMaxNesting);
+  }
 }
 
 }  // namespace

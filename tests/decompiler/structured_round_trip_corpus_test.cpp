@@ -117,14 +117,14 @@ TEST(StructuredCorpus, TheTextCompilesAsTheModdersSourceDoes) {
     ASSERT_TRUE(ours.Complete());
 
     // The source in the dialect that gives most of the shipped scripts; no
-    // header of the corpus defines NOHEATCLOUD, which the files hold as 128.
+    // header of the corpus defines NOHEATCLOUD, and the compiler takes the
+    // engine's 128, which the files hold.
     compiler::DiskFileReader disk;
     std::optional<compiler::CompileResult> source;
     size_t best = 0;
     for (const compiler::NamedDialect& d : compiler::KnownDialects()) {
       compiler::CompileOptions options;
       options.dialect = d.dialect;
-      options.defines = {{"NOHEATCLOUD", "128"}};
       compiler::CompileResult r = compiler::CompileBos(entry.path().string(), disk, options);
       if (!r.ok) continue;
       const size_t matching = decompiler::CompareCompiled(*read.file, text, r.parts).Matching();

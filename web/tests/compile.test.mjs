@@ -147,20 +147,15 @@ describe('compile() of quorvel.mjs', () => {
     { skip: !hasSources && noSources }, async () => {
       const { sources, headers } = corpusSources();
       const names = sources.map((s) => s.name);
+      // No header of the corpus defines NOHEATCLOUD: the engine's 128 stands in, with a warning.
       const plain = cliCompile(sourceDir, names);
-      // No header of the corpus defines it; the shipped files hold 128.
-      const needing = names.filter((name) => !plain.get(name).cob);
-      const defined = cliCompile(sourceDir, needing, ['-D', 'NOHEATCLOUD=128']);
       const headerFiles = headers.map(({ name, path: file }) => ({ name, bytes: readFileSync(file) }));
       let compiled = 0;
       for (const { name, path: file } of sources) {
-        const define = needing.includes(name);
-        const result = await compile([{ name, bytes: readFileSync(file) }, ...headerFiles],
-          define ? { defines: ['NOHEATCLOUD=128'] } : {});
-        expectSameAsCli(result, (define ? defined : plain).get(name), name);
+        const result = await compile([{ name, bytes: readFileSync(file) }, ...headerFiles]);
+        expectSameAsCli(result, plain.get(name), name);
         if (result.cob) compiled++;
       }
-      assert.ok(needing.length < 20, `${needing.length} sources need NOHEATCLOUD`);
-      assert.ok(compiled > 300, `only ${compiled} compiled`);
+      assert.equal(compiled, sources.length);
     });
 });
