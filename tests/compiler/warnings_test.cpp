@@ -155,7 +155,8 @@ TEST(CompileWarnings, TextsThatLeaveWordsOut) {
        "Go() {\n\t#pragma quorvel incomplete Go word 3\n}",
        {"unit.bos:3:3: warning: script 'Go' is incomplete: the text leaves word 3 of the file's code out, and the "
         "compiled file lacks them"}},
-      {"no code at all", "Go() {\n#pragma quorvel incomplete Go no code\n}",
+      {"no code at all",
+       "Go() {\n#pragma quorvel incomplete Go no code\n}",
        {"unit.bos:3:2: warning: script 'Go' is incomplete: the text gives none of its code back, and the compiled "
         "file lacks it"}},
       {"other pragmas are other compilers' business", "#pragma once\n#pragma quorvel\nGo() {}", {}},
