@@ -1,8 +1,7 @@
 // The syntax tree of a BOS program. Nodes live in flat arrays and refer to
 // each other by index, so that no input, however deep, is torn down by
 // recursion. Names are resolved while parsing (locals, statics, pieces,
-// sounds);
-// script names are resolved once every script is known.
+// sounds); script names are resolved once every script is known.
 #pragma once
 
 #include <cstdint>
