@@ -164,6 +164,16 @@ int32_t CobFile::PieceNameOffset(int32_t k) const {
   return Word(static_cast<int64_t>(header_.PieceNameTableOffset) + 4 * static_cast<int64_t>(k - 1));
 }
 
+int32_t CobFile::SoundNameOffset(int64_t k) const {
+  if (k < 0 || k >= SoundCount()) return 0;
+  return Word(static_cast<int64_t>(header_.SoundNameTableOffset) + 4 * k);
+}
+
+std::string CobFile::SoundName(int64_t k) const {
+  if (k < 0 || k >= SoundCount()) return std::string();
+  return ReadName(image_, SoundNameOffset(k));
+}
+
 int64_t CobFile::LastReturnAtOrBelow(int64_t offset, int64_t lowest) const {
   if (offset < lowest) return -1;
   // Offsets past the image read as 0, never as a RETURN word: start below them.

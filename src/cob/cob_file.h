@@ -154,6 +154,14 @@ class CobFile {
   int32_t PieceNameOffset(int32_t k) const;
   const std::string& PieceName(int32_t k) const { return Slot(pieceNames_, k); }
 
+  // Sound k, from 0 to SoundCount() - 1, of the sound name table that only
+  // files with the two sound words have (HasSoundWords); an index outside
+  // the table gives an empty name. Read when asked: the header's count is
+  // not checked, and a damaged one may be far larger than the file.
+  int32_t SoundCount() const { return header_.HasSoundWords() ? std::max(header_.SoundCount, 0) : 0; }
+  int32_t SoundNameOffset(int64_t k) const;
+  std::string SoundName(int64_t k) const;
+
   // Static variables have no names in the file: static variable k, from 0,
   // is named "Var_Static" and k in two hexadecimal digits.
   int32_t StaticVarCount() const { return header_.StaticVarCount > 0 ? header_.StaticVarCount : 0; }

@@ -42,6 +42,12 @@ class CodeGen {
     }
     out_.pieces = p_.pieces;
     out_.staticVarCount = static_cast<int32_t>(p_.statics.size());
+    // The sound name table is one of the ident-6 layout's; a file without
+    // sounds keeps the plain one.
+    if (!p_.sounds.empty()) {
+      out_.ident = 6;
+      out_.sounds = p_.sounds;
+    }
     std::vector<PastEnd> pastEnds;
     for (size_t n = 0; n < p_.scripts.size(); ++n) {
       if (slots[n] < 0) continue;
@@ -303,6 +309,10 @@ class CodeGen {
         Value(s.extra);
         Emit(OP_PUSH_CONSTANT, 0);
         Emit(OP_ATTACH_UNIT);
+        return live;
+      case StmtKind::PlaySound:
+        Value(s.value);
+        Emit(OP_PLAY_SOUND, s.index);
         return live;
       case StmtKind::Empty: return live;
     }

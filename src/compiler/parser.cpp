@@ -578,6 +578,7 @@ class Parser {
         {"explode", StmtKind::PieceValue, OP_EXPLODE, &Parser::ExplodeRest},
         {"set", StmtKind::Set, OP_SET, &Parser::ValueToValueRest},
         {"attach-unit", StmtKind::AttachUnit, OP_ATTACH_UNIT, &Parser::ValueToValueRest},
+        {"play-sound", StmtKind::PlaySound, OP_PLAY_SOUND, &Parser::PlaySoundRest},
     };
     // The rows by word number.
     static constexpr auto kRowOf = [] {
@@ -670,6 +671,31 @@ class Parser {
 
   // ("set" | "attach-unit") value "to" value
   bool ValueToValueRest(Stmt* s) { return Value(&s->value) && ExpectWord(WordOf("to")) && Value(&s->extra); }
+
+  // "play-sound" "(" string "," value ")". A sound's number is its place in
+  // the file's sound table, which holds each name once, in the order of
+  // first use, as first spelled; names are found in any letter case, as
+  // pieces are.
+  bool PlaySoundRest(Stmt* s) {
+    if (!Expect("(", "'(' after 'play-sound'")) return false;
+    if (cur_.kind != TokenKind::String) {
+      Error(cur_.pos, "expected a sound name in quotes");
+      return false;
+    }
+    // An unterminated name has been reported; what it holds is its name.
+    const std::string_view quoted = cur_.text;
+    const std::string_view name =
+        quoted.substr(1, quoted.size() >= 2 && quoted.back() == '"' ? quoted.size() - 2 : std::string_view::npos);
+    const Folded folded(name);
+    s->index = soundIndex_.Find(folded);
+    if (s->index < 0) {
+      s->index = static_cast<int32_t>(p_.sounds.size());
+      soundIndex_.Insert(folded, s->index);
+      p_.sounds.emplace_back(name);
+    }
+    Advance();
+    return Expect(",", "',' after the sound name") && Value(&s->value) && Expect(")", "')' after the value");
+  }
 
   bool EndOfStatement() {
     if (!cur_.Is(";")) {
@@ -1206,6 +1232,7 @@ class Parser {
   int depth_ = 0;
   std::string script_;                               // the name of the script being read
   NameIndex localIndex_, pieceIndex_, staticIndex_;  // locals: of the script being read
+  NameIndex soundIndex_;
 };
 
 }  // namespace

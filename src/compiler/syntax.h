@@ -1,7 +1,7 @@
 // The syntax tree of a BOS program. Nodes live in flat arrays and refer to
 // each other by index, so that no input, however deep, is torn down by
-// recursion. Names are resolved while parsing (locals, statics, pieces);
-// script names are resolved once every script is known.
+// recursion. Names are resolved while parsing (locals, statics, pieces,
+// sounds); script names are resolved once every script is known.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,7 @@ enum class StmtKind : uint8_t {
   PieceValue,    // opcode: EMIT_SFX or EXPLODE; piece; value
   Set,           // value: what is set; extra: the new value
   AttachUnit,    // value: the unit; extra: the piece
+  PlaySound,     // index: the sound's number; value: its attribute
   Empty,         // a lone ';'
 };
 
@@ -103,6 +104,9 @@ struct EngineNameUse {
 struct Program {
   std::vector<std::string> pieces;
   std::vector<std::string> statics;
+  // The sounds that play-sound names, in the order of their first use,
+  // spelled as first written.
+  std::vector<std::string> sounds;
   std::vector<Script> scripts;
   std::vector<ScriptRef> scriptRefs;
   std::vector<Expr> exprs;
@@ -114,6 +118,7 @@ struct Program {
   void Clear() {
     pieces.clear();
     statics.clear();
+    sounds.clear();
     scripts.clear();
     scriptRefs.clear();
     exprs.clear();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "cob/words.h"
@@ -118,6 +119,56 @@ std::vector<std::string> IncludesFor(const ModHeaders& headers, std::vector<std:
   return out;
 }
 
+// play-sound names a sound by its place in the file's sound table, and the
+// compiler numbers a text's sounds in the order it first plays them, one
+// number for names that differ only in letter case. Walked in the text's
+// order, a play-sound whose sound the compiled text would number otherwise
+// becomes words that the text leaves out, so that it compiles to no other
+// code; the names of the others go into `names`.
+class SoundNumbering {
+ public:
+  SoundNumbering(const CobFile& file, Tree& tree, Names& names) : file_(file), tree_(tree), names_(names) {}
+
+  // False when a play-sound of the block is left out.
+  bool Walk(const Block& block) {
+    bool readable = true;
+    for (int32_t k = 0; k < block.count; ++k) {
+      Stmt& s = tree_.stmts[static_cast<size_t>(tree_.items[static_cast<size_t>(block.first + k)])];
+      if (s.kind == StmtKind::If || s.kind == StmtKind::While) {
+        readable &= Walk(s.body);
+        if (s.hasElse) readable &= Walk(s.elseBody);
+      } else if (s.kind == StmtKind::Command && s.opcode == OP_PLAY_SOUND) {
+        readable &= Sound(s);
+      }
+    }
+    return readable;
+  }
+
+ private:
+  bool Sound(Stmt& s) {
+    const int32_t n = s.operand[0];
+    std::string name = file_.SoundName(n);
+    const auto [it, fresh] = numbers_.emplace(compiler::FoldLower(name), static_cast<int32_t>(numbers_.size()));
+    const int32_t compiled = it->second;
+    if (compiled == n) {
+      names_.sounds.emplace(n, std::move(name));
+      return true;
+    }
+    if (fresh) numbers_.erase(it);
+    s.kind = StmtKind::Unreadable;
+    tree_.notes.push_back("sound " + std::to_string(n) + " (\"" + name + "\") would be sound " +
+                          std::to_string(compiled) +
+                          " of the compiled text, which numbers its sounds in the order it first plays them");
+    s.note = static_cast<int32_t>(tree_.notes.size()) - 1;
+    return false;
+  }
+
+  const CobFile& file_;
+  Tree& tree_;
+  Names& names_;
+  std::unordered_map<std::string, int32_t> numbers_;  // by folded name, as the compiled text numbers them
+};
+
 }  // namespace
 
 StructuredText Decompile(const CobFile& file, const Conventions& conventions, const ModHeaders& headers) {
@@ -154,6 +205,12 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   std::vector<ScriptStructure> scripts;
   scripts.reserve(codes.size());
   for (const ScriptCode& code : codes) scripts.push_back(RecoverScript(file, code, tree));
+  // The recovery reads no play-sound in a file without sounds.
+  if (file.SoundCount() > 0) {
+    SoundNumbering sounds(file, tree, names);
+    for (ScriptStructure& s : scripts)
+      if (!sounds.Walk(s.body)) s.readable = false;
+  }
 
   // Names by role, free of the file's names, the words of the language and
   // the headers' macros; none of them has the form of our plain names.

@@ -251,6 +251,12 @@ class ScriptPrinter {
 
   std::string Local(int32_t slot) const { return names_.Local(script_, slot, arguments_); }
 
+  // Decompile names every sound that a readable play-sound plays.
+  std::string_view Sound(int32_t n) const {
+    const auto it = names_.sounds.find(n);
+    return it == names_.sounds.end() ? std::string_view() : std::string_view(it->second);
+  }
+
   // x = x + 1 reads ++x; a constant put where a piece number or a truth
   // value belongs reads as one.
   void Assign(const Stmt& s, LineText& text) {
@@ -380,6 +386,11 @@ class ScriptPrinter {
       case OP_DROP_UNIT:
         text += "drop-unit "sv;
         value(0, Context::Number);
+        break;
+      case OP_PLAY_SOUND:
+        text.append("play-sound(\""sv).append(Sound(s.operand[0])).append("\", "sv);
+        value(0, Context::Number);
+        text += ")"sv;
         break;
       default: break;
     }

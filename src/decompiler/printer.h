@@ -30,6 +30,8 @@ struct Names {
   Names& operator=(const Names&) = delete;
 
   std::vector<std::string> pieces, scripts, statics;
+  // The names of the sounds the text plays, by their number in the file.
+  std::map<int32_t, std::string> sounds;
   // Prefixes of the local names, made unique against the file's names.
   std::string argumentPrefix = "arg", localPrefix = "local";
   // Names of the file, folded to lower case: a constant's name that is one

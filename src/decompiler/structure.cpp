@@ -22,16 +22,21 @@ std::string Num(int64_t v) { return std::to_string(v); }
 std::string Values(size_t n) { return Counted(static_cast<int64_t>(n), "value"); }
 
 // A command's stack values and inline operands, from the opcode table: its
-// first operand names a piece, a second an axis.
+// first operand names a piece, a second an axis; play-sound's names a sound.
 struct CommandShape {
   int values;
-  bool piece, axis;
+  bool piece, axis, sound;
 };
 
 std::optional<CommandShape> CommandOf(const OpcodeFacts& op) {
   if (op.role != OpcodeRole::Command) return std::nullopt;
-  return CommandShape{op.takes, op.operands >= 1, op.operands >= 2};
+  const bool sound = op.value == OP_PLAY_SOUND;
+  return CommandShape{op.takes, op.operands >= 1 && !sound, op.operands >= 2, sound};
 }
+
+// Whether a name can stand between the quotes of a BOS string, which ends
+// at a quote or a line's end.
+bool Quotable(const std::string& name) { return name.find_first_of("\"\r\n") == std::string::npos; }
 
 // By row of the opcode table: whether the text spells the operator, asked
 // of the printer once.
@@ -246,11 +251,19 @@ class Recovery {
   bool StaticDeclared(int32_t n) const { return n >= 0 && n < file_.StaticVarCount(); }
   static std::string UnmadeLocal(int32_t n) { return "local variable " + Num(n) + " is used before it is made"; }
   static std::string UndeclaredStatic(int32_t n) { return "static variable " + Num(n) + " is not declared"; }
-  // Why a command's piece or axis cannot be named; empty when it can.
+  // Whether play-sound's sound can be named: in the file's table, and
+  // spelled in quotes.
+  bool SoundNamed(int32_t n) const { return n >= 0 && n < file_.SoundCount() && Quotable(file_.SoundName(n)); }
+  // Why a command's piece, axis or sound cannot be named; empty when it can.
   std::string CheckPieceAxis(const Instruction& x, const CommandShape& c) const {
     if (c.piece && (x.operand[0] < 0 || x.operand[0] >= file_.PieceCount()))
       return "piece " + Num(x.operand[0]) + " is not in the piece table";
     if (c.axis && (x.operand[1] < 0 || x.operand[1] > 2)) return "axis " + Num(x.operand[1]) + " is none of x, y and z";
+    if (c.sound && (x.operand[0] < 0 || x.operand[0] >= file_.SoundCount()))
+      return "sound " + Num(x.operand[0]) + " is not in the sound table" +
+             (file_.Header().HasSoundWords() ? "" : ", which only files of ident 6 have");
+    if (c.sound && !SoundNamed(x.operand[0]))
+      return "the name of sound " + Num(x.operand[0]) + " holds a quote or a line end, which BOS cannot write";
     return "";
   }
 
@@ -439,7 +452,8 @@ class Recovery {
       s.kind = StmtKind::Return;
     } else if (const std::optional<CommandShape> c = CommandOf(*x.facts)) {
       const bool badPiece = c->piece && (x.operand[0] < 0 || x.operand[0] >= file_.PieceCount());
-      if (badPiece || (c->axis && (x.operand[1] < 0 || x.operand[1] > 2))) return Fail(r, j, x, CheckPieceAxis(x, *c));
+      if (badPiece || (c->axis && (x.operand[1] < 0 || x.operand[1] > 2)) || (c->sound && !SoundNamed(x.operand[0])))
+        return Fail(r, j, x, CheckPieceAxis(x, *c));
       if (!ExpectValues(r, j, x, static_cast<size_t>(c->values), "the command")) return;
       // attach-unit has no words for a third value other than 0.
       if (op == OP_ATTACH_UNIT) {

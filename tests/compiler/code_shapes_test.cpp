@@ -17,6 +17,8 @@ struct ShapeCase {
   std::string source;   // after kDeclarations
   std::string listing;  // the code area, with its scripts
   compiler::Dialect dialect = compiler::kTruncatingDialect;
+  // The sound name table; a file with one is of ident 6, any other of 4.
+  std::vector<std::string> sounds = {};
 };
 
 void RunShapeTable(const std::vector<ShapeCase>& cases) {
@@ -36,6 +38,8 @@ void RunShapeTable(const std::vector<ShapeCase>& cases) {
     }
     EXPECT_EQ(names, want.scriptNames);
     EXPECT_EQ(starts, want.scriptStarts);
+    EXPECT_EQ(r.parts.sounds, c.sounds);
+    EXPECT_EQ(r.parts.ident, c.sounds.empty() ? 4 : 6);
   }
 }
 
@@ -160,6 +164,17 @@ TEST(CodeShapes, Statements) {
        .listing = "script Go\n CREATE_LOCAL\n push_local 0\n push_const 2\n push_const 0\n ATTACH_UNIT\n push_local 0\n"
                   " push_const 0\n push_const 1\n SUB\n push_const 0\n ATTACH_UNIT\n push_local 0\n DROP_UNIT\n"
                   " push_const 0\n RETURN"},
+      {.name = "play-sound: the value, then the sound's place in the table, which holds each name once, as first "
+               "written, in the order of first use; names are found in any case",
+       .source = "Go() { play-sound(\"Boom\", 2); play-sound(\"click\", s0 + 1); PLAY-SOUND(\"BOOM\", 0); }",
+       .listing = "script Go\n push_const 2\n PLAY_SOUND 0\n push_static 0\n push_const 1\n ADD\n PLAY_SOUND 1\n"
+                  " push_const 0\n PLAY_SOUND 0\n push_const 0\n RETURN",
+       .sounds = {"Boom", "click"}},
+      {.name = "... numbered across the scripts in the order of the source, whichever runs first",
+       .source = "A() { play-sound(\"reload\", 1); }\nB() { play-sound(\"fire\", 1); play-sound(\"reload\", 1); }",
+       .listing = "script A\n push_const 1\n PLAY_SOUND 0\n push_const 0\n RETURN\nscript B\n push_const 1\n"
+                  " PLAY_SOUND 1\n push_const 1\n PLAY_SOUND 0\n push_const 0\n RETURN",
+       .sounds = {"reload", "fire"}},
       {.name = "calls push their arguments in order",
        .source = "Go(a) { call-script Go(a + 1); start-script Go(get 9(a), -7); }",
        .listing =
@@ -333,6 +348,32 @@ TEST(CodeShapes, DeclarationsAndTables) {
   EXPECT_EQ(r.parts.ident, 4);
   EXPECT_EQ(r.parts.word5, 0);
   EXPECT_EQ(r.bytes, CobFile::LayOut(r.parts));
+}
+
+// Sounds take the thirteen-word header: the code at byte 52, the sound name
+// table after the piece names, read back by index from 0.
+TEST(CodeShapes, SoundsTakeTheIdent6Layout) {
+  const compiler::CompileResult r = CompileText(
+      "piece base;\nGo() { play-sound(\"Weapon Fire\", 1); play-sound(\"Boom\", 2); play-sound(\"weapon fire\", 3); }");
+  ASSERT_TRUE(r.ok) << testing::PrintToString(Messages(r));
+  const CobRead read = CobFile::FromBytes(r.bytes);
+  ASSERT_TRUE(read.file) << read.refusal.reason;
+  const CobFile& file = *read.file;
+  EXPECT_EQ(file.Header().Ident, 6);
+  EXPECT_TRUE(file.Header().HasSoundWords());
+  EXPECT_EQ(file.CodeStart(), 52);
+  EXPECT_EQ(file.Header().SoundNameTableOffset, file.Header().PieceNameTableOffset + 4);
+  EXPECT_EQ(file.SoundCount(), 2);
+  EXPECT_EQ(file.SoundName(0), "Weapon Fire");
+  EXPECT_EQ(file.SoundName(1), "Boom");
+  EXPECT_EQ(file.SoundName(2), "");
+  EXPECT_EQ(file.SoundName(-1), "");
+  // push_const 1, PLAY_SOUND 0, push_const 2, PLAY_SOUND 1, push_const 3, PLAY_SOUND 0
+  EXPECT_EQ(file.CodeWord(2), OP_PLAY_SOUND);
+  EXPECT_EQ(file.CodeWord(3), 0);
+  EXPECT_EQ(file.CodeWord(7), 1);
+  EXPECT_EQ(file.CodeWord(10), OP_PLAY_SOUND);
+  EXPECT_EQ(file.CodeWord(11), 0);
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
     std::string listing;
     std::vector<std::string> pieces;
     const char* summary;
+    std::vector<std::string> sounds = {};  // a file with sounds is of ident 6
   } cases[] = {
       {"blocks and a return of 0 the compiler adds",
        "script Main\npush_static 0\nJUMP_IF_FALSE @e\nSHOW 0\n@e:\npush_const 0\nRETURN\n"
@@ -121,11 +122,45 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
        "script Main\nSHOW 0\nJUMP 0\npush_const 0\nRETURN\n",
        {"base"},
        "0 of 1 scripts round-trip\n  Main: the text leaves words of the script out, as a comment in it says"},
+      {"two sounds played from two scripts, the second script's first",
+       "script Main\npush_const 1\nPLAY_SOUND 0\npush_static 0\nPLAY_SOUND 1\npush_const 0\nRETURN\n"
+       "script Other\npush_const 4\nPLAY_SOUND 1\npush_const 0\nPLAY_SOUND 0\npush_const 0\nRETURN\n",
+       {"base"},
+       "2 of 2 scripts round-trip",
+       {"Weapon1", "reload"}},
+      {"a sound table in another order than the text plays them: those sounds are left out, the rest comes back",
+       "script Main\npush_const 1\nPLAY_SOUND 1\npush_const 0\nRETURN\n"
+       "script Other\npush_const 1\nPLAY_SOUND 0\npush_const 0\nRETURN\n",
+       {"base"},
+       "1 of 2 scripts round-trip\n  Main: the text leaves words of the script out, as a comment in it says",
+       {"Weapon1", "reload"}},
+      {"a sound out of the table",
+       "script Main\npush_const 1\nPLAY_SOUND 2\npush_const 0\nRETURN\n",
+       {"base"},
+       "0 of 1 scripts round-trip\n  Main: the text leaves words of the script out, as a comment in it says",
+       {"Weapon1", "reload"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CobFile file = FileOf(BuildCob(c.listing, c.pieces, 1));
+    CobPlan plan = PlanOf(c.listing, c.pieces, 1);
+    if (!c.sounds.empty()) {
+      plan.layout = Layout::Ident6;
+      plan.sounds = c.sounds;
+    }
+    const CobFile file = FileOf(BuildCob(plan));
     EXPECT_EQ(decompiler::OpenStructured(file).summary, c.summary);
+  }
+
+  // The compiled text has the file's sound table.
+  {
+    const auto& twoSounds = cases[5];  // two sounds played from two scripts
+    CobPlan plan = PlanOf(twoSounds.listing, twoSounds.pieces, 1);
+    plan.layout = Layout::Ident6;
+    plan.sounds = twoSounds.sounds;
+    const CobFile file = FileOf(BuildCob(plan));
+    const decompiler::RoundTrip r = decompiler::VerifyRoundTrip(file, decompiler::Decompile(file));
+    EXPECT_EQ(r.compiled.ident, 6);
+    EXPECT_EQ(r.compiled.sounds, plan.sounds);
   }
 
   // A piece name BOS cannot read: the text does not compile.

@@ -86,6 +86,34 @@ TEST(StructuredBadInput, TheCommentSaysWhyAndTheTextGoesOn) {
        .text = Body("\t#pragma quorvel incomplete Main words 0 to 6\n\t// Words 0 to 6 of the code are not given back: "
                     "attach-unit takes a third value other than 0.\n"),
        .readable = false},
+      {.name = "play-sound in a file without a sound table",
+       .listing = "push_const 1\nPLAY_SOUND 0\nSHOW 0\npush_const 0\nRETURN",
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 3\n\t// Words 0 to 3 of the code are not given back: "
+                    "sound 0 is not in the sound table, which only "
+                    "files of ident 6 have.\n\tshow base;\n"),
+       .readable = false},
+      {.name = "a sound past the table, and one whose name a BOS string cannot hold",
+       .listing = "push_const 1\nPLAY_SOUND 2\nSHOW 0\npush_const 1\nPLAY_SOUND 1\npush_const 0\nRETURN",
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 3\n\t// Words 0 to 3 of the code are not given back: "
+                    "sound 2 is not in the sound table.\n"
+                    "\tshow base;\n\t#pragma quorvel incomplete Main words 6 to 9\n\t// Words 6 to 9 of the code are "
+                    "not given back: the name of sound 1 holds a quote "
+                    "or a line end, which BOS cannot write.\n"),
+       .readable = false,
+       .sounds = {"boom", "say \"hi\""}},
+      {.name = "sounds the compiled text would number otherwise: a table not in the order of first use, and a "
+               "name that differs from another only in case",
+       .listing = "push_const 1\nPLAY_SOUND 1\npush_const 2\nPLAY_SOUND 0\npush_const 3\nPLAY_SOUND 2\n"
+                  "push_const 0\nRETURN",
+       .text = Body("\t#pragma quorvel incomplete Main words 0 to 3\n\t// Words 0 to 3 of the code are not given back: "
+                    "sound 1 (\"click\") would be sound 0 of the "
+                    "compiled text, which numbers its sounds in the order it first plays them.\n"
+                    "\tplay-sound(\"Boom\", 2);\n"
+                    "\t#pragma quorvel incomplete Main words 8 to 11\n\t// Words 8 to 11 of the code are not given "
+                    "back: sound 2 (\"BOOM\") would be sound 0 of the "
+                    "compiled text, which numbers its sounds in the order it first plays them.\n"),
+       .readable = false,
+       .sounds = {"Boom", "click", "BOOM"}},
       {.name = "an instruction whose operands run past the RETURN word",
        .listing = "push_const 0\nword 0x10001000\nRETURN",
        .text = Body("\t#pragma quorvel incomplete Main words 0 to 3\n\t// Words 0 to 3 of the code are not given back: "

@@ -56,12 +56,19 @@ struct TextCase {
   std::string listing;
   std::string text;      // the scripts, from the first head to the last brace
   bool readable = true;  // every word given back
+  // The sound name table: a file with one is laid out in ident 6.
+  std::vector<std::string> sounds = {};
 };
 
 inline void RunTextTable(const std::vector<TextCase>& cases) {
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const decompiler::StructuredText text = Structured(c.listing);
+    CobPlan plan = PlanOf(WithScript(c.listing), StructuredPieces(), 2);
+    if (!c.sounds.empty()) {
+      plan.layout = Layout::Ident6;
+      plan.sounds = c.sounds;
+    }
+    const decompiler::StructuredText text = Structured(BuildCob(plan));
     EXPECT_EQ(ScriptsText(text), c.text);
     EXPECT_EQ(text.readable, c.readable);
   }

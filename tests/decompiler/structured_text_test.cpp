@@ -53,6 +53,12 @@ TEST(StructuredText, Statements) {
                   "push_local 0\npush_const 0\npush_const 1\nSUB\npush_const 0\nATTACH_UNIT\n"
                   "push_local 0\nDROP_UNIT\npush_const 0\nRETURN",
        .text = "Main(arg0)\n{\n\tattach-unit arg0 to arm;\n\tattach-unit arg0 to 0 - 1;\n\tdrop-unit arg0;\n}\n"},
+      {.name = "play-sound: the sound by its name in the file's sound table, then the value",
+       .listing = "push_const 2\nPLAY_SOUND 0\npush_static 0\npush_const 1\nADD\nPLAY_SOUND 1\npush_const 0\n"
+                  "PLAY_SOUND 0\npush_const 0\nRETURN",
+       .text = "Main()\n{\n\tplay-sound(\"Boom\", 2);\n\tplay-sound(\"Weapon Fire\", static0 + 1);\n"
+               "\tplay-sound(\"Boom\", 0);\n}\n",
+       .sounds = {"Boom", "Weapon Fire"}},
       {.name = "assignments to statics and locals",
        .listing = "CREATE_LOCAL\npush_const -3\nPOP_STATIC 1\npush_static 1\nPOP_LOCAL 0\npush_const 0\nRETURN",
        .text = "Main(arg0)\n{\n\tstatic1 = -3;\n\targ0 = static1;\n}\n"},
