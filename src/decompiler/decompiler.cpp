@@ -182,13 +182,24 @@ StructuredText Decompile(const CobFile& file, const Conventions& conventions, co
   for (const ScriptCode& s : codes) names.scripts.push_back(s.name);
 
   // The file's names stand as they are; a name that BOS cannot read, or that
-  // two things share, keeps the text from compiling to the same code.
+  // two things share, keeps the text from compiling to the same code. Two
+  // scripts of one name are the exception: the compiler lays out both, in
+  // order, as shipped files hold them (a call names the first, which the
+  // round trip checks).
   std::unordered_set<std::string> taken;
   std::vector<std::string> unusable;
+  std::unordered_set<std::string> pieceNames;  // folded, made at the first name that two things share
   for (const auto* list : {&names.pieces, &names.scripts})
     for (const std::string& name : *list) {
       std::string folded = compiler::FoldLower(name);
-      if (!IsIdentifier(name, folded) || !taken.insert(std::move(folded)).second) unusable.push_back(name);
+      if (!IsIdentifier(name, folded)) {
+        unusable.push_back(name);
+        continue;
+      }
+      if (taken.insert(folded).second) continue;
+      if (list == &names.scripts && pieceNames.empty())
+        for (const std::string& piece : names.pieces) pieceNames.insert(compiler::FoldLower(piece));
+      if (list == &names.pieces || pieceNames.count(folded) != 0) unusable.push_back(name);
     }
   names.fileNames.assign(taken.begin(), taken.end());
   const std::string staticPrefix = FreePrefix("static", taken);

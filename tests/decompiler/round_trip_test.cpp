@@ -139,6 +139,16 @@ TEST(RoundTripVerify, ThroughTheCompiler) {
        {"base"},
        "0 of 1 scripts round-trip\n  Main: the text leaves words of the script out, as a comment in it says",
        {"Weapon1", "reload"}},
+      {"two scripts of one name, laid out both as shipped files hold them",
+       "script Create\nSHOW 0\npush_const 0\nRETURN\nscript Create\nHIDE 0\npush_const 0\nRETURN\n"
+       "script Killed\nCALL_SCRIPT 0 0\npush_const 0\nRETURN\n",
+       {"base"},
+       "3 of 3 scripts round-trip"},
+      {"a call of the second of them, which a text can only name as the first",
+       "script Create\nSHOW 0\npush_const 0\nRETURN\nscript Create\nHIDE 0\npush_const 0\nRETURN\n"
+       "script Killed\nCALL_SCRIPT 1 0\npush_const 0\nRETURN\n",
+       {"base"},
+       "2 of 3 scripts round-trip\n  Killed: word 1 differs: 0x00000001 in the file, 0x00000000 compiled"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
