@@ -27,7 +27,23 @@ bool EndsWithFolded(std::string_view name, std::string_view lowerSuffix) {
 struct Normalized {
   std::vector<int64_t> words;
   std::vector<std::string> texts;  // each word as a listing shows it
+  std::vector<const char*> kinds;  // what each word is: nullptr for an opcode word, else its operand's kind
 };
+
+// What an inline operand is, for a line that says what two scripts of the
+// same instructions differ in.
+const char* OperandKind(const Instruction& ins, int q) {
+  switch (ins.facts->role) {
+    case OpcodeRole::Push: return ins.opcode == OP_PUSH_CONSTANT ? "numbers" : "variables";
+    case OpcodeRole::Assign: return "variables";
+    case OpcodeRole::Jump: return "jumps";
+    case OpcodeRole::Call: return q == 0 ? "scripts called" : "argument counts";
+    case OpcodeRole::Command:
+      if (ins.opcode == OP_EXPLODE || ins.opcode == OP_EMIT_SFX) return q == 0 ? "pieces" : "numbers";
+      return q == 0 ? "pieces" : "axes";
+    default: return "operands";
+  }
+}
 
 constexpr int64_t kNameBase = int64_t{1} << 40;
 
@@ -45,8 +61,10 @@ Normalized Normalize(const CobParts& m, size_t k, std::map<std::string, int64_t>
     const Instruction ins = DecodeAt(word, i, end);
     n.words.push_back(ins.opcode);
     n.texts.push_back(ins.facts != nullptr ? std::string(ins.facts->mnemonic) : std::to_string(ins.opcode));
+    n.kinds.push_back(nullptr);
     for (int q = 0; q + 1 < ins.size; ++q) {
       const int32_t operand = ins.operand[q];
+      n.kinds.push_back(OperandKind(ins, q));
       if (ins.Jumps() && q == 0) {
         n.words.push_back(operand - start);
         n.texts.push_back(std::string("@").append(std::to_string(operand - start)));
@@ -145,9 +163,45 @@ FileComparison CompareModule(const std::string& base, const compiler::CompileRes
     d.shipped = d.word < b.words.size() ? b.words[d.word] : -1;
     d.oursText = d.word < a.texts.size() ? a.texts[d.word] : "(end)";
     d.shippedText = d.word < b.texts.size() ? b.texts[d.word] : "(end)";
+    // The same instructions: the operands that differ, by kind.
+    if (a.kinds == b.kinds) {
+      for (size_t w = d.word; w < a.words.size(); ++w) {
+        if (a.words[w] == b.words[w]) continue;
+        if (a.kinds[w] == nullptr) {  // another opcode: other statements
+          d.operandsThatDiffer.clear();
+          break;
+        }
+        const std::string kind = a.kinds[w];
+        if (std::find(d.operandsThatDiffer.begin(), d.operandsThatDiffer.end(), kind) == d.operandsThatDiffer.end())
+          d.operandsThatDiffer.push_back(kind);
+      }
+    }
     f.differences.push_back(d);
   }
   return f;
+}
+
+std::string WhyScriptsDiffer(const FileComparison& f) {
+  if (f.differences.empty()) return "";
+  std::vector<std::string> kinds;
+  size_t otherStatements = 0;
+  for (const ScriptDifference& d : f.differences) {
+    if (d.operandsThatDiffer.empty()) ++otherStatements;
+    for (const std::string& k : d.operandsThatDiffer)
+      if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
+  }
+  const size_t n = f.differences.size();
+  const std::string scripts = n == 1 ? "the script that differs" : "the " + std::to_string(n) + " scripts that differ";
+  if (otherStatements == 0) {
+    std::string what;
+    for (size_t k = 0; k < kinds.size(); ++k) what += (k == 0 ? "" : k + 1 == kinds.size() ? " and " : ", ") + kinds[k];
+    return scripts + (n == 1 ? " holds" : " hold") + " the shipped file's statements with other " + what +
+           ": the source was likely changed after the file was built";
+  }
+  return (otherStatements == n ? scripts + (n == 1 ? " holds" : " hold")
+                               : std::to_string(otherStatements) + " of " + scripts + " hold") +
+         " other statements than the shipped file: the source was changed after the file was built, or the compiler "
+         "lays them out otherwise";
 }
 
 std::vector<compiler::Dialect> CandidateDialects(const compiler::DialectUse& use) {

@@ -21,6 +21,10 @@ struct ScriptDifference {
   size_t word = 0;
   int64_t ours = 0, shipped = 0;  // the words there; -1 past the end
   std::string oursText, shippedText;
+  // Where the two have the same instructions, what their differing
+  // operands are (numbers, pieces, variables, ...), by the words of
+  // OperandKinds; empty where the instructions themselves differ.
+  std::vector<std::string> operandsThatDiffer;
 };
 
 struct FileComparison {
@@ -74,6 +78,12 @@ CorpusComparison CompareCorpus(const std::string& sourceDir, const std::string& 
 // Compares one compilation with a shipped file.
 FileComparison CompareModule(const std::string& base, const compiler::CompileResult& ours,
                              const std::vector<uint8_t>& shipped);
+
+// One line on why the differing scripts of a comparison differ, as far as
+// their words show: the same statements with other operands (a source
+// changed after its file was built), or other statements. Empty when no
+// script differs.
+std::string WhyScriptsDiffer(const FileComparison& f);
 
 // The report: one line per file that is not identical, its differing
 // scripts, and the totals.

@@ -28,6 +28,7 @@ std::string LikeStatus(const LikeMatch& like, const std::string& source, const s
                              " stands in scripts that differ from the shipped file"
                        : "the shipped file holds the engine's value " + std::to_string(use.value));
   }
+  if (!f.differences.empty()) status += "\n" + source + ": " + WhyScriptsDiffer(f);
   for (const ScriptDifference& d : f.differences) {
     const CobParts::Script& ours = like.result.parts.scripts[d.oursScript];
     // Where ours ends first, its last word is the one that came short.

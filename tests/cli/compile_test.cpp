@@ -106,6 +106,8 @@ TEST(CliCompile, LikeAShippedFile) {
   EXPECT_EQ(like.status, 0);
   EXPECT_EQ(like.err,
             "unit.bos: 2 of 3 scripts as in shipped.cob with --dialect linear=81920,angular=182.044,logic=right\n"
+            "unit.bos: the script that differs holds other statements than the shipped file: the source was changed "
+            "after the file was built, or the compiler lays them out otherwise\n"
             "unit.bos:5: script 'Stop' differs at word 0: SHOW here, HIDE in the shipped file\n");
   const std::string liked = ReadFile("unit.cob");
   const CliRun plain = RunQuorvelCli(
@@ -123,6 +125,43 @@ TEST(CliCompile, LikeAShippedFile) {
   EXPECT_EQ(notCob.err.rfind("unit.bos: not compiled: unit.bos: ", 0), 0u) << notCob.err;
 }
 
+// --like says in one line why the scripts that differ do: the same
+// statements with other operands, as a source edited after its file was
+// built has them, or other statements.
+TEST(CliCompile, LikeSaysWhyScriptsDiffer) {
+  const std::string shippedSource =
+      "piece base, arm;\nWalk() { move base to y-axis [1] speed [2]; }\nStop() { hide base; }\n"
+      "Aim() { turn arm to x-axis <10> now; }\n";
+  const struct {
+    const char* name;
+    std::string from, to;  // the edit made to the source after the file was built
+    const char* why;
+  } cases[] = {
+      {"a number", "speed [2]", "speed [3]",
+       "the script that differs holds the shipped file's statements with other numbers: the source was likely "
+       "changed after the file was built"},
+      {"a piece and a number", "turn arm to x-axis <10>", "turn base to x-axis <20>",
+       "the script that differs holds the shipped file's statements with other numbers and pieces: the source was "
+       "likely changed after the file was built"},
+      {"another statement", "hide base", "show base",
+       "the script that differs holds other statements than the shipped file: the source was changed after the file "
+       "was built, or the compiler lays them out otherwise"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const compiler::CompileResult shipped = CompileText(shippedSource);
+    ASSERT_TRUE(shipped.ok);
+    dir.Write("shipped.cob", std::string(shipped.bytes.begin(), shipped.bytes.end()));
+    std::string source = shippedSource;
+    source.replace(source.find(c.from), c.from.size(), c.to);
+    dir.Write("unit.bos", source);
+    InFolder here(dir.path());
+    const CliRun like = RunQuorvelCli({"--compile", "--like", "shipped.cob", "-o", "unit.cob", "unit.bos"});
+    EXPECT_EQ(like.status, 0);
+    EXPECT_NE(like.err.find("\nunit.bos: " + std::string(c.why) + "\n"), std::string::npos) << like.err;
+  }
+}
 TEST(CliCompile, ErrorsAndExitStatus) {
   ScratchDir dir;
   dir.Write("good.bos", std::string("Go() { sleep 1; }"));
