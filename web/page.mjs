@@ -200,10 +200,22 @@ function addEntries(list) {
   $('file-list').append(rows);
   $('files').hidden = entries.length === 0;
   summarize();
-  if (added.length === 1) show(added[0]);
+  // Several picked: the first is in view, its line in sight in the list.
+  if (added.length > 0) {
+    show(added[0]);
+    inSight(added[0].line);
+  }
   for (const entry of added) queue.push({ entry, mode: modeOf(entry), generation: 0 });
   pump();
   return added;
+}
+
+// Scrolls the list, and the list alone, to a line out of its sight.
+function inSight(line) {
+  const list = $('file-list');
+  const box = list.getBoundingClientRect();
+  const at = line.getBoundingClientRect();
+  if (at.top < box.top || at.bottom > box.bottom) list.scrollTop += at.top - box.top;
 }
 
 // A refusal names the file at its start, and the line names it already.
@@ -525,7 +537,8 @@ function render(entry) {
   const source = entry.kind === 'source';
   const values = $('info').querySelectorAll('dd');
   about.captions.forEach((caption, i) => {
-    values[i].textContent = result && !source ? result.info[caption] : i === 0 ? entry.name : UNKNOWN;
+    // A source's panel is its compiled file's, once it compiled.
+    values[i].textContent = result?.info ? result.info[caption] : i === 0 ? entry.name : UNKNOWN;
   });
   $('warning').hidden = !result?.warning;
   const cause = $('warning-cause');

@@ -192,8 +192,9 @@ const isSource = (name) => /\.bos$/i.test(name);
 //   warnings  false leaves the warnings out (-w)
 //   like      the bytes of a shipped COB file, or { name, bytes }: compiled
 //             in the dialect that gives most of its scripts (--like)
-// Resolves to { cob, diagnostics, status }, without `cob` when the source
-// does not compile. `status` is quorvel-cli's status line after "FILE: ";
+// Resolves to { cob, diagnostics, status, info }, without `cob` and `info`
+// when the source does not compile; `info` is the compiled file's panel
+// (translate's, by caption: its header's values, under the source's name). `status` is quorvel-cli's status line after "FILE: ";
 // each of `diagnostics` is { file, line, column, severity ("error" or
 // "warning"), message, text (the line quorvel-cli prints) }. Matched with a
 // shipped file, `status` is "N of M scripts as in NAME with --dialect

@@ -7,6 +7,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -306,6 +307,37 @@ void WriteDiagnostics(Json& out, const std::vector<quorvel::compiler::Diagnostic
   out.EndList();
 }
 
+// The information panel as the window shows it: each caption with its
+// value, the file label holding the name as given.
+void WriteInfo(Json& out, const std::array<std::string, quorvel::kInfoLabelCount>& labels) {
+  out.Key("info").Begin();
+  for (int i = 0; i < quorvel::kInfoLabelCount; ++i) {
+    const std::string& value = labels[static_cast<size_t>(i)];
+    out.Key(quorvel::kInfoCaptions[i]);
+    if (i == 0)
+      out.Utf8(value);
+    else
+      out.Latin1(value);
+  }
+  out.End();
+}
+
+// The panel of a compiled file, as opening it would show it (quorvel-cli
+// --info): its header's values, under the source's name. It is read as
+// the panel reads a file, without the translation's limit of 131,072 bytes.
+void WriteCompiledInfo(Json& out, const std::string& name, const std::vector<uint8_t>& bytes) {
+  const quorvel::CobRead read = quorvel::CobFile::FromBytes(bytes, quorvel::kLongCobBytes);
+  const quorvel::CobHeader* header = read.file             ? &read.file->Header()
+                                     : read.refusal.header ? &*read.refusal.header
+                                                           : nullptr;
+  if (!header) return;
+  Recorder panel;
+  panel.keepLog = false;
+  panel.SetInfoLabel(quorvel::InfoLabel::Label14, name);
+  quorvel::ShowHeader(panel, *header);
+  WriteInfo(out, panel.infoLabels);
+}
+
 }  // namespace
 
 extern "C" {
@@ -406,17 +438,7 @@ EMSCRIPTEN_KEEPALIVE const char* qv_translate(const uint8_t* bytes, size_t size,
   out.Key("status").Latin1(display.status);
   out.Key("warning").Bool(display.errorPanelVisible);
   if (display.errorPanelVisible) out.Key("cause").Latin1(quorvel::MisplacedStartLine(*result.file, result.translation));
-  out.Key("info").Begin();
-  for (int i = 0; i < quorvel::kInfoLabelCount; ++i) {
-    const std::string& value = display.infoLabels[static_cast<size_t>(i)];
-    // The file label holds the name as given.
-    out.Key(quorvel::kInfoCaptions[i]);
-    if (i == 0)
-      out.Utf8(value);
-    else
-      out.Latin1(value);
-  }
-  out.End();
+  WriteInfo(out, display.infoLabels);
   out.Key("scripts").Latin1s(display.lscript);
   out.Key("pieces").Latin1s(display.lpieces);
   out.Key("extents").Latin1s(display.pscript);
@@ -471,7 +493,9 @@ EMSCRIPTEN_KEEPALIVE void qv_compile_like(const char* name, size_t nameSize, con
 //   { "status" (the CLI's status line after "FILE: ", with the lines that
 //     follow it when matched with a shipped file), "diagnostics": [{
 //     "file", "line", "column", "severity", "message", "text" (the line
-//     the CLI prints) }], "cob" (the file's bytes, when it compiled) }
+//     the CLI prints) }], "cob" (the file's bytes, when it compiled), "info"
+//     (with "cob": the compiled file's panel, its header's values under
+//     the source's name) }
 // or { "error": reason } when the options are wrong.
 EMSCRIPTEN_KEEPALIVE const char* qv_compile(const char* dialect, size_t dialectSize, int warnings) {
   Json out = Result();
@@ -518,7 +542,10 @@ EMSCRIPTEN_KEEPALIVE const char* qv_compile(const char* dialect, size_t dialectS
   out.Key("status").Utf8(like && r.ok ? quorvel::compare::LikeStatus(*like, main->first, givenLikeName)
                                       : quorvel::compare::CompileStatus(r, warnings != 0));
   WriteDiagnostics(out, r.diagnostics, warnings != 0);
-  if (r.ok) out.Key("cob").Bytes(std::string(r.bytes.begin(), r.bytes.end()));
+  if (r.ok) {
+    out.Key("cob").Bytes(std::string(r.bytes.begin(), r.bytes.end()));
+    WriteCompiledInfo(out, main->first, r.bytes);
+  }
   if (like && r.ok)
     out.Key("like")
         .Begin()

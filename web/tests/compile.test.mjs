@@ -8,17 +8,27 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { cliCompile, corpusSources, hasSources, makeFixtures, noSources, siteDir, sourceDir } from './support.mjs';
+import { cliCompile, cliInfo, corpusSources, hasSources, makeFixtures, noSources, siteDir, sourceDir } from './support.mjs';
 
 const { compile, about } = await import(pathToFileURL(path.join(siteDir, 'quorvel.mjs')).href);
 
-// Checks compile() of `files` (the first .bos compiled) against
-// quorvel-cli --compile run on the same files in `dir`.
-function expectSameAsCli(result, cli, what) {
+// The tests' folder.
+let dir;
+
+// Checks compile() of a source named `source` against quorvel-cli
+// --compile run on the same files in a folder: status, diagnostics, bytes,
+// and the compiled file's panel as quorvel-cli --info shows it.
+function expectSameAsCli(result, cli, what, source) {
   assert.equal(result.status, cli.status, `${what}: status`);
   assert.deepEqual(result.diagnostics.map((d) => d.text), cli.diagnostics, `${what}: diagnostics`);
-  if (cli.cob) assert.ok(result.cob && Buffer.from(result.cob).equals(cli.cob), `${what}: the bytes differ from quorvel-cli's`);
-  else assert.equal(result.cob, undefined, `${what}: no file`);
+  if (!cli.cob) {
+    assert.deepEqual([result.cob, result.info], [undefined, undefined], `${what}: no file`);
+    return;
+  }
+  assert.ok(result.cob && Buffer.from(result.cob).equals(cli.cob), `${what}: the bytes differ from quorvel-cli's`);
+  const written = path.join(dir, 'compiled.cob');
+  writeFileSync(written, cli.cob);
+  assert.deepEqual(result.info, { ...cliInfo(written).info, 'File : ': source }, `${what}: the panel`);
 }
 
 const HEADER = '#define SPEED 5\n#define TURN <90>\n';
@@ -60,7 +70,6 @@ const CASES = [
 const bytesOf = (text) => Buffer.from(text, 'latin1');
 
 describe('compile() of quorvel.mjs', () => {
-  let dir;
   let fixtures;
   before(() => {
     dir = mkdtempSync(path.join(tmpdir(), 'quorvel-compile-'));
@@ -90,7 +99,7 @@ describe('compile() of quorvel.mjs', () => {
       const cli = cliCompile(caseDir, ['a.bos'], args).get('a.bos');
       if (shipped !== undefined && name.includes('differ')) assert.match(cli.status, /^1 of 2 scripts as in a\.cob .*\na\.bos:3: script 'Killed' differs/);
       const given = Object.entries(files).map(([file, text]) => ({ name: file, bytes: bytesOf(text) }));
-      expectSameAsCli(await compile(given, options), cli, name);
+      expectSameAsCli(await compile(given, options), cli, name, 'a.bos');
     }
   });
 
@@ -153,7 +162,7 @@ describe('compile() of quorvel.mjs', () => {
       let compiled = 0;
       for (const { name, path: file } of sources) {
         const result = await compile([{ name, bytes: readFileSync(file) }, ...headerFiles]);
-        expectSameAsCli(result, plain.get(name), name);
+        expectSameAsCli(result, plain.get(name), name, name);
         if (result.cob) compiled++;
       }
       assert.equal(compiled, sources.length);

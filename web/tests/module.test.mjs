@@ -37,6 +37,11 @@ async function expectSameAsCli(file, mode) {
   else if (mode !== 'structured') assert.equal(statusLine(result), expected.message, file);
   else if (result.refused || !expected.ok) assert.equal(result.refused, expected.message, file);
   if (result.refused) return result;
+  // The line under the red warning: quorvel-cli prints it after the status
+  // line of the translated text (its structured mode has no warning).
+  const cause = mode === 'structured' ? cliTranslate(file).cause : expected.cause;
+  assert.equal(result.cause ?? null, cause, `${file} (${mode}): the cause`);
+  assert.equal('cause' in result, result.warning, `${file} (${mode}): a cause with the warning alone`);
   assert.ok(result.bos instanceof Uint8Array);
   assert.ok(Buffer.from(result.bos).equals(expected.bos), `${file} (${mode}): the bytes differ from quorvel-cli's`);
   if (mode === 'structured') {
@@ -69,14 +74,18 @@ describe('quorvel.mjs', () => {
     }
   });
 
-  test('the red panel shows where a script is not where the table says, whichever text is made', async () => {
-    const misplaced = fixtures.good.find((file) => file.endsWith('misplaced.cob'));
-    const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
-    for (const mode of MODES) {
-      assert.equal((await translate(readFileSync(misplaced), 'misplaced.cob', { mode })).warning, true, mode);
-      assert.equal((await translate(readFileSync(sample), 'sample.cob', { mode })).warning, false, mode);
-    }
-  });
+  test('the red panel shows where a script is not where the table says, whichever text is made, and says which',
+    async () => {
+      const misplaced = fixtures.good.find((file) => file.endsWith('misplaced.cob'));
+      const sample = fixtures.good.find((file) => file.endsWith('sample.cob'));
+      const { cause } = cliTranslate(misplaced);
+      assert.match(cause, /^the tables start script '\w+' at code word \d+, which .*; it was read from word \d+/);
+      for (const mode of MODES) {
+        const warned = await translate(readFileSync(misplaced), 'misplaced.cob', { mode });
+        assert.deepEqual([warned.warning, warned.cause], [true, cause], mode);
+        assert.equal((await translate(readFileSync(sample), 'sample.cob', { mode })).warning, false, mode);
+      }
+    });
 
   test('texts from the file are Latin-1, one byte a character, and kept as bytes in the text', async () => {
     for (const mode of MODES) {

@@ -31,19 +31,23 @@ const byName = (suffix) => fixtures.good.find((file) => file.endsWith(suffix));
 const bosName = (file) => path.basename(file).replace(/\.cob$/i, '') + '.bos';
 
 // What the page must show and save for `file` in `mode`: quorvel-cli's
-// bytes with the banner naming the file as the browser does, and its status
-// line; in the structured mode, the window's status line, which says what
-// quorvel-cli --verify says of the file.
+// bytes with the banner naming the file as the browser does, its status
+// line, and the line it prints after it (`cause`), which the page shows
+// under the red warning; in the structured mode, the window's status line,
+// which says what quorvel-cli --verify says of the file, and the
+// translation's warning.
 function expected(file, { mode = 'text' } = {}) {
   const cli = cliTranslate(file, { mode });
   const name = path.basename(file);
   // Text given as a COB file: the page names its own button for compiling.
   const message = renamedText(cli.message, file, name).replace('quorvel-cli --compile compiles it', 'Open .BOS compiles it');
-  const want = { bos: renamed(cli.bos, file, name), message, ok: cli.ok };
+  const want = { bos: renamed(cli.bos, file, name), message, ok: cli.ok, cause: cli.cause };
   if (mode === 'structured' && cli.ok) {
     const [status] = cliVerify(file).summary.split('\n');
-    const warned = expected(file).message.endsWith(warningText);
+    const text = expected(file);
+    const warned = text.message.endsWith(warningText);
     want.message = `STRUCTURED: ${status}${warned ? `; ${warningText}` : ''}`;
+    want.cause = text.cause;
   }
   return want;
 }
@@ -143,10 +147,14 @@ async function download(action) {
 
 const saveShown = () => download(() => page.click('#save'));
 
+// What the view shows: `cause` is the line under the red warning, null
+// while the warning is hidden.
 async function view() {
   return page.evaluate(() => ({
     status: document.querySelector('#status').textContent,
     warning: !document.querySelector('#warning').hidden,
+    cause: document.querySelector('#warning').hidden ? null : document.querySelector('#warning-cause').textContent,
+    percent: Number(document.querySelector('#pie').getAttribute('aria-valuenow')),
     text: document.querySelector('#bos-text').textContent,
     info: Object.fromEntries([...document.querySelectorAll('#info .row')]
       .map((row) => [row.querySelector('dt').textContent, row.querySelector('dd').textContent])),
@@ -165,6 +173,7 @@ async function expectTranslatedAlone(file) {
   const shown = await view();
   assert.equal(shown.status, statusOf(want.message), file);
   assert.equal(shown.warning, want.message.endsWith(warningText), file);
+  assert.equal(shown.cause, want.cause, file);
   assert.equal(shown.text, latin1(want.bos), file);
   const saved = await saveShown();
   assert.equal(saved.name, bosName(file));
@@ -319,6 +328,54 @@ describe('the page in Chromium', () => {
     assert.equal((await view()).text, latin1(expected(files[1]).bos));
   });
 
+  test('several files picked at once: the first in view, the list in sight, another line brings its file', async () => {
+    await openPage();
+    const files = [byName('misplaced.cob'), byName('sample.cob'), byName('calls.cob'), fixtures.bad.empty];
+    await pick(...files);
+    await settledLines(files.length);
+    const expectInView = async (file) => {
+      const want = expected(file);
+      const shown = await view();
+      assert.deepEqual([shown.text, shown.status, shown.percent, shown.cause], [latin1(want.bos), statusOf(want.message), 100,
+        want.cause], file);
+      assert.deepEqual(shown.info, { ...cliInfo(file).info, 'File : ': path.basename(file) }, file);
+    };
+    await expectInView(files[0]);
+    // The line under the warning, below its fixed lines and in sight.
+    const cause = await page.evaluate(() => {
+      const [last, line] = [...document.querySelectorAll('#warning p')].slice(-2).map((p) => p.getBoundingClientRect());
+      return { below: line.top >= last.bottom, seen: line.height > 0 && line.bottom <= window.innerHeight };
+    });
+    assert.deepEqual(cause, { below: true, seen: true });
+    // At 1280 by 800, the list's lines are in sight without scrolling.
+    const layout = await page.evaluate(() => ({
+      scrolled: document.scrollingElement.scrollTop,
+      lines: [...document.querySelectorAll('#file-list li')].map((li) => li.getBoundingClientRect().bottom <= window.innerHeight),
+    }));
+    assert.deepEqual(layout, { scrolled: 0, lines: files.map(() => true) });
+    await showLine(3);
+    await expectInView(files[2]);
+
+    // More picked into a list longer than its box: the first of them in
+    // view, and its line scrolled into the list's sight.
+    await pick(...fixtures.good, ...Object.values(fixtures.bad));
+    const count = files.length + fixtures.good.length + Object.keys(fixtures.bad).length;
+    await settledLines(count);
+    await pick(byName('units.cob'), byName('sample.cob'));
+    await settledLines(count + 2);
+    await expectInView(byName('units.cob'));
+    const line = await page.evaluate(() => {
+      const list = document.querySelector('#file-list');
+      const [outer, shown] = [list, list.querySelector('li.shown')].map((e) => e.getBoundingClientRect());
+      return {
+        overflows: list.scrollHeight > list.clientHeight,
+        n: [...list.children].indexOf(list.querySelector('li.shown')) + 1,
+        seen: shown.top >= outer.top && shown.bottom <= outer.bottom,
+      };
+    });
+    assert.deepEqual(line, { overflows: true, n: count + 1, seen: true });
+  });
+
   test('a folder: its .cob files in any letter case, subfolders included, by their paths, and kept in the zip', async () => {
     const folder = path.join(fixtures.dir, 'units');
     mkdirSync(path.join(folder, 'sub'), { recursive: true });
@@ -383,6 +440,12 @@ describe('the page in Chromium', () => {
 
     for (const [i, name] of names.entries()) {
       await showLine(i + 1);
+      // The panel: the compiled file's, as quorvel-cli --info shows it.
+      const compiled = cli.get(name).cob;
+      if (compiled) writeFileSync(path.join(dir, 'compiled.cob'), compiled);
+      const panel = compiled ? cliInfo(path.join(dir, 'compiled.cob')).info
+        : Object.fromEntries(Object.keys(cliInfo(byName('sample.cob')).info).map((caption) => [caption, '????????']));
+      assert.deepEqual((await view()).info, { ...panel, 'File : ': name }, name);
       assert.deepEqual(await messages(), cli.get(name).diagnostics, name);
       assert.equal((await view()).status, cli.get(name).status, name);
       assert.equal((await view()).text, readFileSync(path.join(dir, name), 'latin1'), name);

@@ -96,18 +96,25 @@ function replaceOnce(bytes, from, to) {
 // The option of quorvel-cli that writes each mode of quorvel.mjs.
 const CLI_MODES = { text: [], literal: ['--literal'], structured: ['--structured'] };
 
-// quorvel-cli's translation of one file in `mode`: the bytes it writes, and
+// quorvel-cli's translation of one file in `mode`: the bytes it writes,
 // what its status line says as the window's status text says it (the final
-// status, or the reason the file was refused, which names the file).
+// status, or the reason the file was refused, which names the file), and
+// the line after it that says why the red warning shows (`cause`, null
+// without one).
 export function cliTranslate(file, { mode = 'text', args = [] } = {}) {
   const run = spawnSync(cliPath, [...CLI_MODES[mode], ...args, file], { maxBuffer: 1 << 28 });
-  const line = run.stderr.toString('latin1').trimEnd();
+  const [line, ...notes] = run.stderr.toString('latin1').trimEnd().split('\n');
   const prefix = `${file}: `;
-  if (!line.startsWith(prefix)) throw new Error(`unexpected status line of quorvel-cli: ${line}`);
+  if (![line, ...notes].every((l) => l.startsWith(prefix)) || notes.length > 1) {
+    throw new Error(`unexpected status lines of quorvel-cli: ${run.stderr}`);
+  }
   const ok = run.status === 0;
-  // The line names the file once: a refusal loses the "FILE is " it starts with.
+  // The line names the file once: a refusal loses the "FILE is " it starts
+  // with, and every refusal reads "refused: ...", where the window says
+  // "FILE is empty: ..." or "FILE is too long ...".
   const said = line.slice(prefix.length);
-  return { bos: run.stdout, ok, message: ok ? said : `${file} is ${said}` };
+  const reason = said.replace(/^refused: (?=empty: |too long for a COB file: )/, '');
+  return { bos: run.stdout, ok, message: ok ? said : `${file} is ${reason}`, cause: notes[0]?.slice(prefix.length) ?? null };
 }
 
 // quorvel-cli --verify of one file: what it says of the file (without the
