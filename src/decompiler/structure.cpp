@@ -231,6 +231,9 @@ class Recovery {
       tree_.kids.push_back(stack[k]);
       depth = std::max(depth, tree_.exprs[static_cast<size_t>(stack[k])].depth);
     }
+    // A get's first value stands in parentheses of its own after the word:
+    // two of the compiler's levels, counted so that the limit holds.
+    if (opcode == OP_GET || opcode == OP_GET_UNIT_VALUE) ++depth;
     stack.resize(from);
     stack.push_back(static_cast<int32_t>(tree_.exprs.size()));
     tree_.exprs.push_back(Expr{kind, opcode, value, firstKid, depth + 1});

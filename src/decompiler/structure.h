@@ -18,8 +18,11 @@ namespace quorvel::decompiler {
 // Blocks nested deeper than the compiler takes (compiler::kMaxNesting), and
 // expressions deeper than kMaxExprDepth, are not followed: real scripts stay
 // below ten, and the limits keep the recursion of reading and printing within
-// a small stack. What is followed is written as a text that compiles.
-inline constexpr int kMaxExprDepth = 512;
+// a small stack. What is followed is written as a text that compiles: an
+// expression of that depth (a value alone is one level) takes at most one
+// of the compiler's levels for each operator below its top, a parenthesis
+// or a call, and so one less than the compiler allows.
+inline constexpr int kMaxExprDepth = compiler::kMaxNesting;
 
 struct ScriptStructure {
   Block body;

@@ -24,7 +24,7 @@ struct Expr {
   int32_t opcode = 0;
   int32_t value = 0;
   int32_t firstKid = 0;  // index into Tree::kids
-  int32_t depth = 1;     // nodes on the longest path down, itself included
+  int32_t depth = 1;     // nodes on the longest path down, itself included (a get counts two)
 };
 
 // A run of statements: indices into Tree::items.

@@ -163,7 +163,9 @@ TEST(StructuredBadInput, NestingPastTheLimits) {
   for (int i = 0; i < decompiler::kMaxExprDepth + 10; ++i) nots += "NOT\n";
   const decompiler::StructuredText expression = Structured(nots + "POP_STATIC 1\nSHOW 0\npush_const 0\nRETURN");
   EXPECT_FALSE(expression.readable);
-  EXPECT_NE(ScriptsText(expression).find("an expression is nested deeper than 512.\n\tshow base;\n"),
+  EXPECT_NE(ScriptsText(expression)
+                .find("an expression is nested deeper than " + std::to_string(decompiler::kMaxExprDepth) +
+                      ".\n\tshow base;\n"),
             std::string::npos);
 }
 
@@ -182,6 +184,22 @@ TEST(StructuredBadInput, NestingAtTheCompilersLimit) {
     EXPECT_EQ(back.compileError, "");
     EXPECT_EQ(text.readable, depth == compiler::kMaxNesting);
     EXPECT_EQ(back.Complete(), depth == compiler::kMaxNesting);
+  }
+  // Expressions too: `s - (s - (... - 1))` as deep as the text writes them
+  // compiles back, one deeper is left out in a comment and the rest
+  // compiles; none gives a text the compiler refuses.
+  for (const int depth : {decompiler::kMaxExprDepth, decompiler::kMaxExprDepth + 1, 300}) {
+    SCOPED_TRACE(depth);
+    std::string value;
+    for (int i = 1; i < depth; ++i) value += "push_static 0\n";
+    value += "push_const 1\n";
+    for (int i = 1; i < depth; ++i) value += "SUB\n";
+    const CobFile file =
+        FileOf(BuildCob(WithScript(value + "POP_STATIC 1\npush_const 0\nRETURN"), StructuredPieces(), 2));
+    const decompiler::StructuredText text = decompiler::Decompile(file);
+    const decompiler::RoundTrip back = decompiler::VerifyRoundTrip(file, text);
+    EXPECT_EQ(back.compileError, "");
+    EXPECT_EQ(back.Complete(), depth == decompiler::kMaxExprDepth);
   }
 }
 
