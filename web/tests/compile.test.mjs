@@ -97,7 +97,7 @@ describe('compile() of quorvel.mjs', () => {
         args.push('--like', 'a.cob');
       }
       const cli = cliCompile(caseDir, ['a.bos'], args).get('a.bos');
-      if (shipped !== undefined && name.includes('differ')) assert.match(cli.status, /^1 of 2 scripts as in a\.cob .*\na\.bos:3: script 'Killed' differs/);
+      if (shipped !== undefined && name.includes('differ')) assert.match(cli.status, /^1 of 2 scripts as in a\.cob .*\na\.bos: the script that differs .*\na\.bos:3: script 'Killed' differs/);
       const given = Object.entries(files).map(([file, text]) => ({ name: file, bytes: bytesOf(text) }));
       expectSameAsCli(await compile(given, options), cli, name, 'a.bos');
     }

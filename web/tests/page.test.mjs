@@ -570,7 +570,7 @@ describe('the page in Chromium', () => {
       copyFileSync(sample, path.join(dir, 'sample.cob'));
       const want = cliCompile(dir, ['sample.bos'], ['--like', 'sample.cob']).get('sample.bos');
       assert.equal(lines[1].name, 'sample.bos');
-      assert.match(want.status, /^\d+ of \d+ scripts as in sample\.cob with --dialect \S+\n.*script 'Create' differs/);
+      assert.match(want.status, /^\d+ of \d+ scripts as in sample\.cob with --dialect \S+\n.*the script that differs .*\n.*script 'Create' differs/);
       assert.equal(lines[1].text, want.status.split('\n')[0]);
       assert.deepEqual(await messages(), [...want.diagnostics, ...want.status.split('\n').slice(1)]);
       const saved = await download(() => page.click('#save-cob'));

@@ -108,7 +108,10 @@ export function cliTranslate(file, { mode = 'text', args = [] } = {}) {
   if (![line, ...notes].every((l) => l.startsWith(prefix)) || notes.length > 1) {
     throw new Error(`unexpected status lines of quorvel-cli: ${run.stderr}`);
   }
-  const ok = run.status === 0;
+  // A structured text that does not compile is still written, with its
+  // status, though the file counts as failed: only a file with no text is
+  // refused.
+  const ok = run.status === 0 || (mode === 'structured' && run.stdout.length > 0);
   // The line names the file once: a refusal loses the "FILE is " it starts
   // with, and every refusal reads "refused: ...", where the window says
   // "FILE is empty: ..." or "FILE is too long ...".
